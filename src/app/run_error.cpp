@@ -1,0 +1,55 @@
+#include "app/run_error.h"
+
+#include "app/error_report.h"
+#include "platform/ui_services.h"
+
+namespace mat {
+
+ErrInfo& Err() {
+  static ErrInfo current;
+  return current;
+}
+
+void setErrFromCurrentException() {
+  ErrInfo& e = Err();
+  try {
+    throw;
+  } catch (const RunError& r) {
+    e.number = r.number();
+    e.description = r.description();
+    e.source = r.source();
+  } catch (const std::exception& x) {
+    e.number = errInvalidCall;
+    e.description = QString::fromUtf8(x.what());
+    e.source.clear();
+  } catch (...) {
+    e.number = errInvalidCall;
+    e.description = QStringLiteral("Invalid procedure call or argument");
+    e.source.clear();
+  }
+}
+
+bool runSteps(const QString& label, std::initializer_list<std::function<void()>> steps) {
+  bool clean = true;
+  for (const auto& step : steps) {
+    try {
+      step();
+    } catch (...) {
+      clean = false;
+      setErrFromCurrentException();
+      if (AskRunError(label) != vbYes) return false;
+    }
+  }
+  return clean;
+}
+
+void ignoreErrors(std::initializer_list<std::function<void()>> steps) {
+  for (const auto& step : steps) {
+    try {
+      step();
+    } catch (...) {
+    }
+  }
+}
+
+}  // namespace mat

@@ -1,0 +1,106 @@
+#include "app/values.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace mat {
+
+double leadingNumber(const QString& text) {
+  // Blanks and tabs are skipped anywhere, as the suite's conversion does.
+  QString s;
+  s.reserve(text.size());
+  for (QChar c : text)
+    if (c != u' ' && c != u'\t' && c != u'\n' && c != u'\r') s.append(c);
+  if (s.startsWith(u"&H", Qt::CaseInsensitive) || s.startsWith(u"&O", Qt::CaseInsensitive)) {
+    const int base = s.at(1).toUpper() == u'H' ? 16 : 8;
+    qsizetype i = 2;
+    double v = 0;
+    for (; i < s.size(); ++i) {
+      const int d = QString(s.at(i)).toInt(nullptr, base);
+      const bool isDigit = base == 16 ? s.at(i).isDigit() || QStringLiteral("abcdefABCDEF").contains(s.at(i))
+                                      : (s.at(i) >= u'0' && s.at(i) <= u'7');
+      if (!isDigit) break;
+      v = v * base + d;
+    }
+    return v;
+  }
+  qsizetype i = 0;
+  const qsizetype n = s.size();
+  if (i < n && (s[i] == u'+' || s[i] == u'-')) ++i;
+  const qsizetype digitsStart = i;
+  while (i < n && s[i].isDigit() && s[i].unicode() < 128) ++i;
+  bool anyDigit = i > digitsStart;
+  if (i < n && s[i] == u'.') {
+    ++i;
+    const qsizetype fracStart = i;
+    while (i < n && s[i].isDigit() && s[i].unicode() < 128) ++i;
+    anyDigit = anyDigit || i > fracStart;
+  }
+  if (!anyDigit) return 0;
+  qsizetype end = i;
+  if (i < n && (s[i] == u'e' || s[i] == u'E' || s[i] == u'd' || s[i] == u'D')) {
+    qsizetype j = i + 1;
+    if (j < n && (s[j] == u'+' || s[j] == u'-')) ++j;
+    const qsizetype expStart = j;
+    while (j < n && s[j].isDigit() && s[j].unicode() < 128) ++j;
+    if (j > expStart) end = j;
+  }
+  QString num = s.left(end);
+  num.replace(u'd', u'e').replace(u'D', u'e');
+  bool ok = false;
+  const double v = num.toDouble(&ok);
+  return ok && std::isfinite(v) ? v : 0;
+}
+
+std::optional<QDateTime> readAsDate(const QVariant& value) {
+  if (!value.isValid() || value.isNull()) return std::nullopt;
+  if (value.typeId() == QMetaType::QDateTime) {
+    const QDateTime dt = value.toDateTime();
+    return dt.isValid() ? std::optional(dt) : std::nullopt;
+  }
+  if (value.typeId() == QMetaType::QDate) {
+    const QDate d = value.toDate();
+    return d.isValid() ? std::optional(QDateTime(d, QTime(0, 0))) : std::nullopt;
+  }
+  static const QRegularExpression re(QStringLiteral(
+      R"(^\s*(\d{4})([/-])(\d{1,2})\2(\d{1,2})(?:[ T]+(\d{1,2}):(\d{1,2})(?::(\d{1,2}))?)?\s*$)"));
+  const auto m = re.match(value.toString());
+  if (!m.hasMatch()) return std::nullopt;
+  const QDate d(m.captured(1).toInt(), m.captured(3).toInt(), m.captured(4).toInt());
+  if (!d.isValid()) return std::nullopt;
+  QTime t(0, 0);
+  if (m.hasCaptured(5)) {
+    t = QTime(m.captured(5).toInt(), m.captured(6).toInt(),
+              m.hasCaptured(7) ? m.captured(7).toInt() : 0);
+    if (!t.isValid()) return std::nullopt;
+  }
+  return QDateTime(d, t);
+}
+
+QString dateValueText(const QDateTime& value) {
+  if (value.time() == QTime(0, 0)) return value.date().toString(QLatin1String(kGeneralDateFormat));
+  return value.date().toString(QLatin1String(kGeneralDateFormat)) + u' ' +
+         value.time().toString(QLatin1String(kGeneralTimeFormat));
+}
+
+QString valueText(const QVariant& value) {
+  if (!value.isValid() || value.isNull()) return {};
+  switch (value.typeId()) {
+    case QMetaType::QDate:
+    case QMetaType::QDateTime:
+      return dateValueText(*readAsDate(value));
+    case QMetaType::Bool:
+      return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::Double:
+    case QMetaType::Float: {
+      const double d = value.toDouble();
+      if (d == std::floor(d) && std::fabs(d) < 1e15) return QString::number(static_cast<qint64>(d));
+      return QString::number(d, 'g', 15);
+    }
+    default:
+      return value.toString();
+  }
+}
+
+}  // namespace mat

@@ -1,0 +1,32 @@
+#include "platform/test_ui.h"
+
+namespace mat {
+
+int RecordingUi::firstButton(int style) {
+  switch (style & 7) {
+    case vbOKOnly:
+    case vbOKCancel:
+      return vbOK;
+    case vbAbortRetryIgnore:
+      return vbAbort;
+    case vbYesNoCancel:
+    case vbYesNo:
+      return vbYes;
+    case vbRetryCancel:
+      return vbRetry;
+  }
+  return vbOK;
+}
+
+int RecordingUi::msgBox(const QString& text, int style, const QString& title) {
+  boxes.append({RecordedBox::Message, text, style, title});
+  return answers.isEmpty() ? firstButton(style) : answers.dequeue();
+}
+
+std::optional<QString> RecordingUi::inputBox(const QString& prompt, const QString& title,
+                                             const QString&) {
+  boxes.append({RecordedBox::Input, prompt, 0, title});
+  return inputs.isEmpty() ? std::nullopt : inputs.dequeue();
+}
+
+}  // namespace mat
