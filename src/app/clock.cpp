@@ -2,18 +2,17 @@
 
 namespace mat {
 namespace {
-
-std::optional<QDateTime>& fixedNow() {
-  static std::optional<QDateTime> fixed;
+QDateTime& fixedNow() {
+  static QDateTime fixed;
   return fixed;
 }
-
 }  // namespace
 
-QDateTime nowLocal() { return fixedNow() ? *fixedNow() : QDateTime::currentDateTime(); }
+QDateTime nowLocal() {
+  const QDateTime& fixed = fixedNow();
+  return fixed.isValid() ? fixed : QDateTime::currentDateTime();
+}
 
-ClockOverride::ClockOverride(const QDateTime& fixed) : previous_(fixedNow()) { fixedNow() = fixed; }
-
-ClockOverride::~ClockOverride() { fixedNow() = previous_; }
+void setNowForTest(const QDateTime& fixed) { fixedNow() = fixed; }
 
 }  // namespace mat
