@@ -2,17 +2,18 @@
 
 namespace mat {
 namespace {
-QDateTime& fixedNow() {
-  static QDateTime fixed;
+
+std::optional<QDateTime>& fixedNow() {
+  static std::optional<QDateTime> fixed;
   return fixed;
 }
+
 }  // namespace
 
-QDateTime nowLocal() {
-  const QDateTime& fixed = fixedNow();
-  return fixed.isValid() ? fixed : QDateTime::currentDateTime();
-}
+QDateTime nowLocal() { return fixedNow() ? *fixedNow() : QDateTime::currentDateTime(); }
 
-void setNowForTest(const QDateTime& fixed) { fixedNow() = fixed; }
+ClockOverride::ClockOverride(const QDateTime& fixed) : previous_(fixedNow()) { fixedNow() = fixed; }
+
+ClockOverride::~ClockOverride() { fixedNow() = previous_; }
 
 }  // namespace mat

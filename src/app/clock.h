@@ -1,24 +1,27 @@
 #pragma once
-// The program's one clock. Everything that stamps or compares with "now" (the ERR and
-// LOG time stamps, today's date of the date routines) reads it here, so tests can fix
+// The one clock of the program: every "today" and "now" (default dates, ROC texts of the
+// current day, time stamps written by the program itself) is read here, so tests can fix
 // the time.
 #include <QDateTime>
 
+#include <optional>
+
 namespace mat {
 
-// The current local date and time, or the fixed time a test installed.
+// The local date and time of the workstation, or the fixed time a ClockOverride set.
 QDateTime nowLocal();
 
-// Fixes nowLocal() at the given time; an invalid QDateTime goes back to the system clock.
-void setNowForTest(const QDateTime& fixed);
-
-// Fixes the clock for one scope and restores the system clock on leaving it.
-class FixedClock {
+// Fixes nowLocal() to one moment while it lives (tests); the previous setting comes back
+// when it goes out of scope. Overrides nest.
+class ClockOverride {
  public:
-  explicit FixedClock(const QDateTime& fixed) { setNowForTest(fixed); }
-  ~FixedClock() { setNowForTest({}); }
-  FixedClock(const FixedClock&) = delete;
-  FixedClock& operator=(const FixedClock&) = delete;
+  explicit ClockOverride(const QDateTime& fixed);
+  ~ClockOverride();
+  ClockOverride(const ClockOverride&) = delete;
+  ClockOverride& operator=(const ClockOverride&) = delete;
+
+ private:
+  std::optional<QDateTime> previous_;
 };
 
 }  // namespace mat
