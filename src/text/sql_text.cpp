@@ -1,0 +1,70 @@
+#include "text/sql_text.h"
+
+#include "app/values.h"
+
+namespace mat {
+
+QString trimLeftBlanks(const QString& text) {
+  qsizetype i = 0;
+  while (i < text.size() && text.at(i) == u' ') ++i;
+  return text.mid(i);
+}
+
+QString trimRightBlanks(const QString& text) {
+  qsizetype n = text.size();
+  while (n > 0 && text.at(n - 1) == u' ') --n;
+  return text.left(n);
+}
+
+QString trimBlanks(const QString& text) { return trimLeftBlanks(trimRightBlanks(text)); }
+
+namespace {
+
+QString doubledApostrophes(QString text) {
+  text.replace(u'\'', QStringLiteral("''"));
+  return text;
+}
+
+QString enclosed(const QString& text) { return u'\'' + text + u'\''; }
+
+}  // namespace
+
+QString QuoteStr(const QString& value) { return enclosed(trimBlanks(doubledApostrophes(value))); }
+
+QString QuoteStr(const QVariant& value) { return QuoteStr(valueText(value)); }
+
+QString QuoteStrR(const QString& value) {
+  return enclosed(trimRightBlanks(doubledApostrophes(value)));
+}
+
+QString QuoteStrR(const QVariant& value) { return QuoteStrR(valueText(value)); }
+
+QString CsvText(const QString& value) {
+  QString s = value;
+  s.remove(QStringLiteral("\r\n"));
+  s.remove(u'\r');
+  s.remove(u'\n');
+  s.replace(u',', u' ');
+  return QuoteStr(s);
+}
+
+QString CsvText(const QVariant& value) { return CsvText(valueText(value)); }
+
+QString hexByte(unsigned char byte) {
+  static const char digits[] = "0123456789ABCDEF";
+  const QChar pair[2] = {QLatin1Char(digits[byte >> 4]), QLatin1Char(digits[byte & 0x0F])};
+  return QString(pair, 2);
+}
+
+QString HexOut(const QString& text) {
+  QString out;
+  out.reserve(text.size() * 4);
+  for (QChar c : text) {
+    const char16_t u = c.unicode();
+    out += hexByte(static_cast<unsigned char>(u & 0xFF));
+    out += hexByte(static_cast<unsigned char>(u >> 8));
+  }
+  return out;
+}
+
+}  // namespace mat
