@@ -1,0 +1,341 @@
+#pragma once
+// The database client: the only operations the program performs on a database.
+//
+//   Connection  time-outs, provider, connection string, properties, Open, Execute,
+//               Errors.
+//   Recordset   rows of one query. Forward-only and read once when it comes from
+//               Connection::Execute or Command::Execute; updatable with pessimistic
+//               locking when opened with Open(sql, cnn, adOpenDynamic, adLockPessimistic).
+//   Command     a stored procedure (CommandType adCmdStoredProc) or a prepared query
+//               with "?" markers (adCmdText).
+//
+// The backend is chosen from the connection string when Open runs:
+//   "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=<file>"  an existing SQLite file
+//   a string that names PostgreSQL (Provider=PostgreSQL...)  a PostgreSQL server
+//   any other provider                                     Open fails
+//
+// Errors: every failing operation throws RunError (app/run_error.h). Database errors
+// carry the driver's number and message, the statement (RunError::sql()) and the
+// backend name as source; the connection's Errors() list then holds the same error with
+// its SQL state and native number. No error text ever holds a password in clear.
+//
+// Values: a field value is a QVariant; SQL NULL is a null QVariant (valueText() gives ""),
+// dates are QDateTime, whole numbers qint64/int, numeric and floating columns double,
+// booleans bool, text QString. Type() gives the type codes below.
+//
+// Objects are used from the one user-interface thread; none of them is thread-safe.
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+#include <vector>
+
+namespace mat {
+
+namespace detail {
+class BackendConnection;
+class BackendRows;
+}  // namespace detail
+
+// Field and parameter type codes.
+enum DataTypeEnum : int {
+  adEmpty = 0,
+  adSmallInt = 2,
+  adInteger = 3,
+  adSingle = 4,
+  adDouble = 5,
+  adCurrency = 6,
+  adDate = 7,
+  adBoolean = 11,
+  adBigInt = 20,
+  adNumeric = 131,
+  adDBDate = 133,       // date without time of day (SQLite DATE, PostgreSQL date)
+  adDBTime = 134,
+  adDBTimeStamp = 135,  // date and time (SQLite DATETIME/TIMESTAMP, PostgreSQL timestamp)
+  adChar = 129,         // fixed-width text (PostgreSQL bpchar, SQLite CHAR(n))
+  adWChar = 130,        // SQLite NCHAR(n)
+  adVarChar = 200,      // SQLite VARCHAR(n), PostgreSQL varchar
+  adVarWChar = 202,     // SQLite NVARCHAR/TEXT, PostgreSQL text
+  adLongVarWChar = 203,
+  adLongVarBinary = 205,
+};
+
+enum ObjectStateEnum : int { adStateClosed = 0, adStateOpen = 1 };
+enum CursorTypeEnum : int { adOpenForwardOnly = 0, adOpenKeyset = 1, adOpenDynamic = 2, adOpenStatic = 3 };
+enum LockTypeEnum : int { adLockReadOnly = 1, adLockPessimistic = 2, adLockOptimistic = 3 };
+enum CommandTypeEnum : int { adCmdText = 1, adCmdStoredProc = 4 };
+enum ParameterDirectionEnum : int {
+  adParamInput = 1,
+  adParamOutput = 2,
+  adParamInputOutput = 3,
+  adParamReturnValue = 4,
+};
+
+// One entry of a connection's error list.
+struct DbError {
+  long Number = 0;        // the driver's number (SQLite result code, packed SQLSTATE)
+  QString Description;    // the driver's message; passwords masked
+  QString Source;         // "SQLite", "PostgreSQL" or "DBClient"
+  QString SQLState;       // five characters, "HY000" when the driver gives none
+  long NativeError = 0;   // the driver's own number
+};
+
+// The errors of the latest failed operation of a connection (empty after a success).
+class ErrorList {
+ public:
+  int Count() const { return static_cast<int>(items_.size()); }
+  // Throws RunError errItemNotFound when index is outside 0..Count()-1.
+  const DbError& Item(int index) const;
+  const DbError& operator[](int index) const { return Item(index); }
+  void Clear() { items_.clear(); }
+  void add(DbError e) { items_.push_back(std::move(e)); }
+
+ private:
+  std::vector<DbError> items_;
+};
+
+class Recordset;
+class Command;
+
+class Connection : public std::enable_shared_from_this<Connection> {
+ public:
+  Connection();
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  // Seconds to wait for the server when opening; 0 = no limit. Default 15.
+  long ConnectionTimeout() const { return connectionTimeout_; }
+  void setConnectionTimeout(long seconds) { connectionTimeout_ = seconds; }
+  // Seconds a statement may run (lock waits included); 0 = no limit. Default 30.
+  // On SQLite a limit of 0 still bounds a lock wait (kSqliteDefaultLockWaitMs).
+  long CommandTimeout() const { return commandTimeout_; }
+  void setCommandTimeout(long seconds) { commandTimeout_ = seconds; }
+
+  // Provider name: as set, or once open the one taken from the connection string
+  // ("Microsoft.Jet.OLEDB.4.0", "PostgreSQL", ...).
+  QString Provider() const { return provider_; }
+  void setProvider(const QString& provider) { provider_ = provider; }
+  // The connection string as given to Open (password included: show it only through
+  // maskPasswords()).
+  QString ConnectionString() const { return connectionString_; }
+  void setConnectionString(const QString& connStr) { connectionString_ = connStr; }
+
+  // Provider properties ("Data Source", "Initial Catalog", "User ID", "Password"),
+  // names case-blind. Before Open they build the connection string when Open gets an
+  // empty one; once open they read the keys of the connection string ("Data Source" of
+  // a PostgreSQL connection is its host). An unknown name reads as an empty QVariant.
+  QVariant Property(const QString& name) const;
+  void setProperty(const QString& name, const QVariant& value);
+
+  // Opens the connection. An empty connStr uses ConnectionString(), or when that is
+  // empty the Provider and the properties. user/password, when not empty, override the
+  // string's User ID and Password. Throws RunError when the provider is not available,
+  // the file does not exist, or the server refuses; the connection then stays closed.
+  void Open(const QString& connStr = {}, const QString& user = {}, const QString& password = {});
+  void Close();
+  int State() const;  // adStateClosed / adStateOpen
+
+  // Runs one statement. A statement that gives rows returns an open forward-only row
+  // set; any other returns a closed row set and writes the number of rows it changed to
+  // *recordsAffected (when given; -1 for statements that change no rows). Throws
+  // RunError with the driver's error and the statement on failure, errObjectClosed
+  // when the connection is not open.
+  std::shared_ptr<Recordset> Execute(const QString& sql, long* recordsAffected = nullptr);
+
+  const ErrorList& Errors() const { return errors_; }
+
+  // "ACCESS"-like file database or server: "sqlite", "postgres", empty when closed.
+  QString backendName() const;
+
+  // For the client's own objects.
+  std::shared_ptr<detail::BackendConnection> backend() const { return backend_; }
+  // Records a failure in Errors() and rethrows it as RunError. Never returns.
+  [[noreturn]] void fail(const DbError& error, const QString& sql);
+  // Checks that the connection is open (errObjectClosed otherwise).
+  detail::BackendConnection& openBackend();
+
+ private:
+  long connectionTimeout_ = 15;
+  long commandTimeout_ = 30;
+  QString provider_;
+  QString connectionString_;
+  std::vector<std::pair<QString, QVariant>> properties_;
+  std::shared_ptr<detail::BackendConnection> backend_;
+  ErrorList errors_;
+};
+
+class Field {
+ public:
+  Field(Recordset* rs, int index) : rs_(rs), index_(index) {}
+  // The current row's value; null QVariant for SQL NULL. Throws errObjectClosed on a
+  // closed row set, RunError 3021 when there is no current row (EOF).
+  QVariant Value() const;
+  // Updatable row sets only: sets the value to be written by Update. The first write
+  // after Open/Update keeps the row locked until Update (it already is: the lock is
+  // taken when the row set opens).
+  void setValue(const QVariant& value);
+  Field& operator=(const QVariant& value) {
+    setValue(value);
+    return *this;
+  }
+  QString Name() const;
+  int Type() const;  // DataTypeEnum code
+
+ private:
+  Recordset* rs_;
+  int index_;
+};
+
+class FieldCollection {
+ public:
+  explicit FieldCollection(Recordset* rs) : rs_(rs) {}
+  int Count() const;
+  // By position from 0; throws RunError errItemNotFound outside 0..Count()-1.
+  Field Item(int index) const;
+  // By name, case-blind; throws RunError errItemNotFound (3265) for an unknown name.
+  Field Item(const QString& name) const;
+  Field operator[](int index) const { return Item(index); }
+  Field operator[](const QString& name) const { return Item(name); }
+
+ private:
+  Recordset* rs_;
+};
+
+class Recordset {
+ public:
+  Recordset();  // a closed row set
+  ~Recordset();
+  Recordset(const Recordset&) = delete;
+  Recordset& operator=(const Recordset&) = delete;
+
+  // Opens the query on the connection. adOpenForwardOnly/adLockReadOnly gives rows read
+  // once. adLockPessimistic (with any cursor type) gives an updatable row set of a
+  // one-table query "SELECT <columns> FROM <table> [WHERE ...]": the rows are locked
+  // against other connections from Open until Update, Close or destruction (SQLite:
+  // the database's write lock; PostgreSQL: SELECT ... FOR UPDATE in a transaction).
+  // Waiting for a lock held elsewhere is bounded by the connection's CommandTimeout.
+  // Throws RunError on failure; the row set stays closed.
+  void Open(const QString& sql, Connection& cnn, int cursorType = adOpenForwardOnly,
+            int lockType = adLockReadOnly);
+  void Open(const QString& sql, const std::shared_ptr<Connection>& cnn,
+            int cursorType = adOpenForwardOnly, int lockType = adLockReadOnly) {
+    Open(sql, *cnn, cursorType, lockType);
+  }
+  // Closes; an updatable row set with unsaved changes drops them and releases its lock.
+  // Closing a closed row set does nothing.
+  void Close();
+  int State() const;  // adStateClosed / adStateOpen
+
+  // True on an empty result or past the last row; also true on a closed row set.
+  bool Eof() const;
+  // Steps to the next row; throws RunError 3021 when already at EOF.
+  void MoveNext();
+
+  FieldCollection Fields() { return FieldCollection(this); }
+  Field Fields(int index) { return Fields().Item(index); }
+  Field Fields(const QString& name) { return Fields().Item(name); }
+
+  // Updatable row sets: starts a new row (all fields Null) that Update inserts.
+  void AddNew();
+  // Writes the changed fields of the current or added row and commits, which releases
+  // the lock. Update without changes only releases the lock. Throws RunError on failure
+  // (the changes are then rolled back and the row set stays at its row).
+  void Update();
+
+  // Internal access for Field and FieldCollection.
+  int columnCount() const;
+  int columnIndex(const QString& name) const;  // -1 when unknown
+  QString columnName(int index) const;
+  int columnType(int index) const;
+  QVariant value(int index) const;
+  void setValue(int index, const QVariant& value);
+  // Used by Connection::Execute and Command::Execute.
+  void attach(std::shared_ptr<Connection> cnn, std::unique_ptr<detail::BackendRows> rows,
+              const QString& sql);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> d;
+};
+
+class Parameter {
+ public:
+  Parameter() = default;
+  Parameter(QString name, int type, int direction, long size, QVariant value = {})
+      : Name(std::move(name)), Type(type), Direction(direction), Size(size),
+        Value(std::move(value)) {}
+  QString Name;
+  int Type = adVarWChar;
+  int Direction = adParamInput;
+  long Size = 0;      // characters for text parameters; 0 = no limit
+  QVariant Value;     // null QVariant = SQL NULL
+};
+
+class Command;
+
+class ParameterCollection {
+ public:
+  explicit ParameterCollection(Command* cmd) : cmd_(cmd) {}
+  int Count() const { return static_cast<int>(items_.size()); }
+  // By position from 0 or by name (case-blind); throws RunError errItemNotFound.
+  Parameter& Item(int index);
+  Parameter& Item(const QString& name);
+  Parameter& operator[](int index) { return Item(index); }
+  Parameter& operator[](const QString& name) { return Item(name); }
+  void Append(const Parameter& p) { items_.push_back(p); }
+  // Asks the server for the stored procedure's parameters (CommandText): position 0 is
+  // the return value ("@RETURN_VALUE"), then the inputs in order, then the outputs by
+  // their names. Throws RunError when the procedure does not exist or the backend has no
+  // stored procedures (SQLite).
+  void Refresh();
+  void clear() { items_.clear(); }
+
+ private:
+  Command* cmd_;
+  std::vector<Parameter> items_;
+};
+
+class Command {
+ public:
+  Command() : parameters_(this) {}
+
+  std::shared_ptr<Connection> ActiveConnection;
+  QString CommandText;     // procedure name, or SQL text with "?" markers
+  int CommandType = adCmdText;
+  long CommandTimeout = 30;  // seconds; 0 = no limit
+
+  ParameterCollection& Parameters() { return parameters_; }
+  static Parameter CreateParameter(const QString& name = {}, int type = adVarWChar,
+                                   int direction = adParamInput, long size = 0,
+                                   const QVariant& value = {}) {
+    return Parameter(name, type, direction, size, value);
+  }
+
+  // adCmdText: runs CommandText with the input parameters bound to the "?" markers in
+  // order (as values, never spliced into the text) and returns its rows (a closed row
+  // set for a statement without rows). adCmdStoredProc: calls the procedure with the
+  // input parameters, fills the output parameters and returns a closed row set.
+  // A text value longer than its parameter's Size throws RunError
+  // errParameterTooLong. Throws RunError errObjectClosed without an open connection.
+  std::shared_ptr<Recordset> Execute(long* recordsAffected = nullptr);
+
+ private:
+  ParameterCollection parameters_;
+};
+
+// Error numbers of the client itself.
+enum DbClientErrNo : long {
+  errNoCurrentRecord = 3021,        // EOF, or no row to update
+  errProviderNotAvailable = 3706,   // provider cannot be found on this system
+  errParameterTooLong = 3708,       // parameter value longer than its Size
+  errNotUpdatable = 3251,           // operation not supported by this row set
+  errBadConnectionString = 3001,    // arguments of the wrong type or conflicting
+};
+
+// How long a SQLite connection waits for another connection's write lock when its
+// CommandTimeout is 0 (no limit), in milliseconds.
+inline constexpr int kSqliteDefaultLockWaitMs = 30000;
+
+}  // namespace mat

@@ -1,0 +1,145 @@
+#pragma once
+// Backend-neutral database tests. Header-only: include it only from test executables
+// that link mat_db (test_db, test_rights, ...).
+//
+//   class MyTest : public mat::test::DbTest {};
+//   TEST_P(MyTest, Something) { cnn->Execute("..."); db.connectionString(); ... }
+//   INSTANTIATE_TEST_SUITE_P(Db, MyTest, MAT_DB_BACKENDS);
+//
+// Every test gets a fresh database with the suite's schemas ("main", "menu", "msg")
+// applied: a new SQLite file in the test's temporary folder, and, when MAT318_PG_CONN
+// is set, also a new PostgreSQL schema of its own (reached through the connection
+// string's "Search Path"), dropped after the test.
+#include <QDir>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "db/client.h"
+#include "db/connection_string.h"
+#include "db/db_globals.h"
+#include "db/schema.h"
+#include "fixtures.h"
+
+namespace mat::test {
+
+enum class DbKind { Sqlite, Postgres };
+
+// What a backend is and what it supports.
+struct DbBackend {
+  DbKind kind = DbKind::Sqlite;
+  std::string name;             // "SQLite", "PostgreSQL" (test name suffix)
+  QString dbType;               // the dialect the connection string gives: "ACCESS", "PG_SQL"
+  bool storedProcedures = false;  // Command with adCmdStoredProc (getNoNext)
+  bool caseBlindText = false;     // text "=" ignores letter case
+};
+
+inline void PrintTo(const DbBackend& b, std::ostream* os) { *os << b.name; }
+
+// The source tree's schema folder, found from this header's own path.
+inline QString sourceSchemaFolder() {
+  QDir dir = QFileInfo(QString::fromUtf8(__FILE__)).absoluteDir();  // tests/support
+  return QDir::cleanPath(dir.absoluteFilePath(QStringLiteral("../../db/schema")));
+}
+
+// SQLite always; PostgreSQL when MAT318_PG_CONN is set.
+inline std::vector<DbBackend> availableBackends() {
+  std::vector<DbBackend> list;
+  list.push_back({DbKind::Sqlite, "SQLite", QStringLiteral("ACCESS"), false, true});
+  if (!qEnvironmentVariableIsEmpty("MAT318_PG_CONN"))
+    list.push_back({DbKind::Postgres, "PostgreSQL", QStringLiteral("PG_SQL"), true, false});
+  return list;
+}
+
+inline std::string dbBackendName(const ::testing::TestParamInfo<DbBackend>& info) {
+  return info.param.name;
+}
+
+#define MAT_DB_BACKENDS \
+  ::testing::ValuesIn(::mat::test::availableBackends()), ::mat::test::dbBackendName
+
+// One fresh database on one backend, removed again when the context goes.
+class DbContext {
+ public:
+  DbContext(const DbBackend& backend, const QStringList& schemas = {"main", "menu", "msg"})
+      : backend_(backend) {
+    if (backend.kind == DbKind::Sqlite) {
+      path_ = tmp_.filePath(QStringLiteral("db.mdb"));
+      createDatabaseFile(path_);
+      connStr_ = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path_ + u';';
+    } else {
+      const QString base = qEnvironmentVariable("MAT318_PG_CONN");
+      schema_ = QStringLiteral("t_%1").arg(QRandomGenerator::global()->generate64(), 16, 16,
+                                           QLatin1Char('0'));
+      admin_ = std::make_shared<Connection>();
+      admin_->Open(base);
+      admin_->Execute(QStringLiteral("CREATE SCHEMA ") + schema_);
+      connStr_ = base + QStringLiteral(";Search Path=") + schema_;
+    }
+    auto cnn = connect();
+    for (const QString& s : schemas) applySchema(*cnn, s, sourceSchemaFolder());
+  }
+  ~DbContext() {
+    if (admin_) {
+      try {
+        admin_->Execute(QStringLiteral("DROP SCHEMA ") + schema_ + QStringLiteral(" CASCADE"));
+      } catch (...) {
+      }
+    }
+  }
+  DbContext(const DbContext&) = delete;
+  DbContext& operator=(const DbContext&) = delete;
+
+  const DbBackend& backend() const { return backend_; }
+  // The connection string of the fresh database (password included on PostgreSQL).
+  QString connectionString() const { return connStr_; }
+  // The SQLite file (empty on PostgreSQL).
+  QString filePath() const { return path_; }
+  // A new open connection with no statement time-out.
+  std::shared_ptr<Connection> connect() const {
+    auto cnn = std::make_shared<Connection>();
+    cnn->setCommandTimeout(0);
+    cnn->Open(connStr_);
+    return cnn;
+  }
+
+ private:
+  DbBackend backend_;
+  QTemporaryDir tmp_;
+  QString path_;
+  QString schema_;
+  QString connStr_;
+  std::shared_ptr<Connection> admin_;
+};
+
+// MatTest with a fresh database per test: db (the context) and cnn (an open connection,
+// also installed as gvCnt, with gvCntStr and gvDBType set).
+class DbTest : public MatTest, public ::testing::WithParamInterface<DbBackend> {
+ protected:
+  void SetUp() override {
+    MatTest::SetUp();
+    db = std::make_unique<DbContext>(GetParam());
+    cnn = db->connect();
+    gvCnt = cnn;
+    gvCntStr = db->connectionString();
+    gvDBType = GetParam().dbType;
+  }
+  void TearDown() override {
+    gvCnt.reset();
+    cnn.reset();
+    db.reset();
+    MatTest::TearDown();
+  }
+  bool isPostgres() const { return GetParam().kind == DbKind::Postgres; }
+
+  std::unique_ptr<DbContext> db;
+  std::shared_ptr<Connection> cnn;
+};
+
+}  // namespace mat::test
