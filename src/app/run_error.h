@@ -20,8 +20,11 @@ enum ErrNo : long {
   errOverflow = 6,
   errSubscript = 9,
   errTypeMismatch = 13,
+  errBadFileName = 52,
   errFileNotFound = 53,
   errFileAlreadyOpen = 55,
+  errDeviceIO = 57,
+  errPathFileAccess = 75,
   errPathNotFound = 76,
   errUnsupportedValueType = 1001,
   errItemNotFound = 3265,   // field or item not in the collection

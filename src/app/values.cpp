@@ -64,7 +64,7 @@ std::optional<QDateTime> readAsDate(const QVariant& value) {
     return d.isValid() ? std::optional(QDateTime(d, QTime(0, 0))) : std::nullopt;
   }
   static const QRegularExpression re(QStringLiteral(
-      R"(^\s*(\d{4})([/-])(\d{1,2})\2(\d{1,2})(?:[ T]+(\d{1,2}):(\d{1,2})(?::(\d{1,2}))?)?\s*$)"));
+      R"(^\s*([0-9]{4})([/-])([0-9]{1,2})\2([0-9]{1,2})(?:[ T]+([0-9]{1,2}):([0-9]{1,2})(?::([0-9]{1,2}))?)?\s*$)"));
   const auto m = re.match(value.toString());
   if (!m.hasMatch()) return std::nullopt;
   const QDate d(m.captured(1).toInt(), m.captured(3).toInt(), m.captured(4).toInt());
@@ -88,15 +88,21 @@ QString valueText(const QVariant& value) {
   if (!value.isValid() || value.isNull()) return {};
   switch (value.typeId()) {
     case QMetaType::QDate:
-    case QMetaType::QDateTime:
-      return dateValueText(*readAsDate(value));
+    case QMetaType::QDateTime: {
+      // An invalid date held in a valid variant is not Null to Qt; it still reads as "".
+      const auto d = readAsDate(value);
+      return d ? dateValueText(*d) : QString();
+    }
     case QMetaType::Bool:
       return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case QMetaType::Double:
     case QMetaType::Float: {
+      // 15 significant digits for a double, 7 for a single, exponent as "E+20"/"E-05".
       const double d = value.toDouble();
-      if (d == std::floor(d) && std::fabs(d) < 1e15) return QString::number(static_cast<qint64>(d));
-      return QString::number(d, 'g', 15);
+      const int digits = value.typeId() == QMetaType::Float ? 7 : 15;
+      if (d == std::floor(d) && std::fabs(d) < std::pow(10.0, digits))
+        return QString::number(static_cast<qint64>(d));
+      return QString::number(d, 'g', digits).toUpper();
     }
     default:
       return value.toString();
