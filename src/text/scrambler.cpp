@@ -1,7 +1,9 @@
 #include "text/scrambler.h"
 
 #include "app/error_report.h"
+#include "app/globals.h"
 #include "app/run_error.h"
+#include "app/settings.h"
 #include "platform/cp950.h"
 #include "text/sql_text.h"
 
@@ -48,8 +50,8 @@ QString scrambled(const QString& text, const QString& key) {
 }  // namespace
 
 QString scrambleKey() {
-  // TODO(settings): read ReadIni(gvIniFile, "PARAM", "ScrambleKey") once the INI reader lands.
-  return QString::fromUtf16(kDefaultKey);
+  const QString key = ReadIni(gvIniFile, QStringLiteral("PARAM"), QStringLiteral("ScrambleKey"));
+  return key.isEmpty() ? QString::fromUtf16(kDefaultKey) : key;
 }
 
 QString Encrypt(const QString& text, const QString& key) {

@@ -1,5 +1,6 @@
 #include "text/scrambler.h"
 
+#include "app/settings.h"
 #include "support/fixtures.h"
 
 namespace mat {
@@ -71,6 +72,15 @@ TEST_F(Scrambler, EncryptPwd) {
   }
   EXPECT_EQ(scrambleKey(), u"OX_FEN"_qs);
   EXPECT_TRUE(ui.boxes.isEmpty());
+}
+
+TEST_F(Scrambler, KeyFromTheSettingsFile) {
+  gvIniFile = tmpPath("OXPARAM.INI");
+  EXPECT_EQ(scrambleKey(), u"OX_FEN"_qs);  // no file: the suite's key
+  WriteIni(gvIniFile, u"PARAM"_qs, u"ScrambleKey"_qs, u"K1"_qs);
+  EXPECT_EQ(scrambleKey(), u"K1"_qs);
+  // "a" xor "K" = 2A, "b" xor "1" = 53.
+  EXPECT_EQ(EncryptPwd(u"ab"_qs), u"2A005300"_qs);
 }
 
 }  // namespace
