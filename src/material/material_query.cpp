@@ -1,0 +1,35 @@
+#include "material/material_query.h"
+
+#include "text/dates.h"
+#include "text/sql_text.h"
+
+namespace mat {
+
+QString materialWhere(const MaterialCriteria& c) {
+  // The storage forms are taken before any clause, as the query form reads both boxes
+  // once per run.
+  const QString dB = DBDateSave(c.dateB);
+  const QString dE = DBDateSave(c.dateE);
+  QString where = QStringLiteral(" Where 1 = 1");
+  auto filled = [](const QString& text) { return !text.trimmed().isEmpty(); };
+  if (filled(c.dateB)) where += QStringLiteral("   and BuyDate >= ") + QuotDate(dB);
+  if (filled(c.dateE)) where += QStringLiteral("   and BuyDate <= ") + QuotDate(dE);
+  if (filled(c.stkNo1)) where += QStringLiteral("   and STKNo  >= ") + CsvText(c.stkNo1);
+  if (filled(c.stkNo2)) where += QStringLiteral("   and  STKNo    <= ") + CsvText(c.stkNo2);
+  if (filled(c.lType)) where += QStringLiteral("   and  LType    <= ") + CsvText(c.lType);
+  if (filled(c.suppNo)) where += QStringLiteral("   and  BuySuppNo    = ") + CsvText(c.suppNo);
+  return where;
+}
+
+QString materialSelect(const QString& where) {
+  return QStringLiteral(" select ") +
+         QStringLiteral(" BuySuppno, STKNo,StkName,STKDscp,Unit,BuyPrice,BuyDate,BuySuppNo,ReMark  from STK  ") +
+         where + QStringLiteral(" order by buysuppno, STKNo ");
+}
+
+QString suppNameSql(const QString& suppNo) {
+  return QStringLiteral(" Select SuppName From Supp ") + QStringLiteral(" Where SuppNo  = ") +
+         QuoteStr(suppNo);
+}
+
+}  // namespace mat

@@ -1,0 +1,61 @@
+#pragma once
+// The material query as text: the query form's criteria turned into the WHERE clause and
+// the SELECT on STK, and the supplier-name lookup on Supp. Pure functions of their
+// arguments and the dialect globals (gvDateQuote through QuotDate), so the exact SQL
+// text is testable without a window.
+#include <QHash>
+#include <QString>
+
+namespace mat {
+
+// The six criteria boxes of the query form, as typed (dates in display form).
+struct MaterialCriteria {
+  QString stkNo1;  // first material number
+  QString stkNo2;  // last material number
+  QString lType;   // major category: an upper bound, not an equality
+  QString suppNo;  // last supplier number
+  QString dateB;   // first last-purchase date
+  QString dateE;   // last last-purchase date
+};
+
+// " Where 1 = 1" followed by one clause per criterion whose trimmed text is not empty:
+// dates through DBDateSave and QuotDate (a date that does not convert gives the literal
+// NULL, which selects nothing), texts through CsvText.
+QString materialWhere(const MaterialCriteria& criteria);
+
+// The SELECT of the material list for a WHERE clause made by materialWhere, sorted by
+// last supplier number, then material number.
+QString materialSelect(const QString& where);
+
+// The lookup of one supplier's name; the number enters through QuoteStr.
+QString suppNameSql(const QString& suppNo);
+
+// The grid columns of one material row, in grid order.
+inline constexpr int kMaterialGridCols = 8;
+
+// The heading (column-format string) of the result grid.
+inline constexpr const char16_t* kMaterialGridFormat =
+    u"物料代號|物 料 名 稱|規      格|單位|最近單價|最近採購日期|最近廠商|備註說明";
+
+// Supplier names of one query run, looked up once per supplier number. A cached miss
+// (no Supp row) is kept as well, so a material list of 100,000 rows with 2,000 suppliers
+// costs 2,000 lookups instead of 100,000. The lookup itself is the caller's: it returns
+// true and sets the name when the supplier exists.
+class SuppNameCache {
+ public:
+  template <class Lookup>
+  QString name(const QString& suppNo, Lookup&& lookup) {
+    auto it = names_.constFind(suppNo);
+    if (it != names_.constEnd()) return *it;
+    QString found;
+    if (!lookup(suppNo, found)) found.clear();
+    names_.insert(suppNo, found);
+    return found;
+  }
+  int size() const { return int(names_.size()); }
+
+ private:
+  QHash<QString, QString> names_;
+};
+
+}  // namespace mat

@@ -1,0 +1,32 @@
+#include "material/start.h"
+
+#include "app/error_report.h"
+#include "app/globals.h"
+#include "app/run_error.h"
+#include "platform/ui_services.h"
+
+namespace mat {
+
+void Main(const StartSteps& s) {
+  if (s.anotherCopyRunning && s.anotherCopyRunning()) ui().endProgram(0);
+  bool refused = false;
+  // Ending the program happens outside the handler: the handler reports errors of the
+  // steps, it must not hold up the end of the process.
+  guardedSub(QStringLiteral("sub_Main"), ShowRunError, [&] {
+    s.enterProgramFolder();
+    s.initGlobal();
+    s.initMsgDB();
+    s.initGCNT();
+    gvMainForm = s.createMainForm();
+    if (!s.setRight(s.progId, gvPrompt, gvMainForm)) {
+      gvPrompt = gvPrompt + QStringLiteral("\r\n") + s.localMsg(QStringLiteral("ProgStopRun"));
+      ui().msgBox(gvPrompt, vbCritical + vbOKOnly, QString());
+      refused = true;
+      return;
+    }
+    s.showForm(gvMainForm);
+  });
+  if (refused) ui().endProgram(0);
+}
+
+}  // namespace mat

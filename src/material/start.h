@@ -1,0 +1,42 @@
+#pragma once
+// The start routine: brings the program up in its fixed order and shows the query form.
+// Each step is a replaceable function so the order, the refusal and the failure paths can
+// be driven without a database or a window system; realStartSteps() gives the program's
+// own.
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace mat {
+
+class fmMAT318;
+
+// The query form the program shows; created by Main, never replaced.
+inline fmMAT318* gvMainForm = nullptr;
+
+struct StartSteps {
+  std::function<bool()> anotherCopyRunning;          // step 1: true ends at once, silently
+  std::function<void()> enterProgramFolder;          // step 2
+  std::function<void()> initGlobal;                  // step 3: InitGlobal("OXPARAM.INI")
+  std::function<void()> initMsgDB;                   // step 4: result not looked at
+  std::function<void()> initGCNT;                    // step 5: ends the program itself on failure
+  std::function<fmMAT318*()> createMainForm;         // step 6: created, not shown
+  std::function<bool(const QString& progId, QString& reason, fmMAT318* form)> setRight;  // step 7
+  std::function<QString(const QString& id)> localMsg;  // the refusal's catalogue text
+  std::function<void(fmMAT318* form)> showForm;      // step 8: modeless
+  QString progId;                                    // the executable's name without extension
+};
+
+// The program's own steps: the single-instance lock, InitGlobal, InitMsgDB, InitGCNT,
+// a new fmMAT318, SetRight, LocalMsg and QWidget::show.
+StartSteps realStartSteps();
+
+// Runs the start sequence. A second running copy and a refused run right end the program
+// through the Ui services (the refusal after a critical box holding the reason, a line
+// break and the "ProgStopRun" text); an error in one of its own steps is reported under
+// "sub_Main" and the remaining steps do not run.
+void Main(const StartSteps& steps);
+
+}  // namespace mat
