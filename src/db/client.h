@@ -252,8 +252,7 @@ class Recordset {
   QVariant value(int index) const;
   void setValue(int index, const QVariant& value);
   // Used by Connection::Execute and Command::Execute.
-  void attach(std::shared_ptr<Connection> cnn, std::unique_ptr<detail::BackendRows> rows,
-              const QString& sql);
+  void attach(Connection& cnn, std::unique_ptr<detail::BackendRows> rows, const QString& sql);
 
  private:
   struct Impl;
@@ -330,7 +329,8 @@ enum DbClientErrNo : long {
   errNoCurrentRecord = 3021,        // EOF, or no row to update
   errProviderNotAvailable = 3706,   // provider cannot be found on this system
   errParameterTooLong = 3708,       // parameter value longer than its Size
-  errNotUpdatable = 3251,           // operation not supported by this row set
+  errNotSupported = 3251,           // operation not supported by this row set or provider
+  errNotUpdatable = errNotSupported,
   errBadConnectionString = 3001,    // arguments of the wrong type or conflicting
 };
 

@@ -1,0 +1,77 @@
+#pragma once
+// The interface each database backend (sqlite/, postgres/) implements for the client.
+// Every backend folder holds the same files: connection, rowset, command, types, errors.
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+#include <memory>
+#include <vector>
+
+#include "app/run_error.h"
+#include "db/client.h"
+
+namespace mat::detail {
+
+// A database error as a RunError that also carries the error-list entry.
+class BackendError : public RunError {
+ public:
+  BackendError(DbError e, const QString& sql)
+      : RunError(e.Number, e.Description, sql, e.Source), entry_(std::move(e)) {}
+  const DbError& entry() const { return entry_; }
+
+ private:
+  DbError entry_;
+};
+
+// Rows of one statement, read forward once. The values of a row stay valid until next().
+class BackendRows {
+ public:
+  virtual ~BackendRows() = default;
+  virtual int columnCount() const = 0;
+  virtual QString columnName(int index) const = 0;
+  // The type code of the column (of the current row's value where the backend has no
+  // declared type for it).
+  virtual int columnType(int index) const = 0;
+  virtual QVariant value(int index) const = 0;
+  virtual bool atEnd() const = 0;
+  // Steps to the next row; throws BackendError when the driver fails.
+  virtual void next() = 0;
+};
+
+class BackendConnection {
+ public:
+  virtual ~BackendConnection() = default;
+  virtual QString name() const = 0;        // "sqlite", "postgres"
+  virtual QString provider() const = 0;    // the Provider a connection reports
+  virtual QString dataSource() const = 0;  // file path or host
+  // Runs one statement (a text holding more than one is refused). params bind to "?"
+  // markers in order; none given means the text has no markers. Returns the rows when
+  // the statement has a result, else nullptr with *affected set (when given).
+  virtual std::unique_ptr<BackendRows> execute(const QString& sql, const QVariantList& params,
+                                               long* affected, long timeoutSeconds) = 0;
+  // Pessimistic row sets: a transaction that holds the lock until commit or rollback.
+  virtual void beginLocked(long timeoutSeconds) = 0;
+  virtual void commit() = 0;
+  virtual void rollback() noexcept = 0;
+  // The hidden column that names a row for UPDATE ("rowid", "ctid") and what follows a
+  // locking SELECT (" FOR UPDATE" or nothing).
+  virtual QString rowKeyExpression() const = 0;
+  virtual QString lockingSuffix() const = 0;
+  // Stored procedures. Throw BackendError when the backend has none or the name is
+  // unknown.
+  virtual std::vector<Parameter> procedureParameters(const QString& name) = 0;
+  virtual void callProcedure(const QString& name, std::vector<Parameter*>& params,
+                             long timeoutSeconds) = 0;
+};
+
+// Opens the backend for the parsed connection string; throws BackendError.
+std::shared_ptr<BackendConnection> openSqlite(const QString& path, long timeoutSeconds);
+std::shared_ptr<BackendConnection> openPostgres(const QString& connStr, const QString& user,
+                                                const QString& password, long connectTimeout);
+
+// A client-side error (not from a driver) with source "DBClient".
+[[noreturn]] void throwClientError(long number, const QString& description,
+                                   const QString& sql = {});
+
+}  // namespace mat::detail

@@ -1,0 +1,490 @@
+#include "db/client.h"
+
+#include <QRegularExpression>
+
+#include "db/backend.h"
+#include "db/connection_string.h"
+
+namespace mat {
+
+using detail::BackendError;
+using detail::BackendRows;
+
+namespace detail {
+
+void throwClientError(long number, const QString& description, const QString& sql) {
+  DbError e;
+  e.Number = number;
+  e.NativeError = number;
+  e.Source = QStringLiteral("DBClient");
+  e.SQLState = QStringLiteral("HY000");
+  e.Description = description;
+  throw BackendError(std::move(e), sql);
+}
+
+}  // namespace detail
+
+namespace {
+
+[[noreturn]] void throwClosed() {
+  detail::throwClientError(errObjectClosed,
+                           QStringLiteral("Operation is not allowed when the object is closed."));
+}
+
+[[noreturn]] void throwNoCurrentRecord() {
+  detail::throwClientError(errNoCurrentRecord,
+                           QStringLiteral("Either BOF or EOF is True, or the current record "
+                                          "has been deleted."));
+}
+
+[[noreturn]] void throwItemNotFound(const QString& name) {
+  detail::throwClientError(errItemNotFound,
+                           QStringLiteral("Item cannot be found in the collection corresponding "
+                                          "to the requested name or ordinal: %1")
+                               .arg(name));
+}
+
+// Runs f; a database error is also recorded in the connection's error list.
+template <class F>
+auto recordingErrors(Connection* cnn, F&& f) {
+  try {
+    return f();
+  } catch (const BackendError& e) {
+    if (cnn) cnn->fail(e.entry(), e.sql());
+    throw;
+  }
+}
+
+bool namesPostgres(const QString& connStr, const QString& provider) {
+  return connStr.contains(u"postgresql", Qt::CaseInsensitive) ||
+         provider.startsWith(u"postgres", Qt::CaseInsensitive);
+}
+
+bool namesJet(const QString& provider) {
+  return provider.startsWith(u"Microsoft.Jet.OLEDB", Qt::CaseInsensitive) ||
+         provider.startsWith(u"Microsoft.ACE.OLEDB", Qt::CaseInsensitive);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------- errors
+
+const DbError& ErrorList::Item(int index) const {
+  if (index < 0 || index >= Count()) throwItemNotFound(QString::number(index));
+  return items_[static_cast<size_t>(index)];
+}
+
+// ------------------------------------------------------------------------ connection
+
+Connection::Connection() = default;
+Connection::~Connection() = default;
+
+QVariant Connection::Property(const QString& name) const {
+  if (backend_ && name.compare(u"Data Source", Qt::CaseInsensitive) == 0)
+    return backend_->dataSource();
+  for (const auto& [k, v] : properties_)
+    if (k.compare(name, Qt::CaseInsensitive) == 0) return v;
+  const QByteArray key = name.toUtf8();
+  if (auto v = connectionStringValue(connectionString_, {key.constData()})) return *v;
+  return {};
+}
+
+void Connection::setProperty(const QString& name, const QVariant& value) {
+  for (auto& [k, v] : properties_)
+    if (k.compare(name, Qt::CaseInsensitive) == 0) {
+      v = value;
+      return;
+    }
+  properties_.emplace_back(name, value);
+}
+
+void Connection::Open(const QString& connStr, const QString& user, const QString& password) {
+  errors_.Clear();
+  Close();
+  QString cs = connStr.isEmpty() ? connectionString_ : connStr;
+  if (cs.isEmpty()) {  // built from the provider and the properties
+    if (!provider_.isEmpty()) cs = QStringLiteral("Provider=") + provider_ + u';';
+    for (const auto& [k, v] : properties_)
+      cs += k + u'=' + quoteConnectionStringValue(v.toString()) + u';';
+  }
+  const QString provider =
+      connectionStringValue(cs, {"Provider"}).value_or(provider_).trimmed();
+  recordingErrors(this, [&] {
+    if (namesPostgres(cs, provider)) {
+      backend_ = detail::openPostgres(cs, user, password, connectionTimeout_);
+    } else if (namesJet(provider)) {
+      const QString path = connectionStringValue(cs, {"Data Source"}).value_or(QString());
+      backend_ = detail::openSqlite(path.trimmed(), connectionTimeout_);
+    } else {
+      detail::throwClientError(
+          errProviderNotAvailable,
+          QStringLiteral("Provider not available on this system: %1")
+              .arg(provider.isEmpty() ? QStringLiteral("(none)") : provider));
+    }
+  });
+  connectionString_ = cs;
+  provider_ = provider.isEmpty() ? backend_->provider() : provider;
+}
+
+void Connection::Close() { backend_.reset(); }
+
+int Connection::State() const { return backend_ ? adStateOpen : adStateClosed; }
+
+QString Connection::backendName() const { return backend_ ? backend_->name() : QString(); }
+
+void Connection::fail(const DbError& error, const QString& sql) {
+  errors_.Clear();
+  errors_.add(error);
+  throw BackendError(error, sql);
+}
+
+detail::BackendConnection& Connection::openBackend() {
+  if (!backend_) throwClosed();
+  return *backend_;
+}
+
+std::shared_ptr<Recordset> Connection::Execute(const QString& sql, long* recordsAffected) {
+  errors_.Clear();
+  auto rs = std::make_shared<Recordset>();
+  recordingErrors(this, [&] {
+    auto rows = openBackend().execute(sql, {}, recordsAffected, commandTimeout_);
+    if (rows) {
+      if (recordsAffected) *recordsAffected = -1;
+      rs->attach(*this, std::move(rows), sql);
+    }
+  });
+  return rs;
+}
+
+// ------------------------------------------------------------------------- row set
+
+struct Recordset::Impl {
+  std::weak_ptr<Connection> cnn;
+  std::shared_ptr<detail::BackendConnection> backend;
+  QString sql;
+  bool open = false;
+  long timeout = 0;
+
+  // Forward-only.
+  std::unique_ptr<BackendRows> rows;
+
+  // Updatable: every row read at Open, column 0 of the query is the row key.
+  bool updatable = false;
+  QString table;
+  QStringList names;
+  std::vector<int> types;
+  std::vector<std::vector<QVariant>> data;
+  std::vector<QVariant> keys;
+  size_t pos = 0;
+  bool adding = false;
+  std::vector<QVariant> edit;
+  std::vector<bool> dirty;
+  bool locked = false;
+
+  bool eof() const {
+    if (!open) return true;
+    if (updatable) return !adding && pos >= data.size();
+    return rows->atEnd();
+  }
+  void releaseLock() noexcept {
+    if (locked && backend) backend->rollback();
+    locked = false;
+  }
+  void resetEdit() {
+    adding = false;
+    edit.assign(names.size(), QVariant());
+    dirty.assign(names.size(), false);
+  }
+};
+
+Recordset::Recordset() : d(std::make_unique<Impl>()) {}
+Recordset::~Recordset() { Close(); }
+
+void Recordset::attach(Connection& cnn, std::unique_ptr<BackendRows> rows, const QString& sql) {
+  Close();
+  d->cnn = cnn.weak_from_this();
+  d->backend = cnn.backend();
+  d->timeout = cnn.CommandTimeout();
+  d->rows = std::move(rows);
+  d->sql = sql;
+  d->open = true;
+}
+
+void Recordset::Open(const QString& sql, Connection& cnn, int cursorType, int lockType) {
+  (void)cursorType;  // the cursor follows from the lock type: forward-only or buffered
+  Close();
+  Connection* owner = &cnn;
+  recordingErrors(owner, [&] {
+    detail::BackendConnection& backend = cnn.openBackend();
+    if (lockType != adLockPessimistic) {
+      auto rows = backend.execute(sql, {}, nullptr, cnn.CommandTimeout());
+      if (!rows) throwClosed();  // not a query: no rows to open
+      d->rows = std::move(rows);
+    } else {
+      // "SELECT <list> FROM <table> ..." -> "SELECT <key> AS mat_rowkey_, <list> FROM ..."
+      static const QRegularExpression re(
+          QStringLiteral(R"(^\s*select\s+(.+?)\s+from\s+([A-Za-z_][A-Za-z0-9_]*|\[[^\]]+\]|"[^"]+")(\s.*)?$)"),
+          QRegularExpression::CaseInsensitiveOption |
+              QRegularExpression::DotMatchesEverythingOption);
+      const auto m = re.match(sql);
+      const QString rest = m.captured(3).trimmed();
+      if (!m.hasMatch() || rest.startsWith(u',') ||
+          rest.contains(QRegularExpression(QStringLiteral(R"(\bjoin\b)"),
+                                           QRegularExpression::CaseInsensitiveOption)))
+        detail::throwClientError(
+            errNotSupported,
+            QStringLiteral("An updatable row set needs a query of one table."), sql);
+      d->table = m.captured(2);
+      const QString lockingSql = QStringLiteral("SELECT ") + backend.rowKeyExpression() +
+                                 QStringLiteral(" AS mat_rowkey_, ") + m.captured(1) +
+                                 QStringLiteral(" FROM ") + d->table + u' ' + rest +
+                                 backend.lockingSuffix();
+      backend.beginLocked(cnn.CommandTimeout());
+      d->locked = true;
+      d->backend = cnn.backend();
+      try {
+        auto rows = backend.execute(lockingSql, {}, nullptr, cnn.CommandTimeout());
+        const int n = rows->columnCount();
+        for (int i = 1; i < n; ++i) {
+          d->names << rows->columnName(i);
+          d->types.push_back(rows->columnType(i));
+        }
+        for (; !rows->atEnd(); rows->next()) {
+          d->keys.push_back(rows->value(0));
+          std::vector<QVariant> row;
+          row.reserve(static_cast<size_t>(n - 1));
+          for (int i = 1; i < n; ++i) row.push_back(rows->value(i));
+          d->data.push_back(std::move(row));
+        }
+      } catch (...) {
+        d->releaseLock();
+        throw;
+      }
+      d->updatable = true;
+      d->resetEdit();
+    }
+  });
+  d->cnn = cnn.weak_from_this();
+  d->backend = cnn.backend();
+  d->sql = sql;
+  d->timeout = cnn.CommandTimeout();
+  d->open = true;
+}
+
+void Recordset::Close() {
+  if (!d) return;
+  d->releaseLock();
+  d->rows.reset();
+  d->backend.reset();
+  d->open = false;
+  d->updatable = false;
+  d->names.clear();
+  d->types.clear();
+  d->data.clear();
+  d->keys.clear();
+  d->pos = 0;
+  d->adding = false;
+}
+
+int Recordset::State() const { return d->open ? adStateOpen : adStateClosed; }
+
+bool Recordset::Eof() const { return d->eof(); }
+
+void Recordset::MoveNext() {
+  if (!d->open) throwClosed();
+  if (d->eof()) throwNoCurrentRecord();
+  if (d->updatable) {
+    if (d->adding) {
+      d->adding = false;  // an added row not yet updated is dropped
+      d->resetEdit();
+      return;
+    }
+    ++d->pos;
+    d->resetEdit();
+    return;
+  }
+  recordingErrors(d->cnn.lock().get(), [&] { d->rows->next(); });
+}
+
+int Recordset::columnCount() const {
+  if (!d->open) throwClosed();
+  return d->updatable ? static_cast<int>(d->names.size()) : d->rows->columnCount();
+}
+
+QString Recordset::columnName(int index) const {
+  return d->updatable ? d->names[index] : d->rows->columnName(index);
+}
+
+int Recordset::columnIndex(const QString& name) const {
+  const int n = columnCount();
+  for (int i = 0; i < n; ++i)
+    if (columnName(i).compare(name, Qt::CaseInsensitive) == 0) return i;
+  return -1;
+}
+
+int Recordset::columnType(int index) const {
+  return d->updatable ? d->types[static_cast<size_t>(index)] : d->rows->columnType(index);
+}
+
+QVariant Recordset::value(int index) const {
+  if (!d->open) throwClosed();
+  if (d->eof()) throwNoCurrentRecord();
+  if (!d->updatable) return d->rows->value(index);
+  const auto i = static_cast<size_t>(index);
+  if (d->adding || d->dirty[i]) return d->edit[i];
+  return d->data[d->pos][i];
+}
+
+void Recordset::setValue(int index, const QVariant& value) {
+  if (!d->open) throwClosed();
+  if (!d->updatable)
+    detail::throwClientError(errNotSupported,
+                             QStringLiteral("The row set is read-only."), d->sql);
+  if (d->eof()) throwNoCurrentRecord();
+  if (!d->locked) {  // written again after an Update: lock until the next one
+    recordingErrors(d->cnn.lock().get(), [&] { d->backend->beginLocked(d->timeout); });
+    d->locked = true;
+  }
+  d->edit[static_cast<size_t>(index)] = value;
+  d->dirty[static_cast<size_t>(index)] = true;
+}
+
+void Recordset::AddNew() {
+  if (!d->open) throwClosed();
+  if (!d->updatable)
+    detail::throwClientError(errNotSupported,
+                             QStringLiteral("The row set is read-only."), d->sql);
+  d->resetEdit();
+  d->adding = true;
+}
+
+void Recordset::Update() {
+  if (!d->open) throwClosed();
+  if (!d->updatable)
+    detail::throwClientError(errNotSupported,
+                             QStringLiteral("The row set is read-only."), d->sql);
+  recordingErrors(d->cnn.lock().get(), [&] {
+    QStringList cols;
+    QVariantList params;
+    for (size_t i = 0; i < d->dirty.size(); ++i)
+      if (d->dirty[i]) {
+        cols << d->names[static_cast<qsizetype>(i)];
+        params << d->edit[i];
+      }
+    const QString key = d->backend->rowKeyExpression();
+    QString sql;
+    if (d->adding) {
+      sql = cols.isEmpty()
+                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(d->table)
+                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(d->table, cols.join(QStringLiteral(", ")),
+                           QStringList(cols.size(), QStringLiteral("?")).join(u','));
+    } else if (!cols.isEmpty()) {
+      if (d->eof()) throwNoCurrentRecord();
+      sql = QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
+                .arg(d->table, cols.join(QStringLiteral(" = ?, ")), key);
+      params << d->keys[d->pos];
+    }
+    try {
+      if (!sql.isEmpty()) {
+        sql += QStringLiteral(" RETURNING ") + key;
+        auto rows = d->backend->execute(sql, params, nullptr, d->timeout);
+        const QVariant newKey = rows && !rows->atEnd() ? rows->value(0) : QVariant();
+        rows.reset();
+        if (d->adding) {
+          d->data.push_back(d->edit);
+          d->keys.push_back(newKey);
+          d->pos = d->data.size() - 1;
+        } else {
+          auto& row = d->data[d->pos];
+          for (size_t i = 0; i < row.size(); ++i)
+            if (d->dirty[i]) row[i] = d->edit[i];
+          d->keys[d->pos] = newKey;
+        }
+      }
+      if (d->locked) d->backend->commit();
+      d->locked = false;
+    } catch (...) {
+      d->releaseLock();
+      d->resetEdit();
+      throw;
+    }
+    d->resetEdit();
+  });
+}
+
+// -------------------------------------------------------------------------- fields
+
+QVariant Field::Value() const { return rs_->value(index_); }
+void Field::setValue(const QVariant& value) { rs_->setValue(index_, value); }
+QString Field::Name() const { return rs_->columnName(index_); }
+int Field::Type() const { return rs_->columnType(index_); }
+
+int FieldCollection::Count() const { return rs_->columnCount(); }
+
+Field FieldCollection::Item(int index) const {
+  if (index < 0 || index >= rs_->columnCount()) throwItemNotFound(QString::number(index));
+  return Field(rs_, index);
+}
+
+Field FieldCollection::Item(const QString& name) const {
+  const int i = rs_->columnIndex(name);
+  if (i < 0) throwItemNotFound(name);
+  return Field(rs_, i);
+}
+
+// ------------------------------------------------------------------------ commands
+
+Parameter& ParameterCollection::Item(int index) {
+  if (index < 0 || index >= Count()) throwItemNotFound(QString::number(index));
+  return items_[static_cast<size_t>(index)];
+}
+
+Parameter& ParameterCollection::Item(const QString& name) {
+  for (Parameter& p : items_)
+    if (p.Name.compare(name, Qt::CaseInsensitive) == 0) return p;
+  throwItemNotFound(name);
+}
+
+void ParameterCollection::Refresh() {
+  if (!cmd_->ActiveConnection) throwClosed();
+  Connection* cnn = cmd_->ActiveConnection.get();
+  items_ = recordingErrors(cnn, [&] {
+    return cnn->openBackend().procedureParameters(cmd_->CommandText);
+  });
+}
+
+std::shared_ptr<Recordset> Command::Execute(long* recordsAffected) {
+  if (!ActiveConnection) throwClosed();
+  Connection* cnn = ActiveConnection.get();
+  auto rs = std::make_shared<Recordset>();
+  recordingErrors(cnn, [&] {
+    detail::BackendConnection& backend = cnn->openBackend();
+    std::vector<Parameter*> all;
+    QVariantList inputs;
+    for (int i = 0; i < parameters_.Count(); ++i) {
+      Parameter& p = parameters_.Item(i);
+      all.push_back(&p);
+      if (p.Direction != adParamInput && p.Direction != adParamInputOutput) continue;
+      if (p.Size > 0 && !p.Value.isNull() && p.Value.typeId() == QMetaType::QString &&
+          p.Value.toString().size() > p.Size)
+        detail::throwClientError(
+            errParameterTooLong,
+            QStringLiteral("Parameter %1 is longer than its size of %2 characters.")
+                .arg(p.Name.isEmpty() ? QString::number(i) : p.Name)
+                .arg(p.Size),
+            CommandText);
+      inputs << p.Value;
+    }
+    if (CommandType == adCmdStoredProc) {
+      backend.callProcedure(CommandText, all, CommandTimeout);
+      if (recordsAffected) *recordsAffected = -1;
+      return;
+    }
+    auto rows = backend.execute(CommandText, inputs, recordsAffected, CommandTimeout);
+    if (rows) rs->attach(*cnn, std::move(rows), CommandText);
+  });
+  return rs;
+}
+
+}  // namespace mat

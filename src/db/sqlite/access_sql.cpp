@@ -1,0 +1,85 @@
+#include "db/sqlite/access_sql.h"
+
+#include <QDateTime>
+
+#include <sqlite3.h>
+
+#include "app/clock.h"
+#include "app/values.h"
+
+namespace mat::detail {
+
+QString accessDateText(const QDateTime& value) {
+  return value.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+}
+
+QString translateAccessSql(const QString& sql) {
+  QString out;
+  out.reserve(sql.size() + 16);
+  const qsizetype n = sql.size();
+  qsizetype i = 0;
+  while (i < n) {
+    const QChar c = sql[i];
+    if (c == u'\'' || c == u'"' || c == u'[') {  // copy a literal or name whole
+      const QChar close = c == u'[' ? QChar(u']') : c;
+      qsizetype j = i + 1;
+      while (j < n && sql[j] != close) ++j;
+      j = std::min(j + 1, n);
+      out += QStringView(sql).mid(i, j - i);
+      i = j;  // a doubled quote is two literals in a row: copied the same way
+      continue;
+    }
+    if (c == u'#') {
+      const qsizetype end = sql.indexOf(u'#', i + 1);
+      if (end > i) {
+        const auto date = readAsDate(sql.mid(i + 1, end - i - 1));
+        if (date) {
+          out += u'\'' + accessDateText(*date) + u'\'';
+          i = end + 1;
+          continue;
+        }
+      }
+    }
+    if (c == u'@' && QStringView(sql).mid(i, 10).compare(u"@@IDENTITY", Qt::CaseInsensitive) == 0) {
+      out += QStringLiteral("last_insert_rowid()");
+      i += 10;
+      continue;
+    }
+    out += c;
+    ++i;
+  }
+  return out;
+}
+
+namespace {
+
+void nowFunction(sqlite3_context* ctx, int, sqlite3_value**) {
+  const QByteArray text = accessDateText(nowLocal()).toUtf8();
+  sqlite3_result_text(ctx, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
+void lastvalFunction(sqlite3_context* ctx, int, sqlite3_value**) {
+  sqlite3_result_int64(ctx, sqlite3_last_insert_rowid(sqlite3_context_db_handle(ctx)));
+}
+
+}  // namespace
+
+void registerAccessFunctions(sqlite3* db) {
+  // Not SQLITE_DETERMINISTIC: the clock moves.
+  sqlite3_create_function(db, "now", 0, SQLITE_UTF8, nullptr, nowFunction, nullptr, nullptr);
+  sqlite3_create_function(db, "getdate", 0, SQLITE_UTF8, nullptr, nowFunction, nullptr, nullptr);
+  sqlite3_create_function(db, "lastval", 0, SQLITE_UTF8, nullptr, lastvalFunction, nullptr,
+                          nullptr);
+}
+
+bool looksLikeStoredDate(const char* t, int bytes) {
+  if (bytes != 19) return false;
+  static const char pattern[] = "dddd/dd/dd dd:dd:dd";
+  for (int i = 0; i < 19; ++i) {
+    const bool digit = t[i] >= '0' && t[i] <= '9';
+    if (pattern[i] == 'd' ? !digit : t[i] != pattern[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace mat::detail

@@ -1,0 +1,143 @@
+#include "db/sqlite/sqlite_connection.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QThread>
+
+#include <sqlite3.h>
+
+#include "db/sqlite/access_sql.h"
+#include "db/sqlite/sqlite_errors.h"
+#include "db/sqlite/sqlite_rowset.h"
+#include "db/sqlite/sqlite_types.h"
+
+namespace mat::detail {
+
+std::shared_ptr<BackendConnection> openSqlite(const QString& path, long timeoutSeconds) {
+  auto c = std::make_shared<SqliteConnection>(path);
+  (void)timeoutSeconds;  // opening a local file does not wait
+  return c;
+}
+
+SqliteConnection::SqliteConnection(const QString& path) : path_(path) {
+  // Never create a file here: a mistyped path must fail, not give an empty database.
+  if (path.isEmpty() || !QFileInfo(path).isFile()) {
+    DbError e;
+    e.Number = SQLITE_CANTOPEN;
+    e.NativeError = SQLITE_CANTOPEN;
+    e.Source = QStringLiteral("SQLite");
+    e.SQLState = QStringLiteral("08001");
+    e.Description = QStringLiteral("Could not find file '%1'.").arg(path);
+    throw BackendError(std::move(e), {});
+  }
+  const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE, nullptr);
+  if (rc != SQLITE_OK) {
+    sqlite3* db = db_;
+    db_ = nullptr;
+    try {
+      throwSqliteError(db, rc, {});
+    } catch (...) {
+      sqlite3_close(db);
+      throw;
+    }
+  }
+  sqlite3_extended_result_codes(db_, 1);
+  registerAccessFunctions(db_);
+  try {
+    // Reading the schema also proves that the file is a database.
+    run("PRAGMA synchronous = FULL");
+    run("PRAGMA foreign_keys = ON");
+    run("SELECT count(*) FROM sqlite_master");
+  } catch (...) {
+    sqlite3_close(db_);
+    db_ = nullptr;
+    throw;
+  }
+}
+
+SqliteConnection::~SqliteConnection() {
+  if (db_) {
+    if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(db_);
+  }
+}
+
+void SqliteConnection::run(const char* sql) {
+  const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) throwSqliteError(db_, rc, QString::fromUtf8(sql));
+}
+
+void SqliteConnection::setLockWait(long timeoutSeconds) {
+  const int ms = timeoutSeconds > 0 ? static_cast<int>(std::min(timeoutSeconds, 86400L) * 1000)
+                                    : kSqliteDefaultLockWaitMs;
+  if (ms != lockWaitMs_) {
+    sqlite3_busy_timeout(db_, ms);
+    lockWaitMs_ = ms;
+  }
+}
+
+std::unique_ptr<BackendRows> SqliteConnection::execute(const QString& sql,
+                                                       const QVariantList& params,
+                                                       long* affected, long timeoutSeconds) {
+  setLockWait(timeoutSeconds);
+  const QByteArray text = translateAccessSql(sql).toUtf8();
+  sqlite3_stmt* raw = nullptr;
+  const char* tail = nullptr;
+  int rc = sqlite3_prepare_v2(db_, text.constData(), static_cast<int>(text.size()), &raw, &tail);
+  StmtPtr stmt(raw);
+  if (rc != SQLITE_OK) throwSqliteError(db_, rc, sql);
+  if (!stmt) throwClientError(errInvalidCall, QStringLiteral("Empty statement."), sql);
+  // One statement per call: what follows may only be blanks and semicolons.
+  for (const char* p = tail; p && *p; ++p) {
+    if (*p != ';' && !QChar::isSpace(static_cast<uchar>(*p)))
+      throwClientError(errInvalidCall,
+                       QStringLiteral("Only one statement may be run at a time."), sql);
+  }
+  if (sqlite3_bind_parameter_count(stmt.get()) != params.size())
+    throwClientError(errInvalidCall,
+                     QStringLiteral("The statement has %1 parameter markers; %2 values given.")
+                         .arg(sqlite3_bind_parameter_count(stmt.get()))
+                         .arg(params.size()),
+                     sql);
+  for (int i = 0; i < params.size(); ++i) {
+    rc = sqliteBind(stmt.get(), i + 1, params[i]);
+    if (rc != SQLITE_OK) throwSqliteError(db_, rc, sql);
+  }
+  rc = sqlite3_step(stmt.get());
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+    const int err = rc;
+    stmt.reset();
+    throwSqliteError(db_, err, sql);
+  }
+  if (sqlite3_column_count(stmt.get()) > 0)
+    return std::make_unique<SqliteRows>(shared_from_this(), db_, std::move(stmt),
+                                        rc == SQLITE_ROW, sql);
+  if (affected) {
+    const bool changesRows = !sqlite3_stmt_readonly(stmt.get());
+    *affected = changesRows ? static_cast<long>(sqlite3_changes(db_)) : -1;
+  }
+  return nullptr;
+}
+
+void SqliteConnection::beginLocked(long timeoutSeconds) {
+  setLockWait(timeoutSeconds);
+  // The busy handler waits inside each attempt; SQLite may still answer BUSY at once
+  // (to avoid a deadlock), so retry until the same time-out has passed.
+  QElapsedTimer clock;
+  clock.start();
+  for (;;) {
+    const int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) return;
+    if ((rc & 0xff) != SQLITE_BUSY || clock.elapsed() >= lockWaitMs_)
+      throwSqliteError(db_, rc, QStringLiteral("BEGIN IMMEDIATE"));
+    QThread::msleep(20);
+  }
+}
+
+void SqliteConnection::commit() { run("COMMIT"); }
+
+void SqliteConnection::rollback() noexcept {
+  if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+}  // namespace mat::detail

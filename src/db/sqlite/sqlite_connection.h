@@ -1,0 +1,45 @@
+#pragma once
+// A SQLite database file in the role of an Access file. The file must exist; it is
+// written with full synchronisation; SQL passes through translateAccessSql.
+#include <memory>
+
+#include "db/backend.h"
+
+struct sqlite3;
+
+namespace mat::detail {
+
+class SqliteConnection : public BackendConnection,
+                         public std::enable_shared_from_this<SqliteConnection> {
+ public:
+  // Throws BackendError (SQLITE_CANTOPEN) when the file does not exist or is not a
+  // database.
+  explicit SqliteConnection(const QString& path);
+  ~SqliteConnection() override;
+
+  QString name() const override { return QStringLiteral("sqlite"); }
+  QString provider() const override { return QStringLiteral("Microsoft.Jet.OLEDB.4.0"); }
+  QString dataSource() const override { return path_; }
+  std::unique_ptr<BackendRows> execute(const QString& sql, const QVariantList& params,
+                                       long* affected, long timeoutSeconds) override;
+  void beginLocked(long timeoutSeconds) override;
+  void commit() override;
+  void rollback() noexcept override;
+  QString rowKeyExpression() const override { return QStringLiteral("rowid"); }
+  QString lockingSuffix() const override { return {}; }
+  std::vector<Parameter> procedureParameters(const QString& name) override;
+  void callProcedure(const QString& name, std::vector<Parameter*>& params,
+                     long timeoutSeconds) override;
+
+ private:
+  // How long to wait for another connection's lock: the statement time-out, or
+  // kSqliteDefaultLockWaitMs when that is 0 (no limit).
+  void setLockWait(long timeoutSeconds);
+  void run(const char* sql);
+
+  sqlite3* db_ = nullptr;
+  QString path_;
+  int lockWaitMs_ = -1;
+};
+
+}  // namespace mat::detail

@@ -1,0 +1,33 @@
+#include "db/sqlite/sqlite_errors.h"
+
+#include <sqlite3.h>
+
+#include "db/backend.h"
+
+namespace mat::detail {
+
+namespace {
+// The SQL state that fits the primary result code; "HY000" (general error) otherwise.
+QString sqlStateFor(int rc) {
+  switch (rc & 0xff) {
+    case SQLITE_CONSTRAINT: return QStringLiteral("23000");
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return QStringLiteral("40001");
+    case SQLITE_CANTOPEN: return QStringLiteral("08001");
+    case SQLITE_INTERRUPT: return QStringLiteral("HYT00");
+    default: return QStringLiteral("HY000");
+  }
+}
+}  // namespace
+
+void throwSqliteError(sqlite3* db, int rc, const QString& sql) {
+  DbError e;
+  e.Number = rc;
+  e.NativeError = rc;
+  e.Source = QStringLiteral("SQLite");
+  e.SQLState = sqlStateFor(rc);
+  e.Description = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+  throw BackendError(std::move(e), sql);
+}
+
+}  // namespace mat::detail

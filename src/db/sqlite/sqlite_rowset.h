@@ -1,0 +1,40 @@
+#pragma once
+// Rows of one SQLite statement, stepped forward once.
+#include <memory>
+#include <vector>
+
+#include "db/backend.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace mat::detail {
+
+struct StmtDeleter {
+  void operator()(sqlite3_stmt* s) const;
+};
+using StmtPtr = std::unique_ptr<sqlite3_stmt, StmtDeleter>;
+
+class SqliteRows : public BackendRows {
+ public:
+  // stmt has been stepped once; hasRow is whether that step gave a row. owner keeps the
+  // database handle alive as long as the rows.
+  SqliteRows(std::shared_ptr<BackendConnection> owner, sqlite3* db, StmtPtr stmt, bool hasRow,
+             QString sql);
+  int columnCount() const override { return static_cast<int>(declared_.size()); }
+  QString columnName(int index) const override;
+  int columnType(int index) const override;
+  QVariant value(int index) const override;
+  bool atEnd() const override { return atEnd_; }
+  void next() override;
+
+ private:
+  std::shared_ptr<BackendConnection> owner_;
+  sqlite3* db_;
+  StmtPtr stmt_;
+  std::vector<int> declared_;  // declared type codes; adEmpty for expressions
+  bool atEnd_;
+  QString sql_;
+};
+
+}  // namespace mat::detail

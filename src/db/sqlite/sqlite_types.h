@@ -1,0 +1,28 @@
+#pragma once
+// SQLite values and declared column types as the client's values and type codes.
+// Declared types (case-blind): DATE -> adDBDate 133; DATETIME, TIMESTAMP -> adDBTimeStamp
+// 135 (both hold 'YYYY/MM/DD hh:mm:ss' text and read as QDateTime); SMALLINT 2; BIGINT
+// 20; other *INT* 3; NUMERIC, DECIMAL, MONEY, CURRENCY 131; REAL, FLOAT, DOUBLE 5;
+// BIT, BOOLEAN, YESNO 11; CHAR(n) 129; NCHAR(n) 130; VARCHAR(n) 200; NVARCHAR, TEXT,
+// anything else 202; BLOB 205.
+#include <QVariant>
+
+struct sqlite3_stmt;
+
+namespace mat::detail {
+
+// The type code of a declared type; adEmpty (0) for none (an expression column).
+int sqliteDeclaredType(const char* declType);
+
+// The type code of an expression column from its value's storage class.
+int sqliteValueType(sqlite3_stmt* stmt, int column);
+
+// The value of a column of the current row, read as the declared type says
+// (declaredType from sqliteDeclaredType). SQL NULL gives a null QVariant.
+QVariant sqliteValue(sqlite3_stmt* stmt, int column, int declaredType);
+
+// Binds value to parameter index (from 1): Null, bool (0/1), integers, double, dates
+// (storage text), byte arrays (blob), everything else as text. Returns the SQLite code.
+int sqliteBind(sqlite3_stmt* stmt, int index, const QVariant& value);
+
+}  // namespace mat::detail
