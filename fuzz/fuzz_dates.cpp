@@ -29,8 +29,8 @@ class SilentUi : public mat::UiServices {
   [[noreturn]] void endProgram(int) override { __builtin_trap(); }
 };
 
-const char* const kCalendars[] = {"CCMMDD",  "CC/MM/DD", "YYMMDD", "YY/MM/DD", "YYYY/MM/DD",
-                                  "YYYY/MM", "DD.MM.YYYY", ""};
+const char* const kCalendars[] = {"CCMMDD",     "CC/MM/DD", "YYMMDD",     "YY/MM/DD",
+                                  "YYYY/MM/DD", "YYYY/MM",  "DD.MM.YYYY", ""};
 const char* const kSeparators[] = {"/", "-", ".", ""};
 
 }  // namespace

@@ -24,7 +24,9 @@ QString padded(int number, int width) {
 
 QString two(int number) { return padded(number, 2); }
 
-[[noreturn]] void typeMismatch() { throw RunError(errTypeMismatch, QStringLiteral("Type mismatch")); }
+[[noreturn]] void typeMismatch() {
+  throw RunError(errTypeMismatch, QStringLiteral("Type mismatch"));
+}
 
 // The calendar date of a date value; a value that is no date is a type mismatch, as a
 // date function given such a value fails.
@@ -77,17 +79,20 @@ bool hasFourDigitYear(const QString& pattern) {
 }
 
 // ROC year + "MMDD".
-QString rocCompact(const QDate& d) { return rocYearText(d) + formatDatePattern(d, QStringLiteral("MMDD")); }
+QString rocCompact(const QDate& d) {
+  return rocYearText(d) + formatDatePattern(d, QStringLiteral("MMDD"));
+}
 
 // Runs each step; a failing one is reported with ShowRunError under label and the next
 // step still runs.
-void runStepsShowingErrors(const QString& label, std::initializer_list<std::function<void()>> steps) {
+void runStepsShowingErrors(const QString& label,
+                           std::initializer_list<std::function<void()>> steps) {
   for (const auto& step : steps) guardedSub(label, ShowRunError, step);
 }
 
-const char16_t* const kMonthNames[] = {u"January", u"February", u"March",     u"April",
-                                       u"May",     u"June",     u"July",      u"August",
-                                       u"September", u"October", u"November", u"December"};
+const char16_t* const kMonthNames[] = {u"January",   u"February", u"March",    u"April",
+                                       u"May",       u"June",     u"July",     u"August",
+                                       u"September", u"October",  u"November", u"December"};
 const char16_t* const kDayNames[] = {u"Monday", u"Tuesday",  u"Wednesday", u"Thursday",
                                      u"Friday", u"Saturday", u"Sunday"};
 
@@ -125,20 +130,27 @@ QString formatDatePattern(const QDate& date, const QString& pattern) {
     i += run;
     // A run longer than the longest token is read as several tokens from the left.
     while (run > 0) {
-      const qsizetype take = letter == u'y' ? (run >= 4 ? 4 : run >= 2 ? 2 : 1) : std::min<qsizetype>(run, 4);
+      const qsizetype take = letter == u'y' ? (run >= 4   ? 4
+                                               : run >= 2 ? 2
+                                                          : 1)
+                                            : std::min<qsizetype>(run, 4);
       run -= take;
       if (letter == u'y') {
-        out += take == 4 ? padded(date.year(), 4)
+        out += take == 4   ? padded(date.year(), 4)
                : take == 2 ? two(std::abs(date.year()) % 100)
                            : QString::number(date.dayOfYear());
       } else if (letter == u'm') {
         const QString name = QString::fromUtf16(kMonthNames[date.month() - 1]);
-        out += take == 4 ? name : take == 3 ? name.left(3) : take == 2 ? two(date.month())
-                                                                     : QString::number(date.month());
+        out += take == 4   ? name
+               : take == 3 ? name.left(3)
+               : take == 2 ? two(date.month())
+                           : QString::number(date.month());
       } else {
         const QString name = QString::fromUtf16(kDayNames[date.dayOfWeek() - 1]);
-        out += take == 4 ? name : take == 3 ? name.left(3) : take == 2 ? two(date.day())
-                                                                     : QString::number(date.day());
+        out += take == 4   ? name
+               : take == 3 ? name.left(3)
+               : take == 2 ? two(date.day())
+                           : QString::number(date.day());
       }
     }
   }
@@ -239,7 +251,8 @@ QString ROCDate12(const QVariant& date) {
       return;
     }
     const QDate d = dateOrToday(date);
-    result = rocYearText(d) + QStringLiteral("年") + formatDatePattern(d, QStringLiteral("MM月DD日"));
+    result =
+        rocYearText(d) + QStringLiteral("年") + formatDatePattern(d, QStringLiteral("MM月DD日"));
   });
 }
 

@@ -70,10 +70,10 @@ QString rocYearText(const QDate& date);
 // A date formatted with a free date pattern, letters case-blind: yyyy / yy / y (year of
 // four digits, two digits, day of the year), mmmm / mmm / mm / m (month name, short
 // name, two digits, no padding), dddd / ddd / dd / d (weekday name, short name, day of
-// two digits, no padding), q (quarter), w (weekday, Sunday = 1); text in double quotes
-// and a character after "\" stand as they are; everything else ("/", "-", blanks,
-// Chinese characters) is copied. Names are English and fixed. An empty pattern gives the
-// general date format "YYYY/MM/DD".
+// two digits, no padding); text in double quotes and a character after "\" stand as
+// they are; everything else ("/", "-", blanks, Chinese characters) is copied. Names are
+// English and fixed, whatever the locale. An empty pattern gives the general date format
+// "YYYY/MM/DD".
 QString formatDatePattern(const QDate& date, const QString& pattern);
 
 }  // namespace mat
