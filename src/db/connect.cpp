@@ -1,0 +1,250 @@
+#include "db/connect.h"
+
+#include "app/clock.h"
+#include "app/error_report.h"
+#include "app/globals.h"
+#include "app/run_error.h"
+#include "db/client.h"
+#include "db/connection_string.h"
+#include "db/db_globals.h"
+#include "platform/dev_build.h"
+#include "platform/ini_profile.h"
+#include "platform/settings_store.h"
+#include "platform/ui_services.h"
+#include "text/scrambler.h"
+
+namespace mat {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+// True when needle occurs in text at the second character or later, letter case aside.
+bool containsAfterFirst(const QString& text, const QString& needle) {
+  return text.indexOf(needle, 0, Qt::CaseInsensitive) >= 1;
+}
+
+bool hasPassword(const QString& cntStr) {
+  return cntStr.contains(QStringLiteral("Password="), Qt::CaseInsensitive);
+}
+
+// A new connection with the given time-outs, opened on cntStr; throws on failure with
+// the new, unopened connection left in cnt.
+void openNew(std::shared_ptr<Connection>& cnt, const QString& cntStr, long connectTimeout) {
+  cnt = std::make_shared<Connection>();
+  cnt->setConnectionTimeout(connectTimeout);
+  cnt->setCommandTimeout(0);
+  cnt->Open(cntStr);
+}
+
+// The settings-file connection of SetINIGCNT and InitINIgCNT; askPassword tells whether
+// the string read needs the password asked.
+bool connectFromIni(const QString& label, bool (*askPassword)(const QString&)) {
+  return guarded(label, LogRunError, false, [&](bool& ok) {
+    gvCntStr = readProfileString(gvIniFile, QStringLiteral("PARAM"), QStringLiteral("GCNT"));
+    if (askPassword(gvCntStr)) {
+      gvDBPwd = ui().inputBox(gvCntStr, QStringLiteral("資料庫連線密碼"), QStringLiteral("****"))
+                    .value_or(QString());
+      gvCntStr += QStringLiteral(";Password=") + quoteConnectionStringValue(gvDBPwd) + u';';
+    }
+    if (!ConnectADO(gvCntStr, gvCnt)) return;
+    SetDBType(gvCnt.get());
+    ok = true;
+  });
+}
+
+}  // namespace
+
+QString withDBPassword(const QString& cntStr, const QString& password) {
+  if (hasPassword(cntStr)) return cntStr;
+  // The password comes from outside: quoted when it holds ";" or quotes, so it cannot add
+  // keys of its own to the string.
+  const QString value = quoteConnectionStringValue(password);
+  if (containsAfterFirst(cntStr, QStringLiteral(".Jet.")))
+    return cntStr + QStringLiteral(";Jet OLEDB:Database Password=") + value + u';';
+  return cntStr + QStringLiteral(";Password=") + value + u';';
+}
+
+bool InitGCNT(const QString& appId) {
+  // The box is shown inside the handler; the program ends outside it, so ending is never
+  // taken for an error of this routine.
+  bool mustEnd = false;
+  auto refuse = [&](const QString& text, int style) {
+    ui().msgBox(text, style, {});
+    mustEnd = true;
+  };
+  const bool ok = guarded(QStringLiteral("basADODB_InitGCNT"), ShowRunError, false, [&](bool& ok) {
+    if (developmentRun()) {
+      gvCntStr = readProfileString(gvIniFile, QStringLiteral("PARAM"), QStringLiteral("GCNT"));
+      if (!ConnectADO(gvCntStr, gvCnt))
+        return refuse(QStringLiteral("連線失敗!") + kCrLf + maskPasswords(gvCntStr), vbOKOnly);
+      SetDBType(gvCnt.get());
+      ok = true;
+      return;
+    }
+    const QString id =
+        appId.isEmpty() ? GetSetting(QStringLiteral("SYS"), QStringLiteral("OX"), QStringLiteral("APID"))
+                        : appId;
+    gvCntStr = GetSetting(QStringLiteral("OX_FEN"), QStringLiteral("ADOCntStr"), id);
+    gvDBPwd = GetSetting(QStringLiteral("OX_FEN"), QStringLiteral("DBPWD"), id);
+    gvDBPwd = Encrypt(gvDBPwd, scrambleKey());
+    if (gvCntStr.isEmpty()) {
+      gvPrompt = QStringLiteral("未設定連線字串!") + kCrLf + QStringLiteral("請系統管理人員檢查主選單系統設定");
+      return refuse(gvPrompt, vbCritical);
+    }
+    gvCntStr = withDBPassword(gvCntStr, gvDBPwd);
+    if (!ConnectADO(gvCntStr, gvCnt)) {
+      gvPrompt = QStringLiteral("連線失敗!") + kCrLf + maskPasswords(gvCntStr) + kCrLf;
+      return refuse(gvPrompt, vbCritical);
+    }
+    SetDBType(gvCnt.get());
+    ok = true;
+  });
+  if (mustEnd) ui().endProgram(1);
+  return ok;
+}
+
+bool SetINIGCNT() {
+  return connectFromIni(QStringLiteral("basADODB_SetINIGCNT"),
+                        [](const QString& s) { return !hasPassword(s); });
+}
+
+bool InitINIgCNT() {
+  return connectFromIni(QStringLiteral("basADODB_InitINIgCNT"), [](const QString& s) {
+    return containsAfterFirst(s, QStringLiteral("SQLOLE")) && !hasPassword(s);
+  });
+}
+
+bool ConnectADO(const QString& cntStr, std::shared_ptr<Connection>& cnt) {
+  return guarded(QStringLiteral("ConnectADO"), LogRunError, false, [&](bool& ok) {
+    openNew(cnt, cntStr, 10);
+    ok = true;
+  });
+}
+
+bool ConnectMDB(const QString& path, std::shared_ptr<Connection>& cnt) {
+  return guarded(QStringLiteral("ConnectMDB"), ShowRunError, false, [&](bool& ok) {
+    openNew(cnt,
+            QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path +
+                QStringLiteral(";Jet OLEDB:Database Password=;"),
+            3);
+    ok = true;
+  });
+}
+
+bool ConnectSQL(const QString& server, const QString& database, const QString& userId,
+                const QString& password, std::shared_ptr<Connection>& cnt) {
+  bool ok = false;
+  try {
+    cnt = std::make_shared<Connection>();
+    cnt->setConnectionTimeout(7);
+    cnt->setCommandTimeout(0);
+    cnt->setProvider(QStringLiteral("SQLOLEDB"));
+    cnt->setProperty(QStringLiteral("Data Source"), server);
+    cnt->setProperty(QStringLiteral("Initial Catalog"), database);
+    cnt->setProperty(QStringLiteral("User ID"), userId);
+    cnt->setProperty(QStringLiteral("Password"), password);
+    ui().setBusyPointer(true);
+    cnt->Open();
+    ui().setBusyPointer(false);
+    ok = true;
+  } catch (...) {
+    setErrFromCurrentException();
+    ui().setBusyPointer(false);
+    AskRunError(QStringLiteral("ConnectSQL") + server + u'-' + database);
+  }
+  return ok;
+}
+
+bool ConnectADB(const QString& cntStr) {
+  return guarded(QStringLiteral("ConnectADB"), ShowRunError, false, [&](bool& ok) {
+    openNew(gvCnt, cntStr, 7);
+    ok = true;
+  });
+}
+
+QString dialectKey(const QString& provider, const QString& cntStr) {
+  if (containsAfterFirst(cntStr, QStringLiteral("PostgreSQL"))) return QStringLiteral("POSTGRE");
+  return provider.left(7).toUpper();
+}
+
+void applyDialect(const QString& key) {
+  struct Dialect {
+    const char* key;
+    const char16_t* dbType;
+    const char16_t* nowFunc;
+    const char16_t* dateQuote;
+    const char16_t* newRNoSQL;
+  };
+  static const Dialect kDialects[] = {
+      {"SQLOLED", u"MS_SQL", u"getDate()", u"'", u" SELECT @@IDENTITY AS 'NewRNo' "},
+      {"MSDAORA", u"ORACLE", u"SYSDATE", u"TO_DATE", u" SELECT @@IDENTITY AS 'NewRNo' "},
+      {"MSDASQL", u"PG_SQL", u"now()", u"'", u" SELECT lastval() AS NewRNo "},
+      {"MICROSO", u"ACCESS", u"now()", u"#", u" SELECT @@IDENTITY AS 'NewRNo' "},
+      {"POSTGRE", u"PG_SQL", u"now()", u"'", u" SELECT lastval() AS NewRNo "},
+  };
+  static const Dialect kOther = {"", u"SQL_DB", u"getDate()", u"'",
+                                 u" SELECT @@IDENTITY AS 'NewRNo' "};
+  const Dialect* d = &kOther;
+  for (const Dialect& candidate : kDialects)
+    if (key == QLatin1String(candidate.key)) d = &candidate;
+  gvDBType = QString::fromUtf16(d->dbType);
+  gvNowFunc = QString::fromUtf16(d->nowFunc);
+  gvWildcard = QStringLiteral("%");
+  gvDateQuote = QString::fromUtf16(d->dateQuote);
+  gvNewRNoSQL = QString::fromUtf16(d->newRNoSQL);
+}
+
+void SetDBType(Connection* cnt, const QString& key) {
+  guardedSub(QStringLiteral("basADODB_SetDBType"), ShowRunError, [&] {
+    Connection* c = cnt ? cnt : gvCnt.get();
+    QString k;
+    if (c) {
+      const QString provider = c->Provider();
+      k = dialectKey(provider, c->ConnectionString());
+    }
+    if (!key.isEmpty()) k = key;
+    if (!c && key.isEmpty()) throw RunError(errObjectClosed, QStringLiteral("Object variable not set"));
+    applyDialect(k);
+  });
+}
+
+QVariant GetDBServerDate() {
+  return guarded(QStringLiteral("GetDBServerDate"), ShowRunError, QVariant(), [&](QVariant& result) {
+    if (!gvCnt) throw RunError(errObjectClosed, QStringLiteral("Object variable not set"));
+    const QString key = gvCnt->Provider().left(7).toUpper();
+    QString sql;
+    if (key == u"SQLOLED") sql = QStringLiteral("Select getdate() as SysDate");
+    else if (key == u"MSDAORA") sql = QStringLiteral("Select SysDate From Dual");
+    else if (key == u"MICROSO") sql = QStringLiteral("Select Now() as SysDate");
+    else if (key == u"MSDASQL") {
+      result = nowLocal();
+      return;
+    } else
+      return;
+    auto rs = gvCnt->Execute(sql);
+    if (!rs->Eof()) result = rs->Fields(0).Value();
+    rs->Close();
+  });
+}
+
+void ShowADOErrors(const Connection& cnt) {
+  try {
+    const ErrorList& errors = cnt.Errors();
+    if (errors.Count() == 0) return;
+    QString text;
+    for (int i = 0; i < errors.Count(); ++i) {
+      const DbError& e = errors.Item(i);
+      text += QStringLiteral("錯誤代號: ") + QString::number(e.Number) + kCrLf +
+              QStringLiteral("   說明: ") + e.Description + kCrLf +
+              QStringLiteral("   來源: ") + e.Source + kCrLf +
+              QStringLiteral("   SQL State: ") + e.SQLState + kCrLf +
+              QStringLiteral("   Native Error: ") + QString::number(e.NativeError) + kCrLf;
+    }
+    text += kCrLf + kCrLf + QStringLiteral("    ADO Error Count: ") + QString::number(errors.Count());
+    ui().msgBox(text, vbCritical, {});
+  } catch (...) {
+  }
+}
+
+}  // namespace mat

@@ -1,0 +1,215 @@
+#include "db/import_export.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
+
+#include "app/error_report.h"
+#include "app/run_error.h"
+#include "app/values.h"
+#include "db/client.h"
+#include "db/db_globals.h"
+#include "platform/cp950.h"
+#include "platform/ui_services.h"
+#include "text/paths.h"
+#include "text/sql_text.h"
+
+namespace mat {
+
+namespace {
+
+const QByteArray kCrLf = QByteArrayLiteral("\r\n");
+
+void openFile(QFile& file, QIODevice::OpenMode mode) {
+  if (!file.open(mode))
+    throw RunError(file.exists() ? errPathNotFound : errFileNotFound,
+                   QStringLiteral("File not found: ") + file.fileName());
+}
+
+void writeLine(QFile& file, const QString& line) {
+  const QByteArray bytes = toCp950(line) + kCrLf;
+  if (file.write(bytes) != bytes.size())
+    throw RunError(errPathNotFound, QStringLiteral("Write error: ") + file.fileName());
+}
+
+// A line of the file without its line end (CR LF, LF or CR).
+QString readLine(QFile& file) {
+  QByteArray bytes = file.readLine();
+  while (bytes.endsWith('\n') || bytes.endsWith('\r')) bytes.chop(1);
+  return fromCp950(bytes);
+}
+
+bool isTextType(int type) {
+  switch (type) {
+    case 8: case 129: case 130: case 200: case 201: case 202: case 203:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool isDateType(int type) { return type == 7 || type == 133 || type == 134 || type == 135; }
+
+bool isNumberType(int type) {
+  switch (type) {
+    case 2: case 3: case 4: case 5: case 6: case 14: case 16: case 17: case 18: case 19:
+    case 20: case 21: case 131:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// One value of SaveRST2CSV, written by its column type.
+QString csvValue(const QVariant& value, int type) {
+  QString text;
+  if (isTextType(type)) {
+    text = QuoteStr(valueText(value));
+  } else if (isDateType(type)) {
+    if (value.isNull() || !value.isValid()) {
+      text = QStringLiteral("NULL");
+    } else {
+      const auto date = readAsDate(value);
+      if (!date) throw RunError(errTypeMismatch, QStringLiteral("Type mismatch"));
+      text = CsvText(date->toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")));
+    }
+  } else if (isNumberType(type)) {
+    text = valueText(QVariant(leadingNumber(valueText(value))));
+  } else {
+    text = valueText(value);
+  }
+  text.remove(u'\r');
+  text.remove(u'\n');
+  return text;
+}
+
+// One field of DumpTable.
+QString dumpValue(const QVariant& value, int type) {
+  if (type == adDBTimeStamp && !value.isNull()) {
+    const auto date = readAsDate(value);
+    if (!date) throw RunError(errTypeMismatch, QStringLiteral("Type mismatch"));
+    return date->toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+  }
+  return valueText(value);
+}
+
+// The load file carries SQL values, but only as values: a number, a text literal
+// ('...' with apostrophes doubled) or NULL. Anything else could change the statement.
+bool isValueLiteral(const QString& piece) {
+  static const QRegularExpression re(
+      QStringLiteral(R"(^(?:NULL|[+-]?(?:\d+\.?\d*|\.\d+)(?:[eE][+-]?\d+)?|'(?:[^']|'')*')$)"),
+      QRegularExpression::CaseInsensitiveOption);
+  return re.match(piece).hasMatch();
+}
+
+bool isColumnName(const QString& name) {
+  static const QRegularExpression re(QStringLiteral(R"(^[\p{L}_][\p{L}\p{N}_]*$)"));
+  return re.match(name).hasMatch();
+}
+
+}  // namespace
+
+QString TrimQuotes(const QString& text) {
+  if (text.size() < 2) return text;
+  auto isQuote = [](QChar c) { return c == u'"' || c == u'\''; };
+  qsizetype from = isQuote(text.front()) ? 1 : 0;
+  qsizetype to = isQuote(text.back()) ? text.size() - 1 : text.size();
+  if (to <= from) return text;
+  return text.mid(from, to - from);
+}
+
+QString loadValueList(const QString& line) {
+  QStringList pieces = line.split(u',');
+  for (QString& piece : pieces) {
+    if (piece.isEmpty())
+      piece = QStringLiteral("NULL");
+    else if (piece.front() == u'#')
+      piece.replace(u'#', u'\'');
+  }
+  return pieces.join(u',');
+}
+
+bool LoadTextToDB(const QString& path, const QString& table, long& rowCount) {
+  QFile file(fsPath(path));
+  const bool ok = guarded(QStringLiteral("LoadTextToDB"), ShowRunError, false, [&](bool& done) {
+    if (!gvCnt) throw RunError(errObjectClosed, QStringLiteral("Object variable not set"));
+    openFile(file, QIODevice::ReadOnly);
+    QStringList names = readLine(file).split(u',');
+    for (QString& name : names) {
+      name = TrimQuotes(name);
+      if (!isColumnName(name))
+        throw RunError(errTypeMismatch, QStringLiteral("Invalid column name: ") + name);
+    }
+    const QString columns = names.join(u',');
+    long count = 0;
+    for (;;) {
+      ui().doEvents();
+      if (file.atEnd()) break;
+      ++count;
+      const QString values = loadValueList(readLine(file));
+      for (const QString& piece : values.split(u','))
+        if (!isValueLiteral(piece))
+          throw RunError(errTypeMismatch, QStringLiteral("Invalid value in line %1: ").arg(count + 1) + piece);
+      gvCnt->Execute(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" ( ") + columns +
+                     QStringLiteral(" ) ") + QStringLiteral(" Values ( ") + values + QStringLiteral(" ) "));
+    }
+    rowCount = count;
+    done = true;
+  });
+  file.close();
+  return ok;
+}
+
+bool DumpTable(Connection& cnt, const QString& table, const QString& path, qint64* elapsedMs) {
+  QFile file(fsPath(path));
+  const bool ok = guarded(QStringLiteral("DumpTable"), ShowRunError, false, [&](bool& done) {
+    openFile(file, QIODevice::WriteOnly | QIODevice::Truncate);
+    QElapsedTimer timer;
+    timer.start();
+    auto rs = cnt.Execute(QStringLiteral("SELECT * FROM ") + table);
+    const int count = rs->Fields().Count();
+    for (; !rs->Eof(); rs->MoveNext()) {
+      const Field first = rs->Fields(0);
+      if (first.Value().isNull())
+        throw RunError(94, QStringLiteral("Invalid use of Null"));
+      QString line = dumpValue(first.Value(), first.Type());
+      for (int i = 1; i < count; ++i) {
+        const Field f = rs->Fields(i);
+        line += u'\t' + dumpValue(f.Value(), f.Type());
+      }
+      writeLine(file, line);
+    }
+    rs->Close();
+    if (elapsedMs) *elapsedMs = timer.elapsed();
+    done = true;
+  });
+  file.close();
+  return ok;
+}
+
+bool SaveRST2CSV(Recordset& rs, const QString& path, bool append) {
+  QFile file(fsPath(path));
+  const bool ok = guarded(QStringLiteral("SaveRST2CSV"), ShowRunError, false, [&](bool& done) {
+    if (rs.Eof()) return;
+    openFile(file, append ? QIODevice::WriteOnly | QIODevice::Append
+                          : QIODevice::WriteOnly | QIODevice::Truncate);
+    const int count = rs.Fields().Count();
+    const int first = count > 0 && rs.Fields(0).Name().compare(QStringLiteral("RNo"), Qt::CaseInsensitive) == 0 ? 1 : 0;
+    QStringList header;
+    for (int i = first; i < count; ++i) header << rs.Fields(i).Name();
+    writeLine(file, header.join(u','));
+    for (; !rs.Eof(); rs.MoveNext()) {
+      QStringList values;
+      for (int i = first; i < count; ++i) {
+        const Field f = rs.Fields(i);
+        values << csvValue(f.Value(), f.Type());
+      }
+      writeLine(file, values.join(u','));
+    }
+    done = true;
+  });
+  file.close();
+  return ok;
+}
+
+}  // namespace mat

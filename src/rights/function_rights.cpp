@@ -1,0 +1,70 @@
+#include "rights/function_rights.h"
+
+#include <QObject>
+
+#include "app/error_report.h"
+#include "app/globals.h"
+#include "app/run_error.h"
+#include "app/values.h"
+#include "db/client.h"
+#include "db/connect.h"
+#include "db/db_globals.h"
+#include "platform/dev_build.h"
+#include "rights/run_rights.h"
+#include "text/paths.h"
+
+namespace mat {
+
+bool isDeveloperLogin() {
+  const QString dev = QString::fromUtf16(kDeveloperId);
+  return developmentRun() && gvGrpID == dev && gvUserID == dev;
+}
+
+QString flagColumn(const QString& letter) {
+  static const std::pair<const char*, const char*> kLetters[] = {
+      {"A", "AFlag"}, {"D", "DFlag"},  {"U", "UFlag"},  {"Q", "QFlag"},  {"P", "PFlag"},
+      {"B", "PFlag"}, {"AA", "PFlag"}, {"AP", "PFlag"}, {"BA", "PFlag"}, {"BP", "PFlag"}};
+  for (const auto& [l, column] : kLetters)
+    if (letter == QLatin1String(l)) return QString::fromLatin1(column);
+  return {};
+}
+
+bool ChkRight(const QString& grpId, const QString& progId) {
+  if (isDeveloperLogin()) return true;
+  return guarded(QStringLiteral("ChkRight"), ShowRunError, false, [&](bool& ok) {
+    if (!gvCnt) throw RunError(errObjectClosed, QStringLiteral("Object variable not set"));
+    auto rs = gvCnt->Execute(rightSelect(grpId, progId));
+    if (rs->Eof()) return;
+    ok = valueText(rs->Fields(QStringLiteral("RFlag")).Value()).toUpper() == u"Y";
+  });
+}
+
+bool EXEChkFlag(const QString& grpId, const QString& progId, const QString& cntStr,
+                const QString& letter) {
+  if (isDeveloperLogin()) return true;
+  return guarded(QStringLiteral("EXEChkFlag"), ShowRunError, false, [&](bool& ok) {
+    std::shared_ptr<Connection> menu;
+    if (!ConnectADO(cntStr, menu)) return;
+    auto rs = menu->Execute(rightSelect(grpId, progId));
+    if (rs->Eof()) return;
+    const QString column = flagColumn(letter);
+    if (column.isEmpty()) return;
+    ok = valueText(rs->Fields(column).Value()).toUpper() == u"Y";
+  });
+}
+
+void EnableMenu(QObject* form) {
+  if (!form) return;
+  for (QObject* item : form->findChildren<QObject*>()) {
+    ignoreErrors({[&] {
+      if (!item->inherits("QAction") || item->objectName().startsWith(QStringLiteral("menu"))) return;
+      QString progId = item->property("Tag").toString();
+      // Tags name the program's file: a Windows path of the suite, or a path of ours.
+      if (progId.contains(u'\\') || progId.contains(u'/')) progId = GetFileName(progId);
+      progId = GetFileNameNoExt(progId);
+      if (!ChkRight(gvGrpID, progId)) item->setProperty("enabled", false);
+    }});
+  }
+}
+
+}  // namespace mat

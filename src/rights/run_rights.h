@@ -1,0 +1,33 @@
+#pragma once
+// The login handed over by the main menu (per-user settings store, application "SYS",
+// section "OX": "OXMENUCNTSTR", "GrpID", "UserID") and the group's right to run this
+// program, checked in the menu's database (OX_User, OX_Right).
+#include <QString>
+
+class QObject;
+
+namespace mat {
+
+// The identity of the developer: user and group of a development run.
+inline constexpr const char16_t* kDeveloperId = u"OXFEN";
+
+// Takes the login over (and empties the handed-over values), checks that the user
+// exists and that the group may run progId, and hides the buttons of form (children
+// found by objectName) whose right the group lacks: cmdAddnew (AFlag), cmdQuery and
+// cmdBrowse (QFlag), cmdUpdate (UFlag), cmdDelete (DFlag), cmdPrint (PFlag), each shown
+// only for "Y". True when the program may run; on false, reason holds the text to show
+// (the catalogue text of "ErrorNoUserRec" or "ErrorNoRunRight", or the rights SELECT
+// when the group has no row). An unreachable menu database shows the catalogue text of
+// "Connect_OXMENU_Fail" with the masked connection string. Only a development run skips
+// the check, as user and group OXFEN. Failures: ShowRunError "SetRight", false.
+bool SetRight(const QString& progId, QString& reason, QObject* form = nullptr);
+
+// Stores the new password of the user (in its EncryptPwd form) with PwdUpdDate on gvCnt;
+// true when the statement ran, whether or not a row changed. Failures: ShowRunError
+// "UpdUserPwd" + CRLF + "SQL: " + the statement with the stored password masked, false.
+bool UpdUserPwd(const QString& newPassword, const QString& userId);
+
+// The rights SELECT of a group on a program in OX_Right.
+QString rightSelect(const QString& grpId, const QString& progId);
+
+}  // namespace mat
