@@ -1,0 +1,629 @@
+#include "forms/flex_grid.h"
+
+#include <QAbstractTableModel>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <functional>
+
+#include "app/run_error.h"
+#include "forms/screen_units.h"
+
+namespace mat {
+
+namespace {
+
+constexpr long kErrSubscriptRange = 381;
+
+struct GridRow {
+  std::vector<QString> cells;  // may be shorter than the column count: missing = empty
+  std::vector<QColor> colors;  // the same, invalid = default colour
+  QVariant data;
+  int heightTwips = -1;        // -1: default height
+};
+
+struct GridCol {
+  int dataType = flexDTEmpty;
+  QString format;
+  Qt::Alignment align;  // empty: the grid's default (left for cells, centred for headings)
+  int widthTwips = -1;
+};
+
+const QString kEmpty;
+
+[[noreturn]] void outOfRange() {
+  throw RunError(kErrSubscriptRange, QStringLiteral("Subscript out of range"), {},
+                 QStringLiteral("FlexGrid"));
+}
+
+}  // namespace
+
+// The grid's storage and the view's model. Rows and columns of the model are the data
+// (non-fixed) area; fixed rows and columns come out as header data.
+class FlexGridModel : public QAbstractTableModel {
+ public:
+  explicit FlexGridModel(FlexGrid* g) : QAbstractTableModel(g), g_(g) {}
+
+  std::vector<GridRow> rows;
+  std::vector<GridCol> cols;
+  bool resetting = false;
+
+  int rowCount(const QModelIndex& parent = {}) const override {
+    return parent.isValid() ? 0 : std::max(0, int(rows.size()) - g_->fixedRows_);
+  }
+  int columnCount(const QModelIndex& parent = {}) const override {
+    return parent.isValid() ? 0 : std::max(0, int(cols.size()) - g_->fixedCols_);
+  }
+
+  const QString& cell(int r, int c) const {
+    const auto& cells = rows[size_t(r)].cells;
+    return size_t(c) < cells.size() ? cells[size_t(c)] : kEmpty;
+  }
+
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (!index.isValid()) return {};
+    const int r = index.row() + g_->fixedRows_;
+    const int c = index.column() + g_->fixedCols_;
+    switch (role) {
+      case Qt::DisplayRole:
+        return cell(r, c);
+      case Qt::TextAlignmentRole: {
+        const Qt::Alignment a = cols[size_t(c)].align;
+        return QVariant::fromValue(a ? a | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
+      }
+      case Qt::ForegroundRole: {
+        const auto& colors = rows[size_t(r)].colors;
+        if (size_t(c) < colors.size() && colors[size_t(c)].isValid()) return colors[size_t(c)];
+        return {};
+      }
+      default:
+        return {};
+    }
+  }
+
+  QVariant headerData(int section, Qt::Orientation o, int role) const override {
+    if (o == Qt::Horizontal) {
+      const int c = section + g_->fixedCols_;
+      if (c < 0 || size_t(c) >= cols.size()) return {};
+      if (role == Qt::DisplayRole) {
+        QStringList lines;
+        for (int r = 0; r < g_->fixedRows_ && size_t(r) < rows.size(); ++r) lines << cell(r, c);
+        return lines.join(u'\n');
+      }
+      if (role == Qt::TextAlignmentRole) {
+        const Qt::Alignment a = cols[size_t(c)].align;
+        return QVariant::fromValue(a ? a | Qt::AlignVCenter : Qt::Alignment(Qt::AlignCenter));
+      }
+      return {};
+    }
+    const int r = section + g_->fixedRows_;
+    if (r < 0 || size_t(r) >= rows.size()) return {};
+    if (role == Qt::DisplayRole) {
+      QStringList parts;
+      for (int c = 0; c < g_->fixedCols_ && size_t(c) < cols.size(); ++c) parts << cell(r, c);
+      return parts.join(u' ');
+    }
+    return {};
+  }
+
+  // Runs a change of the grid's shape. With redraw on, `begin` tells the view about it
+  // (it returns false when the change touches the fixed area, which needs a reset);
+  // with redraw off the change is folded into one reset that ends when redraw goes on.
+  void change(const std::function<bool()>& begin, const std::function<void()>& end,
+              const std::function<void()>& mutate) {
+    if (resetting) {
+      mutate();
+      return;
+    }
+    if (!g_->redraw_) {
+      beginResetModel();
+      resetting = true;
+      mutate();
+      return;
+    }
+    if (begin && begin()) {
+      mutate();
+      end();
+      return;
+    }
+    beginResetModel();
+    mutate();
+    endResetModel();
+    g_->applySizes();
+  }
+
+  void finishReset() {
+    if (!resetting) return;
+    resetting = false;
+    endResetModel();
+  }
+
+  void insertGridRows(int at, int count) {
+    const int vr = at - g_->fixedRows_;
+    change([&] {
+      if (vr < 0) return false;
+      beginInsertRows({}, vr, vr + count - 1);
+      return true;
+    },
+           [&] { endInsertRows(); },
+           [&] { rows.insert(rows.begin() + at, size_t(count), GridRow{}); });
+  }
+
+  void insertGridRow(int at, GridRow&& row) {
+    const int vr = at - g_->fixedRows_;
+    change([&] {
+      if (vr < 0) return false;
+      beginInsertRows({}, vr, vr);
+      return true;
+    },
+           [&] { endInsertRows(); }, [&] { rows.insert(rows.begin() + at, std::move(row)); });
+  }
+
+  void removeGridRows(int at, int count) {
+    const int vr = at - g_->fixedRows_;
+    change([&] {
+      if (vr < 0) return false;
+      beginRemoveRows({}, vr, vr + count - 1);
+      return true;
+    },
+           [&] { endRemoveRows(); },
+           [&] { rows.erase(rows.begin() + at, rows.begin() + at + count); });
+  }
+
+  void setColumnCount(int n) {
+    const int old = int(cols.size());
+    if (n == old) return;
+    const int fixed = g_->fixedCols_;
+    change([&] {
+      if (std::min(n, old) < fixed) return false;
+      if (n > old)
+        beginInsertColumns({}, old - fixed, n - fixed - 1);
+      else
+        beginRemoveColumns({}, n - fixed, old - fixed - 1);
+      return true;
+    },
+           [&] { n > old ? endInsertColumns() : endRemoveColumns(); },
+           [&] {
+             cols.resize(size_t(n));
+             if (n < old)
+               for (GridRow& r : rows) {
+                 if (r.cells.size() > size_t(n)) r.cells.resize(size_t(n));
+                 if (r.colors.size() > size_t(n)) r.colors.resize(size_t(n));
+               }
+           });
+  }
+
+  void resetAll(const std::function<void()>& mutate) { change(nullptr, nullptr, mutate); }
+
+  // Tells the view that one cell changed (nothing while redraw is off: the whole view
+  // is repainted when it goes on).
+  void cellChanged(int r, int c) {
+    if (resetting || !g_->redraw_) return;
+    if (r < g_->fixedRows_) {
+      if (c >= g_->fixedCols_)
+        emit headerDataChanged(Qt::Horizontal, c - g_->fixedCols_, c - g_->fixedCols_);
+      return;
+    }
+    if (c < g_->fixedCols_) {
+      emit headerDataChanged(Qt::Vertical, r - g_->fixedRows_, r - g_->fixedRows_);
+      return;
+    }
+    const QModelIndex i = index(r - g_->fixedRows_, c - g_->fixedCols_);
+    emit dataChanged(i, i);
+  }
+
+ private:
+  FlexGrid* g_;
+};
+
+FlexGrid::FlexGrid(QWidget* parent) : QTableView(parent), model_(new FlexGridModel(this)) {
+  setModel(model_);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setWordWrap(false);
+  setTabKeyNavigation(false);
+  horizontalHeader()->setSectionsClickable(false);
+  horizontalHeader()->setHighlightSections(false);
+  verticalHeader()->setSectionsClickable(false);
+  verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  horizontalHeader()->viewport()->installEventFilter(this);
+  // The suite's grids start with 2 rows and 2 columns, one of each fixed; ours start
+  // with the one heading row that every grid of the suite uses and no fixed column.
+  model_->rows.resize(1);
+  model_->cols.resize(2);
+  applyHeaderVisibility();
+}
+
+FlexGrid::~FlexGrid() = default;
+
+int FlexGrid::rows() const { return int(model_->rows.size()); }
+int FlexGrid::cols() const { return int(model_->cols.size()); }
+
+void FlexGrid::checkRow(int r) const {
+  if (r < 0 || r >= rows()) outOfRange();
+}
+void FlexGrid::checkCol(int c) const {
+  if (c < 0 || c >= cols()) outOfRange();
+}
+
+void FlexGrid::setRows(int n) {
+  if (n < 0) outOfRange();
+  const int old = rows();
+  if (n > old)
+    model_->insertGridRows(old, n - old);
+  else if (n < old)
+    model_->removeGridRows(n, old - n);
+  clampCurrent();
+}
+
+void FlexGrid::setCols(int n) {
+  if (n < 0) outOfRange();
+  model_->setColumnCount(n);
+  if (col_ >= n) col_ = n - 1;
+  syncCurrent();
+}
+
+void FlexGrid::setFixedRows(int n) {
+  if (n < 0) outOfRange();
+  model_->resetAll([&] {
+    fixedRows_ = n;
+    if (rows() < n) model_->rows.resize(size_t(n));
+  });
+  applyHeaderVisibility();
+  syncCurrent();
+}
+
+void FlexGrid::setFixedCols(int n) {
+  if (n < 0) outOfRange();
+  model_->resetAll([&] {
+    fixedCols_ = n;
+    if (cols() < n) model_->cols.resize(size_t(n));
+  });
+  applyHeaderVisibility();
+  syncCurrent();
+}
+
+void FlexGrid::applyHeaderVisibility() {
+  horizontalHeader()->setVisible(fixedRows_ > 0);
+  verticalHeader()->setVisible(fixedCols_ > 0);
+}
+
+void FlexGrid::setRow(int r) {
+  if (r < -1 || r >= rows()) outOfRange();
+  row_ = r;
+  syncCurrent();
+}
+
+void FlexGrid::setCol(int c) {
+  if (c < -1 || c >= cols()) outOfRange();
+  col_ = c;
+  syncCurrent();
+}
+
+void FlexGrid::select(int r, int c) {
+  checkRow(r);
+  checkCol(c);
+  row_ = r;
+  col_ = c;
+  syncCurrent();
+}
+
+void FlexGrid::clampCurrent() {
+  if (row_ >= rows()) row_ = rows() > fixedRows_ ? rows() - 1 : -1;
+  syncCurrent();
+}
+
+void FlexGrid::syncCurrent() {
+  if (model_->resetting || !selectionModel()) return;
+  syncing_ = true;
+  if (row_ >= fixedRows_ && row_ < rows() && col_ >= fixedCols_ && col_ < cols()) {
+    const QModelIndex i = model_->index(row_ - fixedRows_, col_ - fixedCols_);
+    QItemSelectionModel::SelectionFlags flags = QItemSelectionModel::ClearAndSelect;
+    if (selectionBehavior() == SelectRows) flags |= QItemSelectionModel::Rows;
+    selectionModel()->setCurrentIndex(i, flags);
+  } else {
+    selectionModel()->clearSelection();
+    selectionModel()->clearCurrentIndex();
+  }
+  syncing_ = false;
+}
+
+void FlexGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+  QTableView::currentChanged(current, previous);
+  if (syncing_ || !current.isValid()) return;
+  row_ = current.row() + fixedRows_;
+  col_ = current.column() + fixedCols_;
+  emit rowColChanged();
+}
+
+void FlexGrid::mouseReleaseEvent(QMouseEvent* e) {
+  QTableView::mouseReleaseEvent(e);
+  if (e->button() == Qt::LeftButton && indexAt(e->position().toPoint()).isValid()) emit clicked();
+}
+
+bool FlexGrid::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == horizontalHeader()->viewport() && event->type() == QEvent::MouseButtonRelease &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    headerClicked();
+  }
+  return QTableView::eventFilter(watched, event);
+}
+
+void FlexGrid::headerClicked() {
+  if (fixedRows_ <= 0) return;
+  row_ = 0;
+  syncCurrent();
+  emit rowColChanged();
+  emit clicked();
+}
+
+int FlexGrid::topRow() const {
+  const int vr = rowAt(0);
+  return vr < 0 ? fixedRows_ : vr + fixedRows_;
+}
+
+void FlexGrid::setTopRow(int r) {
+  checkRow(r);
+  if (r < fixedRows_ || model_->resetting) return;
+  const int c = std::max(0, std::min(col_, cols() - 1) - fixedCols_);
+  updateGeometries();  // the scroll range may still wait for the next layout pass
+  scrollTo(model_->index(r - fixedRows_, c), PositionAtTop);
+}
+
+void FlexGrid::setRedraw(bool on) {
+  if (on == redraw_) return;
+  redraw_ = on;
+  if (!on) {
+    setUpdatesEnabled(false);
+    return;
+  }
+  if (model_->resetting) {
+    model_->finishReset();
+    applySizes();
+  }
+  syncCurrent();
+  setUpdatesEnabled(true);
+  viewport()->update();
+  horizontalHeader()->viewport()->update();
+}
+
+void FlexGrid::addItem(const QString& text, std::optional<int> at) {
+  const int pos = at.value_or(rows());
+  if (pos < 0 || pos > rows()) outOfRange();
+  GridRow row;
+  const int n = cols();
+  qsizetype start = 0;
+  for (int c = 0; c < n; ++c) {
+    const qsizetype tab = text.indexOf(u'\t', start);
+    row.cells.push_back(text.mid(start, tab < 0 ? -1 : tab - start));
+    if (tab < 0) break;
+    start = tab + 1;
+  }
+  model_->insertGridRow(pos, std::move(row));
+  if (at && row_ >= pos && row_ >= fixedRows_) ++row_;
+  if (redraw_) syncCurrent();
+}
+
+void FlexGrid::removeItem(std::optional<int> at) {
+  const int r = at.value_or(row_);
+  checkRow(r);
+  model_->removeGridRows(r, 1);
+  if (row_ > r) --row_;
+  clampCurrent();
+}
+
+void FlexGrid::clearCells() {
+  for (GridRow& r : model_->rows) {
+    r.cells.clear();
+    r.colors.clear();
+  }
+  if (!model_->resetting && redraw_) {
+    if (rows() > fixedRows_ && cols() > fixedCols_)
+      emit model_->dataChanged(model_->index(0, 0),
+                               model_->index(rows() - fixedRows_ - 1, cols() - fixedCols_ - 1));
+    if (cols() > fixedCols_) emit model_->headerDataChanged(Qt::Horizontal, 0, cols() - fixedCols_ - 1);
+  }
+}
+
+QString FlexGrid::textMatrix(int r, int c) const {
+  checkRow(r);
+  checkCol(c);
+  return model_->cell(r, c);
+}
+
+void FlexGrid::setTextMatrix(int r, int c, const QString& text) {
+  checkRow(r);
+  checkCol(c);
+  auto& cells = model_->rows[size_t(r)].cells;
+  if (cells.size() <= size_t(c)) {
+    if (text.isEmpty()) return;
+    cells.resize(size_t(c) + 1);
+  }
+  cells[size_t(c)] = text;
+  model_->cellChanged(r, c);
+}
+
+QVariant FlexGrid::rowData(int r) const {
+  checkRow(r);
+  return model_->rows[size_t(r)].data;
+}
+
+void FlexGrid::setRowData(int r, const QVariant& value) {
+  checkRow(r);
+  model_->rows[size_t(r)].data = value;
+}
+
+QColor FlexGrid::cellForeColor(int r, int c) const {
+  checkRow(r);
+  checkCol(c);
+  const auto& colors = model_->rows[size_t(r)].colors;
+  return size_t(c) < colors.size() ? colors[size_t(c)] : QColor();
+}
+
+void FlexGrid::setCellForeColor(int r, int c, const QColor& color) {
+  checkRow(r);
+  checkCol(c);
+  auto& colors = model_->rows[size_t(r)].colors;
+  if (colors.size() <= size_t(c)) colors.resize(size_t(c) + 1);
+  colors[size_t(c)] = color;
+  model_->cellChanged(r, c);
+}
+
+int FlexGrid::rowHeight(int r) const {
+  checkRow(r);
+  const int stored = model_->rows[size_t(r)].heightTwips;
+  if (stored >= 0) return stored;
+  if (r < fixedRows_) {
+    const int px = horizontalHeader()->isVisible() && horizontalHeader()->height() > 0
+                       ? horizontalHeader()->height()
+                       : horizontalHeader()->sizeHint().height();
+    return pxToTwips(px / std::max(1, fixedRows_));
+  }
+  return pxToTwips(verticalHeader()->defaultSectionSize());
+}
+
+void FlexGrid::setRowHeight(int r, int twips) {
+  checkRow(r);
+  model_->rows[size_t(r)].heightTwips = twips < 0 ? -1 : twips;
+  if (!model_->resetting) applyRowHeight(r);
+}
+
+void FlexGrid::applyRowHeight(int r) {
+  if (r < fixedRows_) {
+    int total = 0;
+    bool any = false;
+    for (int i = 0; i < fixedRows_; ++i) {
+      const int h = model_->rows[size_t(i)].heightTwips;
+      any = any || h >= 0;
+      total += h >= 0 ? twipsToPx(h) : horizontalHeader()->sizeHint().height() / fixedRows_;
+    }
+    if (any)
+      horizontalHeader()->setFixedHeight(total);
+    else
+      horizontalHeader()->setFixedHeight(horizontalHeader()->sizeHint().height());
+    return;
+  }
+  const int vr = r - fixedRows_;
+  const int h = model_->rows[size_t(r)].heightTwips;
+  const int px = h < 0 ? verticalHeader()->defaultSectionSize() : twipsToPx(h);
+  setRowHidden(vr, px <= 0);
+  if (px > 0) QTableView::setRowHeight(vr, px);
+}
+
+int FlexGrid::colWidth(int c) const {
+  checkCol(c);
+  const int stored = model_->cols[size_t(c)].widthTwips;
+  if (stored >= 0) return stored;
+  if (c < fixedCols_) return pxToTwips(verticalHeader()->sizeHint().width());
+  return pxToTwips(horizontalHeader()->sectionSize(c - fixedCols_));
+}
+
+void FlexGrid::setColWidth(int c, int twips) {
+  checkCol(c);
+  model_->cols[size_t(c)].widthTwips = twips < 0 ? -1 : twips;
+  if (model_->resetting) return;
+  if (c < fixedCols_) {
+    int total = 0;
+    for (int i = 0; i < fixedCols_; ++i) {
+      const int w = model_->cols[size_t(i)].widthTwips;
+      total += w >= 0 ? twipsToPx(w) : horizontalHeader()->defaultSectionSize();
+    }
+    verticalHeader()->setFixedWidth(total);
+    return;
+  }
+  const int px = twips < 0 ? horizontalHeader()->defaultSectionSize() : twipsToPx(twips);
+  setColumnHidden(c - fixedCols_, px <= 0);
+  if (px > 0) setColumnWidth(c - fixedCols_, px);
+}
+
+void FlexGrid::applySizes() {
+  for (int r = 0; r < rows(); ++r)
+    if (model_->rows[size_t(r)].heightTwips >= 0) applyRowHeight(r);
+  for (int c = 0; c < cols(); ++c)
+    if (model_->cols[size_t(c)].widthTwips >= 0) setColWidth(c, model_->cols[size_t(c)].widthTwips);
+}
+
+void FlexGrid::autoSize(int c1, std::optional<int> c2) {
+  const int last = c2.value_or(c1);
+  checkCol(c1);
+  checkCol(last);
+  const QFontMetrics cellFm(font());
+  const QFontMetrics headFm(horizontalHeader()->font());
+  const int pad = 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 8;
+  for (int c = std::min(c1, last); c <= std::max(c1, last); ++c) {
+    int widest = 0;
+    for (int r = 0; r < rows(); ++r) {
+      const QString& t = model_->cell(r, c);
+      if (t.isEmpty()) continue;
+      const QFontMetrics& fm = r < fixedRows_ ? headFm : cellFm;
+      for (const QString& line : t.split(u'\n')) widest = std::max(widest, fm.horizontalAdvance(line));
+    }
+    setColWidth(c, pxToTwips(widest + pad));
+  }
+}
+
+int FlexGrid::colDataType(int c) const {
+  checkCol(c);
+  return model_->cols[size_t(c)].dataType;
+}
+void FlexGrid::setColDataType(int c, int type) {
+  checkCol(c);
+  model_->cols[size_t(c)].dataType = type;
+}
+QString FlexGrid::colFormat(int c) const {
+  checkCol(c);
+  return model_->cols[size_t(c)].format;
+}
+void FlexGrid::setColFormat(int c, const QString& format) {
+  checkCol(c);
+  model_->cols[size_t(c)].format = format;
+}
+Qt::Alignment FlexGrid::colAlignment(int c) const {
+  checkCol(c);
+  return model_->cols[size_t(c)].align;
+}
+void FlexGrid::setColAlignment(int c, Qt::Alignment a) {
+  checkCol(c);
+  model_->cols[size_t(c)].align = a & Qt::AlignHorizontal_Mask;
+  if (model_->resetting || !redraw_) return;
+  if (c >= fixedCols_) emit model_->headerDataChanged(Qt::Horizontal, c - fixedCols_, c - fixedCols_);
+  viewport()->update();
+}
+
+void FlexGrid::setFormatString(const QString& format) {
+  formatString_ = format;
+  const qsizetype semi = format.indexOf(u';');
+  const QString colPart = semi < 0 ? format : format.left(semi);
+  const QStringList heads = colPart.split(u'|');
+  setCols(int(heads.size()));
+  const QFontMetrics headFm(horizontalHeader()->font());
+  for (int c = 0; c < heads.size(); ++c) {
+    QString t = heads[c];
+    if (!t.isEmpty()) {
+      const QChar mark = t.at(0);
+      const Qt::Alignment a = mark == u'<'   ? Qt::AlignLeft
+                              : mark == u'^' ? Qt::AlignHCenter
+                              : mark == u'>' ? Qt::AlignRight
+                                             : Qt::Alignment();
+      if (a) {
+        setColAlignment(c, a);
+        t = t.mid(1);
+      }
+    }
+    if (fixedRows_ > 0 && rows() > 0) setTextMatrix(0, c, t);
+    setColWidth(c, pxToTwips(std::max(headFm.horizontalAdvance(t) + 12,
+                                      horizontalHeader()->minimumSectionSize())));
+  }
+  if (semi < 0) return;
+  const QStringList rowHeads = format.mid(semi + 1).split(u'|');
+  if (rows() < rowHeads.size()) setRows(int(rowHeads.size()));
+  if (cols() > 0)
+    for (int r = 0; r < rowHeads.size(); ++r) setTextMatrix(r, 0, rowHeads[r]);
+}
+
+int FlexGrid::widthTwips() const { return pxToTwips(width()); }
+int FlexGrid::heightTwips() const { return pxToTwips(height()); }
+
+}  // namespace mat

@@ -1,0 +1,157 @@
+#pragma once
+// FlexGrid: the suite's grid control on a model-backed Qt view.
+//
+// Coordinates are the grid's own: rows and columns counted from 0 over the whole grid,
+// the fixed (heading) rows and columns included. Fixed rows are shown as the view's
+// column headings (several fixed rows stack their texts), fixed columns as its row
+// headings, so they stay in place while the data scrolls.
+//
+// Redraw off suspends painting and structural notifications: rows added or removed
+// while it is off reach the view in one reset when Redraw goes on again, which keeps
+// 100,000 AddItem calls linear.
+//
+// Failure: an index outside the grid (row, column, insert position) throws RunError 381
+// "Subscript out of range", so the caller's handler reports it.
+#include <QColor>
+#include <QString>
+#include <QTableView>
+#include <QVariant>
+
+#include <optional>
+#include <vector>
+
+namespace mat {
+
+class FlexGridModel;
+
+// Column data types, as the suite's grids and record fields number them.
+enum FlexDataType : int {
+  flexDTEmpty = 0,
+  flexDTShort = 2,
+  flexDTLong = 3,
+  flexDTSingle = 4,
+  flexDTDouble = 5,
+  flexDTCurrency = 6,
+  flexDTDate = 7,
+  flexDTString = 8,
+  flexDTBoolean = 11,
+  flexDTVariant = 12,
+  flexDTDecimal = 14,
+  flexDTLong8 = 20,
+  flexDTStringC = 30,
+  flexDTStringW = 31,
+};
+
+class FlexGrid : public QTableView {
+  Q_OBJECT
+
+ public:
+  explicit FlexGrid(QWidget* parent = nullptr);
+  ~FlexGrid() override;
+
+  // Row and column counts. Lowering a count drops rows/columns at the end (with their
+  // texts); raising it adds empty ones. Negative counts are refused.
+  int rows() const;
+  void setRows(int n);
+  int cols() const;
+  void setCols(int n);
+  int fixedRows() const { return fixedRows_; }
+  void setFixedRows(int n);
+  int fixedCols() const { return fixedCols_; }
+  void setFixedCols(int n);
+
+  // The current cell. -1 means none; a row below fixedRows() (the heading row) is
+  // accepted and means that no data row is current.
+  int row() const { return row_; }
+  void setRow(int r);
+  int col() const { return col_; }
+  void setCol(int c);
+  // Makes (r, c) current and selects it.
+  void select(int r, int c);
+  // The first data row shown at the top; setting it scrolls.
+  int topRow() const;
+  void setTopRow(int r);
+
+  bool redraw() const { return redraw_; }
+  void setRedraw(bool on);
+
+  // Adds a row whose cells are the text split at tab characters, from column 0 (items
+  // beyond the last column are dropped). Appended without a position; inserted before
+  // row `at` (0..rows()) with one.
+  void addItem(const QString& text, std::optional<int> at = {});
+  // Removes row `at`, or the current row without one.
+  void removeItem(std::optional<int> at = {});
+  // Empties every cell text and colour; counts, row data and sizes stay.
+  void clearCells();
+
+  QString textMatrix(int r, int c) const;
+  void setTextMatrix(int r, int c, const QString& text);
+  QVariant rowData(int r) const;
+  void setRowData(int r, const QVariant& value);
+  QColor cellForeColor(int r, int c) const;  // invalid colour: the grid's default
+  void setCellForeColor(int r, int c, const QColor& color);
+
+  // Sizes in twips. A row height of 0 or 1 twip hides the row; -1 restores the default.
+  int rowHeight(int r) const;
+  void setRowHeight(int r, int twips);
+  int colWidth(int c) const;
+  void setColWidth(int c, int twips);
+  // Sizes columns c1..c2 (c1 alone without c2) to their widest text, headings included.
+  void autoSize(int c1, std::optional<int> c2 = {});
+
+  int colDataType(int c) const;
+  void setColDataType(int c, int type);
+  QString colFormat(int c) const;
+  void setColFormat(int c, const QString& format);
+  Qt::Alignment colAlignment(int c) const;
+  void setColAlignment(int c, Qt::Alignment a);
+
+  // Column headings separated by "|", each optionally led by an alignment mark ("<" left,
+  // "^" centred, ">" right) that sets the column's alignment; after ";" the row headings
+  // for column 0 from row 0. Sets the column count to the number of headings and sizes
+  // each column to fit its heading.
+  QString formatString() const { return formatString_; }
+  void setFormatString(const QString& format);
+
+  QString tag() const { return tag_; }
+  void setTag(const QString& t) { tag_ = t; }
+
+  // Whole-grid size in twips.
+  int widthTwips() const;
+  int heightTwips() const;
+
+ signals:
+  // A mouse click on the grid, after the current cell has followed the click (a click
+  // on the heading row makes row 0 current).
+  void clicked();
+  // The current cell changed.
+  void rowColChanged();
+
+ protected:
+  void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  friend class FlexGridModel;
+  void checkRow(int r) const;
+  void checkCol(int c) const;
+  void syncCurrent();
+  void clampCurrent();
+  void applySizes();
+  void applyRowHeight(int r);
+  void applyHeaderVisibility();
+  void headerClicked();
+
+  FlexGridModel* model_;
+  int fixedRows_ = 1;
+  int fixedCols_ = 0;
+  int row_ = -1;
+  int col_ = 0;
+  bool redraw_ = true;
+  bool syncing_ = false;
+  QString formatString_;
+  QString tag_;
+};
+
+}  // namespace mat
