@@ -1,0 +1,94 @@
+#include "app/values.h"
+
+#include <gtest/gtest.h>
+
+namespace mat {
+namespace {
+
+TEST(Values, LeadingNumber) {
+  const struct {
+    const char* name;
+    QString text;
+    double value;
+  } cases[] = {
+      {"digits then text", u"123abc"_qs, 123},
+      {"blanks inside are skipped", u" 1 2\t3 "_qs, 123},
+      {"sign, fraction and exponent", u"-1.5e2x"_qs, -150},
+      {"D exponent", u"1d2"_qs, 100},
+      {"fraction without integer part", u".5"_qs, 0.5},
+      {"stops at a second decimal point", u"1.2.3"_qs, 1.2},
+      {"stops at a thousands comma", u"1,000"_qs, 1},
+      {"exponent without digits is not read", u"7e"_qs, 7},
+      {"plus sign", u"+7"_qs, 7},
+      {"hexadecimal", u"&H1F"_qs, 31},
+      {"octal", u"&o17"_qs, 15},
+      {"no number", u"abc"_qs, 0},
+      {"two signs", u"+-1"_qs, 0},
+      {"empty", u""_qs, 0},
+      {"full-width digits are no digits", u"１２"_qs, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_DOUBLE_EQ(leadingNumber(c.text), c.value);
+  }
+}
+
+TEST(Values, ReadAsDate) {
+  const QDateTime may17(QDate(2024, 5, 17), QTime(0, 0));
+  const struct {
+    const char* name;
+    QVariant value;
+    std::optional<QDateTime> date;
+  } cases[] = {
+      {"slashes", u"2024/05/17"_qs, may17},
+      {"dashes, one-digit parts", u"2024-5-7"_qs, QDateTime(QDate(2024, 5, 7), QTime(0, 0))},
+      {"blanks around", u"  2024/05/17 "_qs, may17},
+      {"with hours and minutes", u"2024/05/17 13:05"_qs, QDateTime(QDate(2024, 5, 17), QTime(13, 5))},
+      {"with seconds", u"2024/05/17 13:05:09"_qs, QDateTime(QDate(2024, 5, 17), QTime(13, 5, 9))},
+      {"QDate value", QVariant(QDate(2024, 5, 17)), may17},
+      {"QDateTime value", QVariant(may17.addSecs(61)), may17.addSecs(61)},
+      {"no such day", u"2024/02/30"_qs, std::nullopt},
+      {"no such hour", u"2024/05/17 25:00"_qs, std::nullopt},
+      {"mixed separators", u"2024/05-17"_qs, std::nullopt},
+      {"two-digit year", u"24/05/17"_qs, std::nullopt},
+      {"full-width digits", u"２０２４/05/17"_qs, std::nullopt},
+      {"text", u"today"_qs, std::nullopt},
+      {"empty", u""_qs, std::nullopt},
+      {"missing", QVariant(), std::nullopt},
+      {"invalid QDate", QVariant(QDate()), std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(readAsDate(c.value), c.date);
+  }
+}
+
+TEST(Values, ValueText) {
+  const struct {
+    const char* name;
+    QVariant value;
+    QString text;
+  } cases[] = {
+      {"missing", QVariant(), u""_qs},
+      {"Null", QVariant::fromValue(nullptr), u""_qs},
+      {"text as it is", u" 物料 "_qs, u" 物料 "_qs},
+      {"integer", QVariant(42), u"42"_qs},
+      {"whole double without point", QVariant(3.0), u"3"_qs},
+      {"negative zero", QVariant(-0.0), u"0"_qs},
+      {"double to 15 digits", QVariant(0.1 + 0.2), u"0.3"_qs},
+      {"large double with exponent", QVariant(1e20), u"1E+20"_qs},
+      {"small double with exponent", QVariant(1e-5), u"1E-05"_qs},
+      {"single to 7 digits", QVariant(0.1f), u"0.1"_qs},
+      {"boolean", QVariant(true), u"True"_qs},
+      {"date at midnight", QVariant(QDate(2024, 5, 17)), u"2024/05/17"_qs},
+      {"date with time", QVariant(QDateTime(QDate(2024, 5, 7), QTime(9, 3, 0))), u"2024/05/07 09:03:00"_qs},
+      {"invalid date held in a variant", QVariant(QDate()), u""_qs},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(valueText(c.value), c.text);
+  }
+}
+
+}  // namespace
+}  // namespace mat
