@@ -121,15 +121,8 @@ QString dumpBytes(const QByteArray& bytes, int bytesPerLine) {
 }  // namespace
 
 QString HexDump(const QString& text, int bytesPerLine) {
-  return guarded(QStringLiteral("HexDump"), &ShowRunError, QString(), [&](QString& r) {
-    QByteArray bytes;
-    bytes.reserve(text.size() * 2);
-    for (QChar c : text) {
-      bytes.append(static_cast<char>(c.unicode() & 0xFF));
-      bytes.append(static_cast<char>(c.unicode() >> 8));
-    }
-    r = dumpBytes(bytes, bytesPerLine);
-  });
+  return guarded(QStringLiteral("HexDump"), &ShowRunError, QString(),
+                 [&](QString& r) { r = dumpBytes(utf16Bytes(text), bytesPerLine); });
 }
 
 QString HexDumpA(const QByteArray& bytes, int bytesPerLine) {

@@ -56,14 +56,21 @@ QString hexByte(unsigned char byte) {
   return QString(pair, 2);
 }
 
+QByteArray utf16Bytes(const QString& text) {
+  QByteArray bytes;
+  bytes.reserve(text.size() * 2);
+  for (QChar c : text) {
+    bytes.append(static_cast<char>(c.unicode() & 0xFF));
+    bytes.append(static_cast<char>(c.unicode() >> 8));
+  }
+  return bytes;
+}
+
 QString HexOut(const QString& text) {
   QString out;
-  out.reserve(text.size() * 4);
-  for (QChar c : text) {
-    const char16_t u = c.unicode();
-    out += hexByte(static_cast<unsigned char>(u & 0xFF));
-    out += hexByte(static_cast<unsigned char>(u >> 8));
-  }
+  const QByteArray bytes = utf16Bytes(text);
+  out.reserve(bytes.size() * 2);
+  for (char b : bytes) out += hexByte(static_cast<unsigned char>(b));
   return out;
 }
 

@@ -5,6 +5,7 @@
 // is (the connections run with standard-conforming strings), and since the work is done
 // on UTF-16 text, a Chinese character whose code page 950 trail byte is 0x5C (許, 功)
 // is never split or taken for a backslash.
+#include <QByteArray>
 #include <QString>
 #include <QVariant>
 
@@ -38,6 +39,9 @@ inline QString CsvText(const char* value) { return CsvText(QString::fromUtf8(val
 // Two upper-case hexadecimal digits for each byte of the text's UTF-16 code units,
 // low byte first, no separators: "abc" gives "610062006300"; empty gives empty.
 QString HexOut(const QString& text);
+
+// The text's UTF-16 code units as bytes, low byte first ("ab" gives 61 00 62 00).
+QByteArray utf16Bytes(const QString& text);
 
 // The same digits for one byte ("0A").
 QString hexByte(unsigned char byte);

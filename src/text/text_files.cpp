@@ -7,6 +7,7 @@
 #include "app/run_error.h"
 #include "platform/cp950.h"
 #include "text/paths.h"
+#include "text/sql_text.h"
 #include "text/text_control.h"
 
 namespace mat {
@@ -74,13 +75,7 @@ void WriteStrCode(const QString& text, const QString& path) {
     QFile file(fsPath(path));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
       throw RunError(errPathNotFound, QStringLiteral("Path not found"));
-    QByteArray bytes;
-    bytes.reserve(text.size() * 2 + 2);
-    for (QChar c : text) {
-      bytes.append(static_cast<char>(c.unicode() & 0xFF));
-      bytes.append(static_cast<char>(c.unicode() >> 8));
-    }
-    bytes.append("\r\n");
+    const QByteArray bytes = utf16Bytes(text) + "\r\n";
     if (file.write(bytes) != bytes.size()) throw RunError(61, QStringLiteral("Disk full"));
   });
 }
