@@ -68,6 +68,8 @@ PgConnection::PgConnection(const QString& connStr, const QString& user,
       throw;
     }
   }
+  // Server notices (NOTICE: drop cascades ...) are not errors: keep them off stderr.
+  PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
 }
 
 PgConnection::~PgConnection() { PQfinish(conn_); }
