@@ -1,6 +1,8 @@
 #include "text/byte_fields.h"
 
 #include <algorithm>
+#include <cmath>
+#include <new>
 
 #include "app/error_report.h"
 #include "app/run_error.h"
@@ -160,12 +162,19 @@ bool BArrayMove(const QByteArray& source, QByteArray& target, const QVariant& st
         throw RunError(errTypeMismatch, QStringLiteral("Type mismatch"));
       });
     }
-    if (v < 0 || v > 0x7FFFFFFF)
+    const double index = std::nearbyint(v);  // an index rounds half to even
+    if (!(index >= 0 && index <= 0x7FFFFFFF))
       throw RunError(errSubscript, QStringLiteral("Subscript out of range"));
-    s = static_cast<qsizetype>(v);
+    s = static_cast<qsizetype>(index);
   }
   if (source.isEmpty()) return false;
-  if (target.size() < s + source.size()) target.resize(s + source.size(), '\0');
+  if (target.size() < s + source.size()) {
+    try {
+      target.resize(s + source.size(), '\0');
+    } catch (const std::bad_alloc&) {
+      throw RunError(7, QStringLiteral("Out of memory"));
+    }
+  }
   std::copy_n(source.constData(), source.size(), target.data() + s);
   return true;
 }

@@ -56,7 +56,8 @@ bool BArrayAppend(const QByteArray& source, QByteArray& target, std::optional<in
 // Places the whole source into the target from index start on (0 when missing),
 // enlarging the target when it is shorter than start + the source's length. False for
 // an empty source. A start that is no number is reported under "BArrayMove" (error 13)
-// and gives false; a negative start throws RunError 9 to the caller.
+// and gives false; a negative start (after rounding half to even) throws RunError 9 and
+// a target too large to hold throws RunError 7, both to the caller.
 bool BArrayMove(const QByteArray& source, QByteArray& target, const QVariant& start = {});
 
 // Stroke count of the text's first character from its Big5 code: 0 for empty text, a

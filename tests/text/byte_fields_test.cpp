@@ -158,6 +158,7 @@ TEST_F(ByteFields, BArrayAppendAndMove) {
       {"inside", "ab", "wxyz", 1, true, "wabz"},
       {"enlarges the target", "ab", "x", 2, true, QByteArray("x\0ab", 4)},
       {"onto empty target", "ab", "", QVariant(u"1"_qs), true, QByteArray("\0ab", 3)},
+      {"start rounds half to even", "a", "xyz", 2.5, true, "xya"},
       {"empty source", "", "xy", 0, false, "xy"},
       {"start no number", "ab", "xy", QVariant(u"a"_qs), false, "xy"},
   };
@@ -171,6 +172,7 @@ TEST_F(ByteFields, BArrayAppendAndMove) {
   EXPECT_TRUE(ui.boxes[0].text.contains(u"處理程序: (BArrayMove)"_qs));
   QByteArray target;
   EXPECT_THROW(BArrayMove("ab", target, -1), RunError);
+  EXPECT_THROW(BArrayMove("ab", target, u"nan"_qs), RunError);
 }
 
 TEST(ByteFieldsStrokes, GetStrokeCnt) {
