@@ -1,0 +1,204 @@
+#include "forms/flex_grid.h"
+
+#include <QHeaderView>
+
+#include <gtest/gtest.h>
+
+#include "app/run_error.h"
+#include "support/fixtures.h"
+#include "forms/screen_units.h"
+
+namespace mat {
+namespace {
+
+class FlexGridTest : public test::MatTest {
+ protected:
+  FlexGrid g;
+
+  QStringList row(int r) {
+    QStringList cells;
+    for (int c = 0; c < g.cols(); ++c) cells << g.textMatrix(r, c);
+    return cells;
+  }
+};
+
+TEST_F(FlexGridTest, AddItemSplitsAtTabsAppendsAndInserts) {
+  g.setCols(3);
+  struct Case {
+    const char* name;
+    QString text;
+    std::optional<int> at;
+    int expectRow;
+    QStringList cells;
+  } cases[] = {
+      {"record line with trailing tab", u"A01\t物料\t"_qs, {}, 1, {"A01", "物料", ""}},
+      {"fewer items than columns", u"B"_qs, {}, 2, {"B", "", ""}},
+      {"items beyond the last column dropped", u"1\t2\t3\t4\t5"_qs, {}, 3, {"1", "2", "3"}},
+      {"inserted before row 1", u"top\tx"_qs, 1, 1, {"top", "x", ""}},
+      {"empty cells kept in place", u"\t\tlast"_qs, {}, 5, {"", "", "last"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g.addItem(c.text, c.at);
+    EXPECT_EQ(row(c.expectRow), c.cells);
+  }
+  EXPECT_EQ(g.rows(), 6);
+  EXPECT_EQ(row(2), QStringList({"A01", "物料", ""}));  // moved down by the insert
+}
+
+TEST_F(FlexGridTest, RowsAndColsDropAndAddAtTheEnd) {
+  g.setCols(2);
+  for (int i = 1; i <= 4; ++i) {
+    g.addItem(QString::number(i) + u"\tx"_qs);
+    g.setRowData(i, 9);
+  }
+  g.setRow(4);
+  g.setRows(3);
+  EXPECT_EQ(g.rows(), 3);
+  EXPECT_EQ(g.row(), 2) << "current row follows the last remaining row";
+  g.setRows(5);
+  EXPECT_EQ(g.textMatrix(4, 0), u""_qs);
+  EXPECT_FALSE(g.rowData(4).isValid());
+  EXPECT_EQ(g.rowData(2).toInt(), 9);
+
+  g.setCols(1);
+  g.setCols(2);
+  EXPECT_EQ(g.textMatrix(1, 1), u""_qs) << "a dropped column does not come back with its text";
+
+  g.setRows(g.fixedRows());
+  EXPECT_EQ(g.rows(), 1);
+  EXPECT_EQ(g.row(), -1);
+  EXPECT_EQ(g.model()->rowCount(), 0);
+}
+
+TEST_F(FlexGridTest, OutOfRangeThrowsSubscriptError) {
+  g.setCols(2);
+  g.addItem(u"a\tb"_qs);
+  const std::function<void()> bad[] = {
+      [&] { g.textMatrix(2, 0); },     [&] { g.textMatrix(0, 2); },
+      [&] { g.setTextMatrix(-1, 0, u"x"_qs); }, [&] { g.addItem(u"x"_qs, 5); },
+      [&] { g.removeItem(3); },        [&] { g.setRow(2); },
+      [&] { g.setRows(-1); },
+  };
+  for (const auto& f : bad) {
+    try {
+      f();
+      ADD_FAILURE() << "no error";
+    } catch (const RunError& e) {
+      EXPECT_EQ(e.number(), 381);
+    }
+  }
+  EXPECT_EQ(g.rows(), 2);
+}
+
+TEST_F(FlexGridTest, HeadingRowIsTheViewHeaderAndDataRowsTheModel) {
+  g.setCols(2);
+  g.setTextMatrix(0, 0, u"代碼"_qs);
+  g.addItem(u"A\t甲"_qs);
+  EXPECT_EQ(g.model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), u"代碼"_qs);
+  EXPECT_EQ(g.model()->data(g.model()->index(0, 1)).toString(), u"甲"_qs);
+  EXPECT_TRUE(g.horizontalHeader()->isVisibleTo(&g));
+  EXPECT_FALSE(g.verticalHeader()->isVisibleTo(&g));
+
+  g.setFixedCols(1);
+  EXPECT_EQ(g.model()->columnCount(), 1);
+  EXPECT_EQ(g.model()->headerData(0, Qt::Vertical, Qt::DisplayRole).toString(), u"A"_qs);
+}
+
+TEST_F(FlexGridTest, FormatStringSetsColumnsHeadingsAndAlignment) {
+  struct Case {
+    const char* name;
+    QString format;
+    QStringList headings;
+    QList<Qt::Alignment> align;
+  } cases[] = {
+      {"plain headings keep the default alignment", u"物料代號|物 料 名 稱|單位"_qs,
+       {"物料代號", "物 料 名 稱", "單位"}, {{}, {}, {}}},
+      {"marks align and are not shown", u"^週日|<左|>右"_qs, {"週日", "左", "右"},
+       {Qt::AlignHCenter, Qt::AlignLeft, Qt::AlignRight}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FlexGrid grid;
+    grid.setFormatString(c.format);
+    ASSERT_EQ(grid.cols(), c.headings.size());
+    for (int i = 0; i < grid.cols(); ++i) {
+      EXPECT_EQ(grid.textMatrix(0, i), c.headings[i]);
+      EXPECT_EQ(grid.colAlignment(i), c.align[i]);
+      EXPECT_GT(grid.colWidth(i), 0);
+    }
+    EXPECT_EQ(grid.formatString(), c.format);
+  }
+
+  FlexGrid withRows;
+  withRows.setFormatString(u"|甲|乙;|一|二"_qs);
+  EXPECT_EQ(withRows.rows(), 3);
+  EXPECT_EQ(withRows.textMatrix(2, 0), u"二"_qs);
+}
+
+TEST_F(FlexGridTest, RowHeightOfOneTwipHidesTheRow) {
+  g.setCols(1);
+  for (int i = 0; i < 3; ++i) g.addItem(u"r"_qs);
+  g.setRowHeight(2, 1);
+  EXPECT_TRUE(g.isRowHidden(1));
+  EXPECT_EQ(g.rowHeight(2), 1);
+  g.setRowHeight(3, 600);
+  EXPECT_EQ(g.rowHeight(3), 600);
+  EXPECT_EQ(g.QTableView::rowHeight(2), twipsToPx(600));
+  g.setRowHeight(2, -1);
+  EXPECT_FALSE(g.isRowHidden(1));
+}
+
+TEST_F(FlexGridTest, RedrawOffBatchesLargeLoadsAndKeepsSizes) {
+  g.setCols(3);
+  g.addItem(u"first"_qs);
+  g.setRowHeight(1, 1);
+  g.setColWidth(1, 1500);
+  g.setRedraw(false);
+  EXPECT_FALSE(g.updatesEnabled());
+  for (int i = 0; i < 100000; ++i) g.addItem(QString::number(i) + u"\tname\t"_qs);
+  g.addItem(u"inserted"_qs, 2);
+  g.setRow(5);
+  g.setRedraw(true);
+  EXPECT_TRUE(g.updatesEnabled());
+  EXPECT_EQ(g.rows(), 100003);
+  EXPECT_EQ(g.model()->rowCount(), 100002);
+  EXPECT_EQ(g.textMatrix(2, 0), u"inserted"_qs);
+  EXPECT_EQ(g.textMatrix(100002, 0), u"99999"_qs);
+  EXPECT_TRUE(g.isRowHidden(0)) << "a hidden row stays hidden through the batch";
+  EXPECT_EQ(g.columnWidth(1), twipsToPx(1500));
+  EXPECT_EQ(g.currentIndex().row(), 4);
+}
+
+TEST_F(FlexGridTest, CurrentCellFollowsTheViewAndRemoveItem) {
+  g.setCols(2);
+  for (int i = 1; i <= 3; ++i) g.addItem(QString::number(i));
+  g.select(2, 1);
+  EXPECT_EQ(g.currentIndex(), g.model()->index(1, 1));
+  g.setCurrentIndex(g.model()->index(2, 0));  // as a click or arrow key would
+  EXPECT_EQ(g.row(), 3);
+  EXPECT_EQ(g.col(), 0);
+  g.removeItem();
+  EXPECT_EQ(g.rows(), 3);
+  EXPECT_EQ(g.row(), 2);
+  g.setTextMatrix(1, 0, u"x"_qs);
+  g.setCellForeColor(1, 0, Qt::red);
+  g.clearCells();
+  EXPECT_EQ(g.textMatrix(1, 0), u""_qs);
+  EXPECT_FALSE(g.cellForeColor(1, 0).isValid());
+  EXPECT_EQ(g.rows(), 3);
+}
+
+TEST_F(FlexGridTest, AutoSizeFitsTheWidestText) {
+  g.setCols(2);
+  g.addItem(u"短\t"_qs);
+  g.addItem(u"這是一段比較長的說明文字\t"_qs);
+  g.setColWidth(0, 100);
+  g.autoSize(0, 1);
+  const int need = pxToTwips(QFontMetrics(g.font()).horizontalAdvance(u"這是一段比較長的說明文字"_qs));
+  EXPECT_GE(g.colWidth(0), need);
+  EXPECT_LT(g.colWidth(1), need);
+}
+
+}  // namespace
+}  // namespace mat
