@@ -1,0 +1,20 @@
+// MAT318: the material list program of the suite. Started by the suite's main menu,
+// which leaves the login and connection in the per-user settings store.
+#include <QApplication>
+
+#include "forms/suite_fonts.h"
+#include "material/fm_mat318.h"
+#include "material/start.h"
+#include "platform/qt/qt_ui.h"
+#include "platform/ui_services.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  static mat::QtUi qtUi;
+  mat::setUi(&qtUi);
+  mat::substituteSuiteFonts();
+  mat::Main(mat::realStartSteps());
+  // A start that ended in an error report leaves no window: the process ends with Main.
+  if (!mat::gvMainForm || !mat::gvMainForm->isVisible()) return 0;
+  return app.exec();
+}

@@ -1,0 +1,7 @@
+#include "material/fm_mat318.h"
+
+namespace mat {
+
+FormPickers defaultPickers() { return {}; }
+
+}  // namespace mat

@@ -1,0 +1,38 @@
+#include <QDir>
+
+#include <memory>
+
+#include "app/settings.h"
+#include "db/connect.h"
+#include "db/msg_catalog.h"
+#include "material/fm_mat318.h"
+#include "material/start.h"
+#include "platform/program_info.h"
+#include "platform/single_instance.h"
+#include "rights/run_rights.h"
+
+namespace mat {
+
+StartSteps realStartSteps() {
+  StartSteps s;
+  s.progId = programName();
+  s.anotherCopyRunning = [] {
+    // Held for the whole run; the system releases it when the process ends.
+    static std::unique_ptr<SingleInstance> lock;
+    lock = std::make_unique<SingleInstance>(programName());
+    return lock->anotherRunning();
+  };
+  s.enterProgramFolder = [] { QDir::setCurrent(programFolder()); };
+  s.initGlobal = [] { InitGlobal(QStringLiteral("OXPARAM.INI")); };
+  s.initMsgDB = [] { InitMsgDB(); };
+  s.initGCNT = [] { InitGCNT(); };
+  s.createMainForm = [] { return new fmMAT318; };
+  s.setRight = [](const QString& progId, QString& reason, fmMAT318* form) {
+    return SetRight(progId, reason, form);
+  };
+  s.localMsg = [](const QString& id) { return LocalMsg(id); };
+  s.showForm = [](fmMAT318* form) { form->show(); };
+  return s;
+}
+
+}  // namespace mat

@@ -1,0 +1,270 @@
+// mat318-demo: builds a complete suite tree for MAT318 in a folder and starts the
+// program as the suite's main menu would.
+//
+//   mat318-demo [--pg "<connection string>"] [--user ADMIN|CLERK] [--materials N]
+//               [--no-start] [--handover-only] <folder>
+//
+// The tree: EXE/MAT318 (a copy of the built program), DAT/OXPARAM.INI (code page 950),
+// DAT/OXMSG.MDB (message catalogue), LOG/, and on the SQLite default DAT/MAT318.MDB
+// (business data) and DAT/OXMENU.MDB (users and rights). With --pg the business and menu
+// tables go into the schemas mat318demo and mat318menu of that PostgreSQL database.
+// The login (user, group, connection strings, scrambled password) is handed over through
+// the per-user settings store; --handover-only writes only that (the program empties it
+// at each start) and starts the program again.
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "app/run_error.h"
+#include "app/settings.h"
+#include "db/client.h"
+#include "db/connection_string.h"
+#include "db/schema.h"
+#include "demo_data.h"
+#include "demo_db.h"
+#include "platform/settings_store.h"
+#include "text/scrambler.h"
+#include "text/sql_text.h"
+
+namespace {
+
+using namespace mat;
+
+constexpr const char* kAppId = "OXDEMO";
+
+struct Options {
+  QString folder;
+  QString pg;
+  QString user = QStringLiteral("ADMIN");
+  int materials = 360;
+  int suppliers = 36;
+  bool start = true;
+  bool handoverOnly = false;
+};
+
+struct Tree {
+  QString exe, dat, log;
+  QString mainCnt;  // business connection string without password
+  QString mainPwd;  // its password in clear (empty for SQLite)
+  QString menuCnt;  // menu connection string, as handed over
+};
+
+void say(const QString& text) { std::fprintf(stderr, "mat318-demo: %s\n", qPrintable(text)); }
+
+QString jetString(const QString& file) {
+  return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file + u';';
+}
+
+// The connection string without its password entries, and the password itself.
+std::pair<QString, QString> splitPassword(const QString& cnt) {
+  QStringList kept;
+  QString pwd;
+  for (const auto& [k, v] : parseConnectionString(cnt)) {
+    if (k.compare(QLatin1String("Password"), Qt::CaseInsensitive) == 0 ||
+        k.compare(QLatin1String("PWD"), Qt::CaseInsensitive) == 0)
+      pwd = v;
+    else
+      kept << k + u'=' + quoteConnectionStringValue(v);
+  }
+  return {kept.join(u';'), pwd};
+}
+
+std::shared_ptr<Connection> open(const QString& cnt) {
+  auto c = std::make_shared<Connection>();
+  c->setCommandTimeout(0);
+  c->Open(cnt);
+  return c;
+}
+
+// A fresh SQLite file with the named schema.
+std::shared_ptr<Connection> freshFile(const QString& file, const QString& schema) {
+  QFile::remove(file);
+  createDatabaseFile(file);
+  auto c = open(jetString(file));
+  applySchema(*c, schema);
+  return c;
+}
+
+// A fresh PostgreSQL schema (dropped first) reached through "Search Path".
+std::shared_ptr<Connection> freshPgSchema(const QString& base, const QString& name,
+                                          const QString& schema, QString& cntOut) {
+  auto admin = open(base);
+  admin->Execute(QStringLiteral("DROP SCHEMA IF EXISTS ") + name + QStringLiteral(" CASCADE"));
+  admin->Execute(QStringLiteral("CREATE SCHEMA ") + name);
+  cntOut = base + QStringLiteral(";Search Path=") + name;
+  auto c = open(cntOut);
+  applySchema(*c, schema);
+  return c;
+}
+
+void writeMessages(const QString& file) {
+  auto c = freshFile(file, QStringLiteral("msg"));
+  // Every message id the program looks up.
+  const std::pair<const char*, const char16_t*> msgs[] = {
+      {"ProgStopRun", u"程式停止執行!"},
+      {"ErrorDate", u"日期格式錯誤，請重新輸入!"},
+      {"FileExist", u"檔案已存在，請另選檔名!"},
+      {"Connect_OXMENU_Fail", u"無法連線主選單資料庫!"},
+      {"ErrorNoUserRec", u"查無此使用者資料，請由主選單登入!"},
+      {"ErrorNoRunRight", u"您沒有執行本程式的權限!"},
+      {"ErrorRNo", u"資料已被他人刪除或記錄序號錯誤!"},
+  };
+  for (const auto& [id, text] : msgs)
+    c->Execute(QStringLiteral("INSERT INTO Msg (MsgID, MsgText) VALUES (") + QuoteStr(id) + u',' +
+               QuoteStr(QString::fromUtf16(text)) + u')');
+}
+
+void writeMenu(Connection& c) {
+  const char* users[][2] = {{"ADMIN", "MGR"}, {"CLERK", "STAFF"}};
+  // UserID, GrpID, password "1234" in its stored form.
+  for (auto& u : users)
+    c.Execute(QStringLiteral("INSERT INTO OX_User (UserID, GrpID, UserPwd) VALUES (") + QuoteStr(u[0]) + u',' + QuoteStr(u[1]) +
+              u',' + QuoteStr(EncryptPwd(QStringLiteral("1234"))) + u')');
+  // Managers may print; staff may query only.
+  const char* rights[][3] = {{"MGR", "Y", "Y"}, {"STAFF", "Y", "N"}};
+  for (auto& r : rights)
+    c.Execute(QStringLiteral("INSERT INTO OX_Right (GrpID, ProgID, RFlag, AFlag, DFlag, UFlag, QFlag, "
+                             "PFlag) VALUES (") +
+              QuoteStr(r[0]) + QStringLiteral(", 'MAT318', ") + QuoteStr(r[1]) +
+              QStringLiteral(", 'Y', 'Y', 'Y', 'Y', ") + QuoteStr(r[2]) + u')');
+  c.Execute(QStringLiteral("INSERT INTO OX_grp (GrpID) VALUES ('MGR')"));
+  c.Execute(QStringLiteral("INSERT INTO OX_grp (GrpID) VALUES ('STAFF')"));
+}
+
+void writeIni(const QString& file) {
+  QFile::remove(file);
+  const std::pair<const char*, const char16_t*> keys[] = {
+      {"CustName", u"示範股份有限公司"}, {"CorpName", u"示範股份有限公司"},
+      {"Calendar", u"YYYY/MM/DD"},       {"DateSep", u"/"},
+      {"OXMSG", u"../DAT/OXMSG.MDB"},
+  };
+  for (const auto& [k, v] : keys)
+    WriteIni(file, QStringLiteral("PARAM"), QString::fromLatin1(k), QString::fromUtf16(v));
+}
+
+// The built program: $MAT318_EXE, else beside this tool's build folder.
+QString builtProgram() {
+  const QString env = qEnvironmentVariable("MAT318_EXE");
+  if (!env.isEmpty()) return env;
+  const QDir here(QCoreApplication::applicationDirPath());
+  for (const char* rel : {"../../src/MAT318", "../src/MAT318", "MAT318"}) {
+    const QString p = here.absoluteFilePath(QString::fromLatin1(rel));
+    if (QFileInfo(p).isFile()) return QDir::cleanPath(p);
+  }
+  return {};
+}
+
+void copyProgram(const QString& exeDir) {
+  const QString src = builtProgram();
+  if (src.isEmpty()) throw RunError(errFileNotFound, QStringLiteral("MAT318 executable not found (set MAT318_EXE)"));
+  const QString dst = exeDir + QStringLiteral("/MAT318");
+  QFile::remove(dst);
+  if (!QFile::copy(src, dst)) throw RunError(errPathNotFound, QStringLiteral("cannot copy ") + src);
+}
+
+void handOver(const Tree& t, const QString& user) {
+  const QString group = user == QLatin1String("CLERK") ? QStringLiteral("STAFF") : QStringLiteral("MGR");
+  const QString app = QString::fromLatin1(kAppId);
+  SaveSetting(QStringLiteral("SYS"), QStringLiteral("OX"), QStringLiteral("APID"), app);
+  SaveSetting(QStringLiteral("SYS"), QStringLiteral("OX"), QStringLiteral("OXMENUCNTSTR"), t.menuCnt);
+  SaveSetting(QStringLiteral("SYS"), QStringLiteral("OX"), QStringLiteral("GrpID"), group);
+  SaveSetting(QStringLiteral("SYS"), QStringLiteral("OX"), QStringLiteral("UserID"), user);
+  SaveSetting(QStringLiteral("OX_FEN"), QStringLiteral("ADOCntStr"), app, t.mainCnt);
+  // The password only ever stored scrambled, as the main menu leaves it.
+  SaveSetting(QStringLiteral("OX_FEN"), QStringLiteral("DBPWD"), app,
+              Encrypt(t.mainPwd, QStringLiteral("OX_FEN")));
+}
+
+Tree buildTree(const Options& o) {
+  Tree t;
+  const QDir root(o.folder);
+  t.exe = root.absoluteFilePath(QStringLiteral("EXE"));
+  t.dat = root.absoluteFilePath(QStringLiteral("DAT"));
+  t.log = root.absoluteFilePath(QStringLiteral("LOG"));
+  for (const QString& d : {t.exe, t.dat, t.log})
+    if (!QDir().mkpath(d)) throw RunError(errPathNotFound, QStringLiteral("cannot create ") + d);
+
+  std::shared_ptr<Connection> business, menu;
+  if (o.pg.isEmpty()) {
+    const QString mainFile = t.dat + QStringLiteral("/MAT318.MDB");
+    const QString menuFile = t.dat + QStringLiteral("/OXMENU.MDB");
+    t.mainCnt = jetString(mainFile);
+    t.menuCnt = jetString(menuFile);
+    if (!o.handoverOnly) {
+      business = freshFile(mainFile, QStringLiteral("main"));
+      menu = freshFile(menuFile, QStringLiteral("menu"));
+    }
+  } else {
+    auto [bare, pwd] = splitPassword(o.pg);
+    t.mainCnt = bare + QStringLiteral(";Search Path=mat318demo");
+    t.mainPwd = pwd;
+    // The menu's string is handed over whole, as the menu stores it.
+    t.menuCnt = o.pg + QStringLiteral(";Search Path=mat318menu");
+    if (!o.handoverOnly) {
+      QString ignored;
+      business = freshPgSchema(o.pg, QStringLiteral("mat318demo"), QStringLiteral("main"), ignored);
+      menu = freshPgSchema(o.pg, QStringLiteral("mat318menu"), QStringLiteral("menu"), ignored);
+    }
+  }
+  if (!o.handoverOnly) {
+    writeIni(t.dat + QStringLiteral("/OXPARAM.INI"));
+    writeMessages(t.dat + QStringLiteral("/OXMSG.MDB"));
+    demo::insertSuppliers(*business, demo::suppliers(o.suppliers));
+    demo::insertMaterials(*business, demo::materials(o.materials, o.suppliers, QDate::currentDate()));
+    writeMenu(*menu);
+    copyProgram(t.exe);
+  }
+  handOver(t, o.user);
+  return t;
+}
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: mat318-demo [--pg \"<connection string>\"] [--user ADMIN|CLERK] "
+               "[--materials N] [--no-start] [--handover-only] <folder>\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  Options o;
+  const QStringList args = app.arguments().mid(1);
+  for (int i = 0; i < args.size(); ++i) {
+    const QString& a = args[i];
+    auto value = [&]() -> QString { return i + 1 < args.size() ? args[++i] : QString(); };
+    if (a == QLatin1String("--pg")) o.pg = value();
+    else if (a == QLatin1String("--user")) o.user = value().toUpper();
+    else if (a == QLatin1String("--materials")) o.materials = value().toInt();
+    else if (a == QLatin1String("--no-start")) o.start = false;
+    else if (a == QLatin1String("--handover-only")) o.handoverOnly = true;
+    else if (a.startsWith(QLatin1String("--"))) return usage();
+    else o.folder = a;
+  }
+  if (o.folder.isEmpty() || o.materials < 0) return usage();
+  if (o.user != QLatin1String("ADMIN") && o.user != QLatin1String("CLERK")) return usage();
+  o.suppliers = qMax(1, o.materials / 10);
+
+  Tree t;
+  try {
+    t = buildTree(o);
+  } catch (const RunError& e) {
+    say(QStringLiteral("failed: %1 %2").arg(e.number()).arg(maskPasswords(e.description())));
+    return 1;
+  }
+  say(QStringLiteral("suite tree ready in %1 (user %2)").arg(QDir(o.folder).absolutePath(), o.user));
+  if (!o.start) return 0;
+  const QByteArray exe = (t.exe + QStringLiteral("/MAT318")).toLocal8Bit();
+  char* const argvExe[] = {const_cast<char*>(exe.constData()), nullptr};
+  ::execv(exe.constData(), argvExe);
+  say(QStringLiteral("cannot start ") + QString::fromLocal8Bit(exe));
+  return 1;
+}
