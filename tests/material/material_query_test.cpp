@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/globals.h"
-#include "fixtures.h"
+#include "support/fixtures.h"
 #include "material/material_query.h"
 
 namespace mat {

@@ -4,7 +4,7 @@
 
 #include "app/globals.h"
 #include "app/run_error.h"
-#include "fixtures.h"
+#include "support/fixtures.h"
 #include "material/start.h"
 
 namespace mat {
