@@ -1,0 +1,91 @@
+// Connection string reading, password masking and the Access-dialect rewrite of SQL
+// for SQLite files. Pure text: no database needed.
+#include <gtest/gtest.h>
+
+#include "db/connection_string.h"
+#include "db/schema.h"
+#include "db/sqlite/access_sql.h"
+
+namespace mat {
+namespace {
+
+TEST(ClientText, MaskPasswords) {
+  struct Case {
+    const char* shows;
+    const char* in;
+    const char* out;
+  };
+  const Case cases[] = {
+      {"Password key", "Provider=SQLOLEDB;User ID=sa;Password=abc;Data Source=s",
+       "Provider=SQLOLEDB;User ID=sa;Password=****;Data Source=s"},
+      {"lower case key at the end", "Provider=x;password=abc", "Provider=x;password=****"},
+      {"PWD key with blanks", "DSN=a; pwd = abc ;UID=u", "DSN=a; pwd = **** ;UID=u"},
+      {"Jet database password",
+       "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=a.mdb;Jet OLEDB:Database Password=abc;",
+       "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=a.mdb;Jet OLEDB:Database Password=****;"},
+      {"quoted value holding a semicolon", "Password=\"a;b\";UID=u", "Password=****;UID=u"},
+      {"single-quoted value with doubled quote", "PWD='a''b;c';X=1", "PWD=****;X=1"},
+      {"braced value", "Driver={PostgreSQL};PWD={a;b}", "Driver={PostgreSQL};PWD=****"},
+      {"several passwords", "Password=a;PWD=b", "Password=****;PWD=****"},
+      {"empty password stays empty", "Password=;UID=u", "Password=;UID=u"},
+      {"password-like text in another value", "Data Source=Password=x.mdb", "Data Source=Password=x.mdb"},
+      {"no password", "Provider=x;Data Source=y", "Provider=x;Data Source=y"},
+      {"empty text", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shows);
+    EXPECT_EQ(maskPasswords(QString::fromUtf8(c.in)).toStdString(), c.out);
+  }
+}
+
+TEST(ClientText, ParseConnectionString) {
+  const auto pairs =
+      parseConnectionString(" Provider = PostgreSQL ;Host=h;Password=\"p;\"\"q\";junk;User ID={u v};");
+  ASSERT_EQ(pairs.size(), 4u);
+  EXPECT_EQ(pairs[0].first, "Provider");
+  EXPECT_EQ(pairs[0].second, "PostgreSQL");
+  EXPECT_EQ(pairs[2].second, "p;\"q");
+  EXPECT_EQ(pairs[3].second, "u v");
+  EXPECT_EQ(connectionStringValue("a=1;UID=x", {"User ID", "uid"}).value_or("-"), "x");
+  EXPECT_FALSE(connectionStringValue("a=1", {"Password"}).has_value());
+  for (const QString& v : {QString("plain"), QString("a;b"), QString("x\"y"), QString(" pad ")})
+    EXPECT_EQ(connectionStringValue("K=" + quoteConnectionStringValue(v), {"K"}).value_or("-"), v);
+}
+
+TEST(ClientText, TranslateAccessSql) {
+  struct Case {
+    const char* shows;
+    const char* in;
+    const char* out;
+  };
+  const Case cases[] = {
+      {"date literal", "WHERE d >= #2004/05/01#", "WHERE d >= '2004/05/01 00:00:00'"},
+      {"date and time, short parts", "d = #2004/5/7 8:05#", "d = '2004/05/07 08:05:00'"},
+      {"dash date", "d < #2004-05-07 23:59:59#", "d < '2004/05/07 23:59:59'"},
+      {"# inside a text literal", "x = '#2004/05/01#'", "x = '#2004/05/01#'"},
+      {"# that is no date", "x = #abc#", "x = #abc#"},
+      {"identity", " SELECT @@IDENTITY AS 'NewRNo' ", " SELECT last_insert_rowid() AS 'NewRNo' "},
+      {"identity in lower case", "select @@identity", "select last_insert_rowid()"},
+      {"doubled quote inside literal", "x = 'it''s #2004/1/1#'", "x = 'it''s #2004/1/1#'"},
+      {"bracketed name", "SELECT [a#b] FROM t", "SELECT [a#b] FROM t"},
+      {"functions left to the connection", "Select Now() as SysDate, getDate()",
+       "Select Now() as SysDate, getDate()"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shows);
+    EXPECT_EQ(detail::translateAccessSql(QString::fromUtf8(c.in)).toStdString(), c.out);
+  }
+}
+
+TEST(ClientText, SplitSqlStatements) {
+  const QStringList s = splitSqlStatements(
+      "-- head; comment\nCREATE TABLE a (x text DEFAULT ';');\n\n"
+      "CREATE FUNCTION f() RETURNS int LANGUAGE sql AS $$ SELECT 1; $$;\n;\nSELECT 2");
+  ASSERT_EQ(s.size(), 3);
+  EXPECT_EQ(s[0], "CREATE TABLE a (x text DEFAULT ';')");
+  EXPECT_TRUE(s[1].endsWith("$$ SELECT 1; $$"));
+  EXPECT_EQ(s[2], "SELECT 2");
+}
+
+}  // namespace
+}  // namespace mat
