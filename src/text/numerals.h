@@ -31,7 +31,8 @@ qint16 IdCkNum(const QString& text, const QString& format, QString& out);
 // digit places are written as they stand. Up to three sections separated by ";" give the
 // patterns for positive, negative and zero values (a negative section writes the size
 // without a sign). Rounds half away from zero at the pattern's decimal places. An empty
-// pattern gives the shortest decimal form.
+// pattern gives the shortest decimal form. The digit places are taken as one run: literal
+// text between them ("000-000") ends the run, and what follows is written after the number.
 QString formatNumber(double value, const QString& pattern);
 
 // The same for a decimal text: an optional sign, digits and at most one "." (no
