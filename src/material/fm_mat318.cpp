@@ -99,7 +99,10 @@ fmMAT318::fmMAT318(QWidget* parent) : QWidget(parent) {
   connect(qApp, &QApplication::focusChanged, this, &fmMAT318::focusChanged);
 }
 
-fmMAT318::~fmMAT318() = default;
+fmMAT318::~fmMAT318() {
+  // The focus moves while the widgets go; nothing of this form may react to it then.
+  disconnect(qApp, nullptr, this, nullptr);
+}
 
 void fmMAT318::buildControls() {
   setObjectName(QStringLiteral("fmMAT318"));
