@@ -14,7 +14,8 @@ QString SingleInstance::lockFilePath(const QString& programName) {
 
 SingleInstance::SingleInstance(const QString& programName)
     : lock_(std::make_unique<QLockFile>(lockFilePath(programName))) {
-  // A lock left by a dead process is taken over at once; a live holder is never stale.
+  // The lock never goes stale by age (a copy may run for days); one left by a process
+  // that has died is taken over at once.
   lock_->setStaleLockTime(0);
   locked_ = lock_->tryLock(0);
 }
