@@ -43,6 +43,8 @@ SqliteConnection::SqliteConnection(const QString& path) : path_(path) {
   }
   sqlite3_extended_result_codes(db_, 1);
   registerAccessFunctions(db_);
+  // Another connection may be writing right now: opening waits for it like any statement.
+  setLockWait(0);
   try {
     // Reading the schema also proves that the file is a database.
     run("PRAGMA synchronous = FULL");
