@@ -27,6 +27,11 @@ struct LockKind {
   QString questionTitle;
 };
 
+std::function<void()>& lookedHook() {
+  static std::function<void()> hook;
+  return hook;
+}
+
 Connection& mainConnection() {
   if (!gvCnt) throw RunError(errObjectClosed, QStringLiteral("Object variable not set"));
   return *gvCnt;
@@ -53,6 +58,7 @@ bool checkLock(const QString& table, const LockKind& kind) {
       const QString info = valueText(rs->Fields(QStringLiteral("EditInfo")).Value());
       const QString time = valueText(rs->Fields(QStringLiteral("EditTime")).Value());
       rs->Close();
+      if (lookedHook()) lookedHook()();
       const QString take = setLock(table, QuoteStr(kind.holder)) + kind.where;
       if (!info.isEmpty()) {
         gvPrompt = kind.question(info, time);
@@ -82,6 +88,8 @@ QString rnoWhere(qint64 rno) { return QStringLiteral(" WHERE RNo = ") + QString:
 QString keyWhere(const QString& condition) { return QStringLiteral(" WHERE (") + condition + u')'; }
 
 }  // namespace
+
+void setEditLockLookedHookForTest(std::function<void()> hook) { lookedHook() = std::move(hook); }
 
 bool TXChkLock(const QString& table, qint64 rno) {
   const LockKind kind{

@@ -6,6 +6,8 @@
 // workstations can never both be told they hold it.
 #include <QString>
 
+#include <functional>
+
 namespace mat {
 
 // Locks the row RNo = rno for this workstation (gvComputerName); true when it now holds
@@ -24,5 +26,9 @@ bool TXChkLockByKey(const QString& table, const QString& condition);
 
 // As TXUnLock for the rows of the condition. Failures: ShowRunError "TXUnLockByKEY".
 bool TXUnLockByKEY(const QString& table, const QString& condition);
+
+// Tests: runs hook in the check routines after the row was looked at and before it is
+// taken. An empty hook removes it.
+void setEditLockLookedHookForTest(std::function<void()> hook);
 
 }  // namespace mat
