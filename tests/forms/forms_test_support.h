@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 #include "platform/test_ui.h"
 
@@ -28,24 +29,25 @@ class FocusUi : public RecordingUi {
 };
 
 // Runs act on the dialog once it is the active modal window (checked every 10 ms). A
-// window still modal 5 s later is rejected, so a failing test never hangs.
-inline void whenModal(QDialog* dialog, std::function<void()> act) {
-  auto* poll = new QTimer();
-  auto started = std::make_shared<int>(0);
-  QObject::connect(poll, &QTimer::timeout, poll, [=] {
+// window still modal 5 s later is closed, so a failing test never hangs. The watch ends
+// when the returned timer goes out of scope.
+[[nodiscard]] inline std::unique_ptr<QTimer> whenModal(QDialog* dialog, std::function<void()> act) {
+  auto poll = std::make_unique<QTimer>();
+  QTimer* t = poll.get();
+  auto ticks = std::make_shared<int>(0);
+  QObject::connect(t, &QTimer::timeout, t, [=] {
     if (QApplication::activeModalWidget() == dialog && dialog->isVisible()) {
-      poll->stop();
-      poll->deleteLater();
+      t->stop();
       act();
       return;
     }
-    if (++*started > 500) {
-      poll->stop();
-      poll->deleteLater();
+    if (++*ticks > 500) {
+      t->stop();
       if (QApplication::activeModalWidget()) QApplication::activeModalWidget()->close();
     }
   });
-  poll->start(10);
+  t->start(10);
+  return poll;
 }
 
 }  // namespace mat::test
