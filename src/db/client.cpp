@@ -1,5 +1,6 @@
 #include "db/client.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include "db/backend.h"
@@ -60,6 +61,19 @@ bool namesPostgres(const QString& connStr, const QString& provider) {
          provider.startsWith(u"postgres", Qt::CaseInsensitive);
 }
 
+// Date values are local QDateTime. With TZ unset, glibc re-reads the zone file for every
+// local time conversion (a file system call per date value read); naming the same zone
+// file in TZ lets it read the file once. Done once, before the first connection opens;
+// a TZ that is already set is left alone.
+void settleLocalTimeZone() {
+  static const bool once = [] {
+    if (!qEnvironmentVariableIsSet("TZ") && QFileInfo::exists(QStringLiteral("/etc/localtime")))
+      qputenv("TZ", ":/etc/localtime");
+    return true;
+  }();
+  (void)once;
+}
+
 bool namesJet(const QString& provider) {
   return provider.startsWith(u"Microsoft.Jet.OLEDB", Qt::CaseInsensitive) ||
          provider.startsWith(u"Microsoft.ACE.OLEDB", Qt::CaseInsensitive);
@@ -101,6 +115,7 @@ void Connection::setProperty(const QString& name, const QVariant& value) {
 void Connection::Open(const QString& connStr, const QString& user, const QString& password) {
   errors_.Clear();
   Close();
+  settleLocalTimeZone();
   QString cs = connStr.isEmpty() ? connectionString_ : connStr;
   if (cs.isEmpty()) {  // built from the provider and the properties
     if (!provider_.isEmpty()) cs = QStringLiteral("Provider=") + provider_ + u';';

@@ -31,6 +31,8 @@
 #include <memory>
 #include <vector>
 
+#include "app/run_error.h"
+
 namespace mat {
 
 namespace detail {

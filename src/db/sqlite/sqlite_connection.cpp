@@ -30,7 +30,9 @@ SqliteConnection::SqliteConnection(const QString& path) : path_(path) {
     e.Description = QStringLiteral("Could not find file '%1'.").arg(path);
     throw BackendError(std::move(e), {});
   }
-  const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE, nullptr);
+  // Client objects are used from one thread only (client.h): no per-call mutex.
+  const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db_,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     sqlite3* db = db_;
     db_ = nullptr;

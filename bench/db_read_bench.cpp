@@ -1,0 +1,193 @@
+// Reads 100,000 rows of 8 columns through the database client and through the raw C API
+// of the same backend, in the same run, and prints the time of each and their ratio
+// (client / raw). SQLite always (a temporary file); PostgreSQL when MAT318_PG_CONN is set.
+// Both loops read every value into the program's own types: the raw loop into C values
+// (integers, doubles, text pointers), the client loop into QVariant field values.
+//
+//   db_read_bench [rows]      default 100000
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
+#include "db/client.h"
+#include "db/schema.h"
+
+using namespace mat;
+
+namespace {
+
+constexpr int kColumns = 8;
+constexpr int kRepeats = 5;  // best of, to keep other processes' noise out
+
+// The best of kRepeats runs of f, in milliseconds.
+double bestMs(const std::function<long long()>& f, long long& check) {
+  double best = 1e18;
+  for (int i = 0; i < kRepeats; ++i) {
+    QElapsedTimer t;
+    t.start();
+    check = f();
+    best = std::min(best, t.nsecsElapsed() / 1e6);
+  }
+  return best;
+}
+
+// Runs f and reports a failure of the bench itself.
+void must(bool ok, const char* what) {
+  if (!ok) {
+    std::fprintf(stderr, "db_read_bench: %s\n", what);
+    std::exit(1);
+  }
+}
+
+const char* kCreate =
+    "CREATE TABLE bench (id integer, code varchar(20), name varchar(80), qty integer, "
+    "price numeric, stamp %1, note varchar(120), rate %2)";
+
+QString insertSql(int rows) {
+  // One statement that makes all rows on the server side.
+  return QStringLiteral(
+             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+             "INSERT INTO bench SELECT i, 'C' || i, 'Name of item ' || i, i % 1000, i * 1.25, "
+             "%2, 'note text for row ' || i, i / 7.0 FROM n")
+      .arg(rows)
+      .arg("%1");
+}
+
+long long readThroughClient(Connection& cnn) {
+  long long sum = 0;
+  auto rs = cnn.Execute("SELECT id, code, name, qty, price, stamp, note, rate FROM bench");
+  while (!rs->Eof()) {
+    for (int i = 0; i < kColumns; ++i) {
+      const QVariant v = rs->Fields(i).Value();
+      sum += v.isNull() ? 0 : 1;
+    }
+    rs->MoveNext();
+  }
+  return sum;
+}
+
+long long readSqliteRaw(sqlite3* db) {
+  long long sum = 0;
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, "SELECT id, code, name, qty, price, stamp, note, rate FROM bench", -1,
+                     &st, nullptr);
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    const long long id = sqlite3_column_int64(st, 0);
+    const unsigned char* code = sqlite3_column_text(st, 1);
+    const unsigned char* name = sqlite3_column_text(st, 2);
+    const long long qty = sqlite3_column_int64(st, 3);
+    const double price = sqlite3_column_double(st, 4);
+    const unsigned char* stamp = sqlite3_column_text(st, 5);
+    const unsigned char* note = sqlite3_column_text(st, 6);
+    const double rate = sqlite3_column_double(st, 7);
+    sum += (id >= 0) + (code != nullptr) + (name != nullptr) + (qty >= 0) + (price >= 0) +
+           (stamp != nullptr) + (note != nullptr) + (rate >= 0);
+  }
+  sqlite3_finalize(st);
+  return sum;
+}
+
+long long readPostgresRaw(PGconn* conn) {
+  long long sum = 0;
+  PGresult* r = PQexecParams(conn, "SELECT id, code, name, qty, price, stamp, note, rate FROM bench",
+                             0, nullptr, nullptr, nullptr, nullptr, 0);
+  must(PQresultStatus(r) == PGRES_TUPLES_OK, PQerrorMessage(conn));
+  const int n = PQntuples(r);
+  for (int row = 0; row < n; ++row) {
+    const long id = std::strtol(PQgetvalue(r, row, 0), nullptr, 10);
+    const char* code = PQgetvalue(r, row, 1);
+    const char* name = PQgetvalue(r, row, 2);
+    const long qty = std::strtol(PQgetvalue(r, row, 3), nullptr, 10);
+    const double price = std::strtod(PQgetvalue(r, row, 4), nullptr);
+    const char* stamp = PQgetvalue(r, row, 5);
+    const char* note = PQgetvalue(r, row, 6);
+    const double rate = std::strtod(PQgetvalue(r, row, 7), nullptr);
+    sum += (id >= 0) + (*code != 0) + (*name != 0) + (qty >= 0) + (price >= 0) + (*stamp != 0) +
+           (*note != 0) + (rate >= 0);
+  }
+  PQclear(r);
+  return sum;
+}
+
+void report(const char* backend, int rows, double client, double raw) {
+  std::printf("%-10s rows=%d  client %.1f ms  raw C API %.1f ms  ratio %.2f\n", backend, rows,
+              client, raw, client / raw);
+}
+
+void benchSqlite(int rows) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("bench.mdb");
+  createDatabaseFile(path);
+  Connection cnn;
+  cnn.Open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + path);
+  cnn.Execute(QString(kCreate).arg("DATETIME", "REAL"));
+  cnn.Execute(insertSql(rows).arg("'2024/03/15 08:05:09'"));
+  sqlite3* db = nullptr;
+  must(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK,
+       "cannot open the SQLite file");
+  long long a = 0, b = 0;
+  const double raw = bestMs([&] { return readSqliteRaw(db); }, a);
+  const double client = bestMs([&] { return readThroughClient(cnn); }, b);
+  must(a == b, "the two loops read different values");
+  report("SQLite", rows, client, raw);
+  sqlite3_close(db);
+}
+
+void benchPostgres(int rows) {
+  const QString connStr = qEnvironmentVariable("MAT318_PG_CONN");
+  if (connStr.isEmpty()) {
+    std::printf("PostgreSQL skipped: MAT318_PG_CONN is not set\n");
+    return;
+  }
+  Connection cnn;
+  cnn.Open(connStr);
+  cnn.Execute("DROP TABLE IF EXISTS bench");
+  cnn.Execute(QString(kCreate).arg("timestamp", "float8"));
+  cnn.Execute(insertSql(rows).arg("timestamp '2024-03-15 08:05:09'"));
+  // The raw connection uses the same server and login, through libpq directly.
+  const auto v = [&](const char* k) {
+    for (const QString& part : connStr.split(';')) {
+      const int eq = part.indexOf('=');
+      if (eq > 0 && part.left(eq).trimmed().compare(k, Qt::CaseInsensitive) == 0)
+        return part.mid(eq + 1).trimmed().toUtf8();
+    }
+    return QByteArray();
+  };
+  const QByteArray host = v("Host"), port = v("Port"), dbname = v("Database"), user = v("User ID"),
+                   pw = v("Password");
+  const char* keys[] = {"host", "port", "dbname", "user", "password", nullptr};
+  const char* vals[] = {host.constData(), port.constData(), dbname.constData(), user.constData(),
+                        pw.constData(), nullptr};
+  PGconn* raw = PQconnectdbParams(keys, vals, 0);
+  must(PQstatus(raw) == CONNECTION_OK, PQerrorMessage(raw));
+  long long a = 0, b = 0;
+  const double rawMs = bestMs([&] { return readPostgresRaw(raw); }, a);
+  const double client = bestMs([&] { return readThroughClient(cnn); }, b);
+  must(a == b, "the two loops read different values");
+  report("PostgreSQL", rows, client, rawMs);
+  PQfinish(raw);
+  cnn.Execute("DROP TABLE bench");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  const int rows = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
+  try {
+    benchSqlite(rows);
+    benchPostgres(rows);
+  } catch (const RunError& e) {
+    std::fprintf(stderr, "db_read_bench: %s\n", e.description().toUtf8().constData());
+    return 1;
+  }
+  return 0;
+}
