@@ -1,0 +1,170 @@
+// Table import and export: loading a comma-separated file of SQL values, dumping a table,
+// writing a row set as a file that loads again.
+#include <QFile>
+
+#include "db/connect.h"
+#include "db/import_export.h"
+#include "platform/cp950.h"
+#include "routines_support.h"
+#include "support/db_fixture.h"
+
+namespace mat::test {
+namespace {
+
+TEST(TrimQuotes, OneQuoteDroppedAtEachEnd) {
+  struct Case {
+    const char* name;
+    QString text, expected;
+  } cases[] = {
+      {"double quotes", "\"STKNo\"", "STKNo"},     {"single quotes", "'STKNo'", "STKNo"},
+      {"only a leading quote", "\"STKNo", "STKNo"}, {"mixed quotes", "'STKNo\"", "STKNo"},
+      {"one quote each end only", "''A''", "'A'"},  {"shorter than two", "\"", "\""},
+      {"nothing would remain", "\"\"", "\"\""},     {"bare name", "STKNo", "STKNo"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TrimQuotes(c.text), c.expected) << c.name;
+}
+
+TEST(LoadValueList, PiecesRewrittenAsSqlValues) {
+  struct Case {
+    const char* name;
+    QString line, expected;
+  } cases[] = {
+      {"empty piece is NULL", "1,,'x'", "1,NULL,'x'"},
+      {"hash-enclosed becomes a text literal", "#ABC#", "'ABC'"},
+      {"every hash of such a piece turns", "#A#B#", "'A'B'"},
+      {"a hash inside another piece stays", "'A#B'", "'A#B'"},
+      {"trailing comma is a NULL", "1,", "1,NULL"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(loadValueList(c.line), c.expected) << c.name;
+}
+
+class ImportExport : public DbTest {
+ protected:
+  void SetUp() override {
+    DbTest::SetUp();
+    SetDBType();
+    gvErrFile = tmpPath("MAT318.ERR");
+  }
+  void writeFile(const QString& name, const QString& text) {
+    QFile f(tmpPath(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(toCp950(text));
+  }
+  QString readFile(const QString& name) {
+    QFile f(tmpPath(name));
+    return f.open(QIODevice::ReadOnly) ? fromCp950(f.readAll()) : QString("<missing>");
+  }
+  QStringList codes() {
+    QStringList rows;
+    auto rs = cnn->Execute("SELECT CodeType, Code, Dscp FROM xxCODE ORDER BY Code");
+    for (; !rs->Eof(); rs->MoveNext())
+      rows << valueText(rs->Fields(0).Value()) + "|" + valueText(rs->Fields(1).Value()) + "|" +
+                  (rs->Fields(2).Value().isNull() ? "NULL" : valueText(rs->Fields(2).Value()));
+    return rows;
+  }
+  void addMaterials() {
+    cnn->Execute("INSERT INTO STK (STKNo, STKName, LastQty, BuyDate) VALUES ('A1', '螺絲,M3', 12.5, "
+                 "'2024/03/15 08:05:09')");
+    cnn->Execute("INSERT INTO STK (STKNo, STKName, LastQty, BuyDate) VALUES ('A2', NULL, NULL, NULL)");
+  }
+};
+
+TEST_P(ImportExport, LoadsHeaderAndValueLines) {
+  writeFile("in.csv", "\"CodeType\",'Code',Dscp\r\n'U','A','個'\r\n#U#,#B#,\r\n'U','C',NULL\r\n");
+  long count = -1;
+  EXPECT_TRUE(LoadTextToDB(tmpPath("in.csv"), "xxCODE", count));
+  EXPECT_EQ(count, 3);
+  EXPECT_EQ(codes(), QStringList({"U|A|個", "U|B|NULL", "U|C|NULL"}));
+  EXPECT_GT(ui.doEventsCalls, 0);
+
+  writeFile("header.csv", "CodeType,Code,Dscp\r\n");
+  EXPECT_TRUE(LoadTextToDB(tmpPath("header.csv"), "xxCODE", count));
+  EXPECT_EQ(count, 0);
+  EXPECT_TRUE(ui.boxes.isEmpty());
+}
+
+TEST_P(ImportExport, LoadStopsAtTheFirstBadLine) {
+  struct Case {
+    const char* name;
+    QString badLine;
+  } cases[] = {
+      {"hash value with a hash inside", "#A#B#,'X','x'"},
+      {"a query in place of a value", "'U','X',(SELECT UserPwd FROM OX_User)"},
+      {"a second statement", "'U','X','x'); DELETE FROM xxCODE; --"},
+      {"a value the database refuses", "'U','X','x','y'"},
+  };
+  for (const Case& c : cases) {
+    cnn->Execute("DELETE FROM xxCODE");
+    ui.boxes.clear();
+    writeFile("bad.csv", "CodeType,Code,Dscp\r\n'U','A','a'\r\n" + c.badLine + "\r\n'U','Z','z'\r\n");
+    long count = -1;
+    EXPECT_FALSE(LoadTextToDB(tmpPath("bad.csv"), "xxCODE", count)) << c.name;
+    EXPECT_EQ(count, -1) << c.name;
+    EXPECT_EQ(codes(), QStringList({"U|A|a"})) << c.name;  // what went before stays
+    EXPECT_EQ(reportedLabels(ui), QStringList({"LoadTextToDB"})) << c.name;
+  }
+  writeFile("badname.csv", "CodeType,Code,Dscp) SELECT 1,2,3 --\r\n'U','A','a'\r\n");
+  long count = -1;
+  EXPECT_FALSE(LoadTextToDB(tmpPath("badname.csv"), "xxCODE", count));
+  EXPECT_FALSE(LoadTextToDB(tmpPath("none.csv"), "xxCODE", count));
+}
+
+TEST_P(ImportExport, RowSetWrittenAsLoadableValues) {
+  addMaterials();
+  auto rs = cnn->Execute("SELECT rno, STKNo, STKName, LastQty, BuyDate FROM STK ORDER BY STKNo");
+  ASSERT_TRUE(SaveRST2CSV(*rs, tmpPath("stk.csv")));
+  QStringList lines = readFile("stk.csv").split("\r\n");
+  ASSERT_EQ(lines.size(), 4);
+  EXPECT_EQ(lines[0].toUpper(), "STKNO,STKNAME,LASTQTY,BUYDATE");  // rno left out
+  EXPECT_EQ(lines[1], "'A1','螺絲,M3',12.5,'2024/03/15 08:05:09'");  // text as QuoteStr writes it
+  EXPECT_EQ(lines[2], "'A2','',0,NULL");
+  EXPECT_EQ(lines[3], "");
+
+  // Values without commas load again as they were.
+  rs = cnn->Execute("SELECT STKNo, LastQty, BuyDate FROM STK ORDER BY STKNo");
+  ASSERT_TRUE(SaveRST2CSV(*rs, tmpPath("stk2.csv")));
+  cnn->Execute("DELETE FROM STK");
+  long count = 0;
+  ASSERT_TRUE(LoadTextToDB(tmpPath("stk2.csv"), "STK", count));
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(scalar(*cnn, "SELECT LastQty FROM STK WHERE STKNo = 'A1'"), "12.5");
+  EXPECT_EQ(scalar(*cnn, "SELECT BuyDate FROM STK WHERE STKNo = 'A1'"), "2024/03/15 08:05:09");
+  EXPECT_EQ(scalar(*cnn, "SELECT LastQty FROM STK WHERE STKNo = 'A2'"), "0");
+  EXPECT_TRUE(ui.boxes.isEmpty());
+}
+
+TEST_P(ImportExport, EmptyRowSetWritesNothingAndAppendAddsAHeader) {
+  auto none = cnn->Execute("SELECT STKNo FROM STK");
+  EXPECT_FALSE(SaveRST2CSV(*none, tmpPath("none.csv")));
+  EXPECT_FALSE(QFile::exists(tmpPath("none.csv")));
+
+  addMaterials();
+  auto rs = cnn->Execute("SELECT STKNo FROM STK WHERE STKNo = 'A1'");
+  ASSERT_TRUE(SaveRST2CSV(*rs, tmpPath("two.csv")));
+  rs = cnn->Execute("SELECT STKNo FROM STK WHERE STKNo = 'A2'");
+  ASSERT_TRUE(SaveRST2CSV(*rs, tmpPath("two.csv"), true));
+  EXPECT_EQ(readFile("two.csv").toUpper(), "STKNO\r\n'A1'\r\nSTKNO\r\n'A2'\r\n");
+  EXPECT_FALSE(SaveRST2CSV(*none, tmpPath("nofolder/x.csv")));
+  EXPECT_TRUE(ui.boxes.isEmpty());  // an empty row set is no error
+}
+
+TEST_P(ImportExport, DumpWritesTabSeparatedLines) {
+  addMaterials();
+  qint64 elapsed = -1;
+  ASSERT_TRUE(DumpTable(*cnn, "(SELECT STKNo, STKName, BuyDate FROM STK ORDER BY STKNo) t", tmpPath("dump.txt"),
+                        &elapsed));
+  EXPECT_GE(elapsed, 0);
+  EXPECT_EQ(readFile("dump.txt"), "A1\t螺絲,M3\t2024/03/15 08:05:09\r\nA2\t\t\r\n");
+  QFile f(tmpPath("dump.txt"));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(f.readAll().contains(toCp950("螺絲")));  // code page 950 bytes
+
+  EXPECT_FALSE(DumpTable(*cnn, "(SELECT STKName FROM STK ORDER BY STKNo) t", tmpPath("dump2.txt")));
+  EXPECT_EQ(readFile("dump2.txt"), "螺絲,M3\r\n");  // stops at the NULL first field
+  EXPECT_EQ(reportedLabels(ui), QStringList({"DumpTable"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, ImportExport, MAT_DB_BACKENDS);
+
+}  // namespace
+}  // namespace mat::test
