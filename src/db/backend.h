@@ -70,6 +70,13 @@ std::shared_ptr<BackendConnection> openSqlite(const QString& path, long timeoutS
 std::shared_ptr<BackendConnection> openPostgres(const QString& connStr, const QString& user,
                                                 const QString& password, long connectTimeout);
 
+// The number written by the first n characters of p, all decimal digits (date texts).
+inline int decimalDigits(const char* p, int n) {
+  int v = 0;
+  for (int i = 0; i < n; ++i) v = v * 10 + (p[i] - '0');
+  return v;
+}
+
 // A client-side error (not from a driver) with source "DBClient".
 [[noreturn]] void throwClientError(long number, const QString& description,
                                    const QString& sql = {});

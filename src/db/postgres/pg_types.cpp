@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "app/values.h"
+#include "db/backend.h"
 #include "db/client.h"
 
 namespace mat::detail {
@@ -16,16 +17,11 @@ enum : unsigned {
   kTimestamp = 1114, kTimestampTz = 1184, kNumeric = 1700,
 };
 
-int digits(const char* p, int n) {
-  int v = 0;
-  for (int i = 0; i < n; ++i) v = v * 10 + (p[i] - '0');
-  return v;
-}
 
 // "yyyy-mm-dd[ hh:mm:ss[.ffffff][+zz]]" (DateStyle ISO, which the connection sets).
 QVariant isoDateTime(const char* t, int len) {
   if (len < 10 || t[4] != '-' || t[7] != '-') return QString::fromUtf8(t, len);
-  const QDate d(digits(t, 4), digits(t + 5, 2), digits(t + 8, 2));
+  const QDate d(decimalDigits(t, 4), decimalDigits(t + 5, 2), decimalDigits(t + 8, 2));
   QTime time(0, 0);
   if (len >= 19 && t[10] == ' ') {
     int ms = 0;
@@ -33,7 +29,7 @@ QVariant isoDateTime(const char* t, int len) {
       int i = 20, scale = 100;
       for (; i < len && t[i] >= '0' && t[i] <= '9'; ++i, scale /= 10) ms += (t[i] - '0') * scale;
     }
-    time = QTime(digits(t + 11, 2), digits(t + 14, 2), digits(t + 17, 2), ms);
+    time = QTime(decimalDigits(t + 11, 2), decimalDigits(t + 14, 2), decimalDigits(t + 17, 2), ms);
   }
   if (!d.isValid() || !time.isValid()) return QString::fromUtf8(t, len);
   return QDateTime(d, time);

@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include "app/values.h"
+#include "db/backend.h"
 #include "db/client.h"
 #include "db/sqlite/access_sql.h"
 
@@ -51,18 +52,13 @@ QString columnText(sqlite3_stmt* stmt, int column) {
   return QString::fromUtf8(t, sqlite3_column_bytes(stmt, column));
 }
 
-int digits(const char* p, int n) {
-  int v = 0;
-  for (int i = 0; i < n; ++i) v = v * 10 + (p[i] - '0');
-  return v;
-}
 
 // A date column's text as a date; text that does not read as one stays text.
 QVariant dateValue(sqlite3_stmt* stmt, int column) {
   const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
   if (looksLikeStoredDate(t, sqlite3_column_bytes(stmt, column))) {  // the storage form, fast
-    const QDate d(digits(t, 4), digits(t + 5, 2), digits(t + 8, 2));
-    const QTime time(digits(t + 11, 2), digits(t + 14, 2), digits(t + 17, 2));
+    const QDate d(decimalDigits(t, 4), decimalDigits(t + 5, 2), decimalDigits(t + 8, 2));
+    const QTime time(decimalDigits(t + 11, 2), decimalDigits(t + 14, 2), decimalDigits(t + 17, 2));
     if (d.isValid() && time.isValid()) return QDateTime(d, time);
   }
   const QString text = columnText(stmt, column);
