@@ -232,9 +232,7 @@ void Recordset::Open(const QString& sql, Connection& cnn, int cursorType, int lo
   recordingErrors(owner, [&] {
     detail::BackendConnection& backend = cnn.openBackend();
     if (lockType != adLockPessimistic) {
-      auto rows = backend.execute(sql, {}, nullptr, cnn.CommandTimeout());
-      if (!rows) throwClosed();  // not a query: no rows to open
-      d->rows = std::move(rows);
+      d->rows = backend.execute(sql, {}, nullptr, cnn.CommandTimeout());
     } else {
       // "SELECT <list> FROM <table> ..." -> "SELECT <key> AS mat_rowkey_, <list> FROM ..."
       static const QRegularExpression re(
@@ -283,7 +281,7 @@ void Recordset::Open(const QString& sql, Connection& cnn, int cursorType, int lo
   d->backend = cnn.backend();
   d->sql = sql;
   d->timeout = cnn.CommandTimeout();
-  d->open = true;
+  d->open = d->updatable || d->rows;  // a statement without rows ran and leaves it closed
 }
 
 void Recordset::Close() {

@@ -218,6 +218,7 @@ class Recordset {
   // against other connections from Open until Update, Close or destruction (SQLite:
   // the database's write lock; PostgreSQL: SELECT ... FOR UPDATE in a transaction).
   // Waiting for a lock held elsewhere is bounded by the connection's CommandTimeout.
+  // A forward-only Open of a statement without rows runs it and stays closed.
   // Throws RunError on failure; the row set stays closed.
   void Open(const QString& sql, Connection& cnn, int cursorType = adOpenForwardOnly,
             int lockType = adLockReadOnly);

@@ -34,6 +34,18 @@ TEST_P(ClientRowset, FieldsByNameCaseBlindAndByPosition) {
   EXPECT_EQ(rs->State(), adStateClosed);
 }
 
+TEST_P(ClientRowset, OpenOnTheConnectionReadsForwardOrRunsAStatement) {
+  Recordset rs;
+  rs.Open("UPDATE xxCODE SET Dscp = 'x'", cnn);
+  EXPECT_EQ(rs.State(), adStateClosed);
+  cnn->Execute("INSERT INTO xxCODE (CodeType, Code) VALUES ('T', '1')");
+  rs.Open("SELECT Code FROM xxCODE", cnn, adOpenForwardOnly, adLockReadOnly);
+  ASSERT_EQ(rs.State(), adStateOpen);
+  EXPECT_EQ(rs.Fields("code").Value().toString(), "1");
+  rs.Open("SELECT Code FROM xxCODE WHERE Code = '2'", cnn);  // reopening replaces the rows
+  EXPECT_TRUE(rs.Eof());
+}
+
 TEST_P(ClientRowset, MisuseGivesTheCollectionAndCursorErrors) {
   auto rs = cnn->Execute("SELECT SuppNo FROM Supp");
   EXPECT_TRUE(rs->Eof());  // empty result
