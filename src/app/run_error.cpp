@@ -34,6 +34,8 @@ bool runSteps(const QString& label, std::initializer_list<std::function<void()>>
   for (const auto& step : steps) {
     try {
       step();
+    } catch (const ProgramEnded&) {
+      throw;
     } catch (...) {
       clean = false;
       setErrFromCurrentException();
@@ -47,6 +49,8 @@ void ignoreErrors(std::initializer_list<std::function<void()>> steps) {
   for (const auto& step : steps) {
     try {
       step();
+    } catch (const ProgramEnded&) {
+      throw;
     } catch (...) {
     }
   }

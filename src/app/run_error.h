@@ -12,6 +12,8 @@
 #include <initializer_list>
 #include <type_traits>
 
+#include "platform/ui_services.h"
+
 namespace mat {
 
 // Error numbers with a fixed meaning.
@@ -71,6 +73,8 @@ template <class R, class Body>
 R guarded(const QString& label, Reporter reporter, R result, Body&& body) {
   try {
     body(result);
+  } catch (const ProgramEnded&) {
+    throw;  // ending the program is not an error to report
   } catch (...) {
     setErrFromCurrentException();
     if (reporter) reporter(label);
@@ -84,6 +88,8 @@ bool guardedSub(const QString& label, Reporter reporter, Body&& body) {
   try {
     body();
     return true;
+  } catch (const ProgramEnded&) {
+    throw;
   } catch (...) {
     setErrFromCurrentException();
     if (reporter) reporter(label);

@@ -12,12 +12,6 @@
 
 namespace mat {
 
-struct ProgramEnded : std::exception {
-  int exitCode;
-  explicit ProgramEnded(int code) : exitCode(code) {}
-  const char* what() const noexcept override { return "program ended"; }
-};
-
 struct RecordedBox {
   enum Kind { Message, Input } kind = Message;
   QString text;

@@ -5,6 +5,7 @@
 // so every behaviour can be driven headless by RecordingUi (test_ui.h).
 #include <QString>
 
+#include <exception>
 #include <optional>
 
 namespace mat {
@@ -66,6 +67,14 @@ class UiServices {
 
   // Ends the process at once: no unload events, nothing further written.
   [[noreturn]] virtual void endProgram(int exitCode) = 0;
+};
+
+// What a test implementation's endProgram throws instead of ending the process. The
+// error handlers let it pass: ending the program is never reported as an error.
+struct ProgramEnded : std::exception {
+  int exitCode;
+  explicit ProgramEnded(int code) : exitCode(code) {}
+  const char* what() const noexcept override { return "program ended"; }
 };
 
 // The Ui services in force. Until setUi() is called this is a headless implementation

@@ -204,5 +204,20 @@ TEST_F(ErrorReport, AskRunErrorYesGoesOnWithTheNextStep) {
   EXPECT_TRUE(runSteps(u"x"_qs, {[] {}, [] {}}));
 }
 
+// Ending the program inside an armed handler ends it: no ERR record, no box, no
+// further step.
+TEST_F(ErrorReport, EndingTheProgramPassesEveryHandler) {
+  gvErrFile = tmpPath(u"P.ERR"_qs);
+  bool after = false;
+  auto end = [this] { ui.endProgram(0); };
+  EXPECT_THROW(guarded(u"a"_qs, ShowRunError, false, [&](bool&) { end(); }), ProgramEnded);
+  EXPECT_THROW(guardedSub(u"b"_qs, LogRunError, end), ProgramEnded);
+  EXPECT_THROW(runSteps(u"c"_qs, {end, [&] { after = true; }}), ProgramEnded);
+  EXPECT_THROW(ignoreErrors({end, [&] { after = true; }}), ProgramEnded);
+  EXPECT_FALSE(after);
+  EXPECT_TRUE(ui.boxes.isEmpty());
+  EXPECT_FALSE(QFile::exists(gvErrFile));
+}
+
 }  // namespace
 }  // namespace mat
