@@ -165,3 +165,26 @@ TEST_F(ClientOpenFailure, OpenFromProviderAndProperties) {
 
 }  // namespace
 }  // namespace mat::test
+
+namespace mat::test {
+namespace {
+
+TEST_F(ClientOpenFailure, SchemaLoaderAndFileCreationRefusals) {
+  const QString path = tmpPath("s.mdb");
+  createDatabaseFile(path);
+  EXPECT_THROW(createDatabaseFile(path), RunError);  // never overwrites a database
+  Connection cnn;
+  cnn.Open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + path);
+  try {
+    applySchema(cnn, "nosuch", sourceSchemaFolder());
+    FAIL();
+  } catch (const RunError& e) {
+    EXPECT_EQ(e.number(), errFileNotFound);
+  }
+  applySchema(cnn, "msg", sourceSchemaFolder());
+  EXPECT_THROW(applySchema(cnn, "msg", sourceSchemaFolder()), RunError);  // table exists
+  EXPECT_TRUE(cnn.Execute("SELECT MsgID, MsgText FROM Msg")->Eof());
+}
+
+}  // namespace
+}  // namespace mat::test
