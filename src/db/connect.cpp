@@ -7,8 +7,7 @@
 #include "db/client.h"
 #include "db/connection_string.h"
 #include "db/db_globals.h"
-#include "platform/dev_build.h"
-#include "platform/ini_profile.h"
+#include "app/settings.h"
 #include "platform/settings_store.h"
 #include "platform/ui_services.h"
 #include "text/scrambler.h"
@@ -41,7 +40,7 @@ void openNew(std::shared_ptr<Connection>& cnt, const QString& cntStr, long conne
 // the string read needs the password asked.
 bool connectFromIni(const QString& label, bool (*askPassword)(const QString&)) {
   return guarded(label, LogRunError, false, [&](bool& ok) {
-    gvCntStr = readProfileString(gvIniFile, QStringLiteral("PARAM"), QStringLiteral("GCNT"));
+    gvCntStr = ReadIni(gvIniFile, QStringLiteral("PARAM"), QStringLiteral("GCNT"));
     if (askPassword(gvCntStr)) {
       gvDBPwd = ui().inputBox(gvCntStr, QStringLiteral("資料庫連線密碼"), QStringLiteral("****"))
                     .value_or(QString());
@@ -74,8 +73,8 @@ bool InitGCNT(const QString& appId) {
     mustEnd = true;
   };
   const bool ok = guarded(QStringLiteral("basADODB_InitGCNT"), ShowRunError, false, [&](bool& ok) {
-    if (developmentRun()) {
-      gvCntStr = readProfileString(gvIniFile, QStringLiteral("PARAM"), QStringLiteral("GCNT"));
+    if (ChkDevIDE()) {
+      gvCntStr = ReadIni(gvIniFile, QStringLiteral("PARAM"), QStringLiteral("GCNT"));
       if (!ConnectADO(gvCntStr, gvCnt))
         return refuse(QStringLiteral("連線失敗!") + kCrLf + maskPasswords(gvCntStr), vbOKOnly);
       SetDBType(gvCnt.get());

@@ -6,7 +6,7 @@
 #include "app/values.h"
 #include "db/client.h"
 #include "db/db_globals.h"
-#include "platform/ini_profile.h"
+#include "app/settings.h"
 #include "platform/program_info.h"
 #include "platform/ui_services.h"
 #include "text/paths.h"
@@ -44,7 +44,7 @@ QString fillMsgText(QString text, const std::optional<QString>& text1,
 
 bool InitMsgDB() {
   return guarded(QStringLiteral("InitMsgDB"), ShowRunError, false, [&](bool& ok) {
-    QString name = readProfileString(gvIniFile, QStringLiteral("PARAM"), QStringLiteral("OXMSG"));
+    QString name = ReadIni(gvIniFile, QStringLiteral("PARAM"), QStringLiteral("OXMSG"));
     if (name.isEmpty()) name = QStringLiteral("OXMSG.MDB");
     const QString path = programFolder() + u'/' + name;
     if (!IsFile(path)) {

@@ -8,7 +8,7 @@
 #include "db/connect.h"
 #include "db/connection_string.h"
 #include "db/msg_catalog.h"
-#include "platform/dev_build.h"
+#include "app/settings.h"
 #include "platform/settings_store.h"
 #include "platform/ui_services.h"
 #include "rights/run_rights.h"
@@ -21,7 +21,7 @@ bool getDeptRight() {
     gvDeptRight.clear();
     const QString sys = QStringLiteral("SYS"), ox = QStringLiteral("OX");
     gvMenuCntStr = GetSetting(sys, ox, QStringLiteral("OXMENUCNTSTR"));
-    if (developmentRun()) {
+    if (ChkDevIDE()) {
       gvGrpID = gvUserID = QString::fromUtf16(kDeveloperId);
       found = true;
       return;

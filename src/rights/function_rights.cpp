@@ -9,7 +9,7 @@
 #include "db/client.h"
 #include "db/connect.h"
 #include "db/db_globals.h"
-#include "platform/dev_build.h"
+#include "app/settings.h"
 #include "rights/run_rights.h"
 #include "text/paths.h"
 
@@ -17,7 +17,7 @@ namespace mat {
 
 bool isDeveloperLogin() {
   const QString dev = QString::fromUtf16(kDeveloperId);
-  return developmentRun() && gvGrpID == dev && gvUserID == dev;
+  return ChkDevIDE() && gvGrpID == dev && gvUserID == dev;
 }
 
 QString flagColumn(const QString& letter) {

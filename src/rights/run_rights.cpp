@@ -11,7 +11,7 @@
 #include "db/connection_string.h"
 #include "db/msg_catalog.h"
 #include "db/db_globals.h"
-#include "platform/dev_build.h"
+#include "app/settings.h"
 #include "platform/settings_store.h"
 #include "platform/ui_services.h"
 #include "text/scrambler.h"
@@ -67,7 +67,7 @@ bool SetRight(const QString& progId, QString& reason, QObject* form) {
   bool allowed = guarded(QStringLiteral("SetRight"), ShowRunError, false, [&](bool& ok) {
     reason.clear();
     gvMenuCntStr = GetSetting(kSys, kOx, QStringLiteral("OXMENUCNTSTR"));
-    if (developmentRun()) {
+    if (ChkDevIDE()) {
       gvGrpID = QString::fromUtf16(kDeveloperId);
       gvUserID = QString::fromUtf16(kDeveloperId);
       ok = true;

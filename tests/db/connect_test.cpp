@@ -6,6 +6,8 @@
 #include "db/connection_string.h"
 #include <QRegularExpression>
 #include "support/db_fixture.h"
+#include "app/settings.h"
+#include "platform/dev_build.h"
 #include "platform/settings_store.h"
 #include "routines_support.h"
 #include "text/scrambler.h"
@@ -184,6 +186,60 @@ TEST_P(ConnectSetUp, ServerDateAndErrorList) {
                                   "\r\n   Native Error: " + QString::number(e.NativeError) +
                                   "\r\n\r\n\r\n    ADO Error Count: 1");
   EXPECT_EQ(ui.boxes[0].style, vbCritical);
+}
+
+TEST_P(ConnectSetUp, SettingsFileStringAsksForAMissingPassword) {
+  gvIniFile = tmpPath("OXPARAM.INI");
+  const QString full = db->connectionString();  // holds a password on PostgreSQL only
+  WriteIni(gvIniFile, "PARAM", "GCNT", full);
+  ui.inputs.enqueue(QString("typed;pw"));
+  EXPECT_TRUE(SetINIGCNT());
+  EXPECT_EQ(gvCnt->State(), adStateOpen);
+  EXPECT_EQ(gvDBType, GetParam().dbType);
+  if (isPostgres()) {
+    EXPECT_TRUE(ui.boxes.isEmpty());
+    EXPECT_EQ(gvCntStr, full);
+  } else {
+    ASSERT_EQ(ui.boxes.size(), 1);
+    EXPECT_EQ(ui.boxes[0].kind, RecordedBox::Input);
+    EXPECT_EQ(ui.boxes[0].text, full);
+    EXPECT_EQ(ui.boxes[0].title, "資料庫連線密碼");
+    EXPECT_EQ(gvDBPwd, "typed;pw");
+    EXPECT_EQ(gvCntStr, full + ";Password=\"typed;pw\";");
+  }
+
+  ui.boxes.clear();
+  ui.inputs.clear();
+  gvCnt.reset();
+  EXPECT_TRUE(InitINIgCNT());  // asks only for SQL Server strings
+  EXPECT_TRUE(ui.boxes.isEmpty());
+  EXPECT_EQ(gvCntStr, full);
+
+  WriteIni(gvIniFile, "PARAM", "GCNT", "Provider=SQLOLEDB;Data Source=srv");
+  EXPECT_FALSE(InitINIgCNT());  // asked (cancelled), then refused: logged only
+  ASSERT_EQ(ui.boxes.size(), 1);
+  EXPECT_EQ(ui.boxes[0].kind, RecordedBox::Input);
+  EXPECT_EQ(gvCntStr, "Provider=SQLOLEDB;Data Source=srv;Password=;");
+  EXPECT_TRUE(errFileText().contains("(ConnectADO)"));
+}
+
+TEST_P(ConnectSetUp, NormalBuildAlwaysTakesTheHandedOverLogin) {
+  if (isDevelopmentBuild()) GTEST_SKIP() << "development build";
+  EXPECT_FALSE(setDevelopmentRunForTest(true));
+  gvIniFile = tmpPath("OXPARAM.INI");
+  WriteIni(gvIniFile, "PARAM", "GCNT", db->connectionString());
+  EXPECT_THROW(InitGCNT("NOAPP"), ProgramEnded);  // the settings file is not looked at
+  EXPECT_EQ(ui.boxes.value(0).text, "未設定連線字串!\r\n請系統管理人員檢查主選單系統設定");
+}
+
+TEST_P(ConnectSetUp, DevelopmentRunUsesTheSettingsFileUnchanged) {
+  if (!isDevelopmentBuild()) GTEST_SKIP() << "only a development build has a development path";
+  ASSERT_TRUE(setDevelopmentRunForTest(true));
+  gvIniFile = tmpPath("OXPARAM.INI");
+  WriteIni(gvIniFile, "PARAM", "GCNT", db->connectionString());
+  EXPECT_TRUE(InitGCNT());
+  EXPECT_EQ(gvCntStr, db->connectionString());
+  setDevelopmentRunForTest(false);
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, ConnectSetUp, MAT_DB_BACKENDS);
