@@ -545,21 +545,70 @@ void FlexGrid::applySizes() {
     if (model_->cols[size_t(c)].widthTwips >= 0) setColWidth(c, model_->cols[size_t(c)].widthTwips);
 }
 
+namespace {
+
+// Measures text widths for automatic column sizing. Shaping every cell of a large grid
+// costs seconds, so each line is first estimated from cached per-character advances and
+// only the widest candidates are shaped exactly; the result is the exact width of the
+// widest line as long as kerning moves no line by more than the margin kept.
+class WidthEstimator {
+ public:
+  explicit WidthEstimator(const QFontMetrics& fm) : fm_(fm), advance_(0x10000, -1) {}
+
+  int estimate(const QString& line) {
+    int w = 0;
+    for (QChar ch : line) {
+      int& a = advance_[ch.unicode()];
+      if (a < 0) a = fm_.horizontalAdvance(ch);
+      w += a;
+    }
+    return w;
+  }
+  int exact(const QString& line) const { return fm_.horizontalAdvance(line); }
+
+ private:
+  const QFontMetrics& fm_;
+  std::vector<int> advance_;
+};
+
+}  // namespace
+
 void FlexGrid::autoSize(int c1, std::optional<int> c2) {
   const int last = c2.value_or(c1);
   checkCol(c1);
   checkCol(last);
   const QFontMetrics cellFm(font());
   const QFontMetrics headFm(horizontalHeader()->font());
+  WidthEstimator cellW(cellFm), headW(headFm);
   const int pad = 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 8;
+  struct Candidate {
+    int estimate;
+    WidthEstimator* w;
+    QString line;
+  };
   for (int c = std::min(c1, last); c <= std::max(c1, last); ++c) {
-    int widest = 0;
+    std::vector<Candidate> candidates;
+    int widestEstimate = 0;
     for (int r = 0; r < rows(); ++r) {
       const QString& t = model_->cell(r, c);
       if (t.isEmpty()) continue;
-      const QFontMetrics& fm = r < fixedRows_ ? headFm : cellFm;
-      for (const QString& line : t.split(u'\n')) widest = std::max(widest, fm.horizontalAdvance(line));
+      WidthEstimator& w = r < fixedRows_ ? headW : cellW;
+      auto consider = [&](const QString& line) {
+        const int e = w.estimate(line);
+        // Keep only lines that may still turn out widest once shaped exactly.
+        if (e + e / 8 + 4 < widestEstimate) return;
+        widestEstimate = std::max(widestEstimate, e);
+        candidates.push_back({e, &w, line});
+      };
+      if (t.contains(u'\n')) {
+        for (const QString& line : t.split(u'\n')) consider(line);
+      } else {
+        consider(t);
+      }
     }
+    int widest = 0;
+    for (const Candidate& k : candidates)
+      if (k.estimate + k.estimate / 8 + 4 >= widestEstimate) widest = std::max(widest, k.w->exact(k.line));
     setColWidth(c, pxToTwips(widest + pad));
   }
 }
