@@ -6,11 +6,8 @@
 #include "app/values.h"
 #include "db/client.h"
 #include "db/connect.h"
-#include "db/connection_string.h"
-#include "db/msg_catalog.h"
 #include "app/settings.h"
 #include "platform/settings_store.h"
-#include "platform/ui_services.h"
 #include "rights/run_rights.h"
 #include "text/sql_text.h"
 
@@ -29,12 +26,7 @@ bool getDeptRight() {
     gvGrpID = GetSetting(sys, ox, QStringLiteral("GrpID"));
     gvUserID = GetSetting(sys, ox, QStringLiteral("UserID"));
     std::shared_ptr<Connection> menu;
-    if (!ConnectADO(gvMenuCntStr, menu)) {
-      gvPrompt = OXMsg(QStringLiteral("Connect_OXMENU_Fail")) + QStringLiteral("\r\n") +
-                 maskPasswords(gvMenuCntStr);
-      ui().msgBox(gvPrompt, vbCritical, {});
-      return;
-    }
+    if (!connectMenuDatabase(menu)) return;
     auto rs = menu->Execute(QStringLiteral("Select * from OX_grp ") + QStringLiteral(" Where GrpID = ") +
                             QuoteStr(gvGrpID));
     if (rs->Eof()) return;

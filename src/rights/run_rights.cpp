@@ -56,6 +56,13 @@ void hideDeniedButtons(QObject* form, Recordset& rs) {
 
 }  // namespace
 
+bool connectMenuDatabase(std::shared_ptr<Connection>& menu) {
+  if (ConnectADO(gvMenuCntStr, menu)) return true;
+  gvPrompt = OXMsg(QStringLiteral("Connect_OXMENU_Fail")) + QStringLiteral("\r\n") + maskPasswords(gvMenuCntStr);
+  ui().msgBox(gvPrompt, vbCritical, {});
+  return false;
+}
+
 QString rightSelect(const QString& grpId, const QString& progId) {
   return QStringLiteral("Select * from OX_Right ") + QStringLiteral(" Where GrpID = ") + QuoteStr(grpId) +
          QStringLiteral(" And ProgID = ") + QuoteStr(progId);
@@ -77,12 +84,7 @@ bool SetRight(const QString& progId, QString& reason, QObject* form) {
     gvUserID = GetSetting(kSys, kOx, QStringLiteral("UserID"));
     for (const char* key : {"OXMENUCNTSTR", "GrpID", "UserID"})
       SaveSetting(kSys, kOx, QString::fromLatin1(key), QString());
-    if (!ConnectADO(gvMenuCntStr, menu)) {
-      gvPrompt = OXMsg(QStringLiteral("Connect_OXMENU_Fail")) + QStringLiteral("\r\n") +
-                 maskPasswords(gvMenuCntStr);
-      ui().msgBox(gvPrompt, vbCritical, {});
-      return;
-    }
+    if (!connectMenuDatabase(menu)) return;
     auto user = menu->Execute(QStringLiteral("Select * from OX_User ") + QStringLiteral(" Where UserID = ") +
                               QuoteStr(gvUserID));
     if (user->Eof()) {

@@ -4,9 +4,13 @@
 // program, checked in the menu's database (OX_User, OX_Right).
 #include <QString>
 
+#include <memory>
+
 class QObject;
 
 namespace mat {
+
+class Connection;
 
 // The identity of the developer: user and group of a development run.
 inline constexpr const char16_t* kDeveloperId = u"OXFEN";
@@ -26,6 +30,11 @@ bool SetRight(const QString& progId, QString& reason, QObject* form = nullptr);
 // true when the statement ran, whether or not a row changed. Failures: ShowRunError
 // "UpdUserPwd" + CRLF + "SQL: " + the statement with the stored password masked, false.
 bool UpdUserPwd(const QString& newPassword, const QString& userId);
+
+// Opens menu on the menu database (gvMenuCntStr). When it cannot be opened, shows the
+// catalogue text of "Connect_OXMENU_Fail" and the connection string with its passwords
+// masked in a critical box, leaves that text in gvPrompt and gives false.
+bool connectMenuDatabase(std::shared_ptr<Connection>& menu);
 
 // The rights SELECT of a group on a program in OX_Right.
 QString rightSelect(const QString& grpId, const QString& progId);
