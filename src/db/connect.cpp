@@ -54,6 +54,12 @@ bool connectFromIni(const QString& label, bool (*askPassword)(const QString&)) {
 
 }  // namespace
 
+Connection& mainConnection(Connection* cnt) {
+  if (cnt) return *cnt;
+  if (!gvCnt) throw RunError(errObjectClosed, QStringLiteral("Object variable not set"));
+  return *gvCnt;
+}
+
 QString withDBPassword(const QString& cntStr, const QString& password) {
   if (hasPassword(cntStr)) return cntStr;
   // The password comes from outside: quoted when it holds ";" or quotes, so it cannot add
@@ -210,8 +216,7 @@ void SetDBType(Connection* cnt, const QString& key) {
 
 QVariant GetDBServerDate() {
   return guarded(QStringLiteral("GetDBServerDate"), ShowRunError, QVariant(), [&](QVariant& result) {
-    if (!gvCnt) throw RunError(errObjectClosed, QStringLiteral("Object variable not set"));
-    const QString key = gvCnt->Provider().left(7).toUpper();
+    const QString key = mainConnection().Provider().left(7).toUpper();
     QString sql;
     if (key == u"SQLOLED") sql = QStringLiteral("Select getdate() as SysDate");
     else if (key == u"MSDAORA") sql = QStringLiteral("Select SysDate From Dual");

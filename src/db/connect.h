@@ -60,6 +60,9 @@ QVariant GetDBServerDate();
 // fails.
 void ShowADOErrors(const Connection& cnt);
 
+// cnt when given, else gvCnt. Throws RunError errObjectClosed when there is neither.
+Connection& mainConnection(Connection* cnt = nullptr);
+
 // The dialect key of a connection: "POSTGRE" when its string names PostgreSQL (at the
 // second character or later), else the first 7 characters of the provider upper-cased.
 QString dialectKey(const QString& provider, const QString& cntStr);

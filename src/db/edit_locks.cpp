@@ -5,6 +5,7 @@
 #include "app/run_error.h"
 #include "app/values.h"
 #include "db/client.h"
+#include "db/connect.h"
 #include "db/db_globals.h"
 #include "db/msg_catalog.h"
 #include "platform/ui_services.h"
@@ -30,11 +31,6 @@ struct LockKind {
 std::function<void()>& lookedHook() {
   static std::function<void()> hook;
   return hook;
-}
-
-Connection& mainConnection() {
-  if (!gvCnt) throw RunError(errObjectClosed, QStringLiteral("Object variable not set"));
-  return *gvCnt;
 }
 
 QString setLock(const QString& table, const QString& holderLiteral) {

@@ -8,6 +8,7 @@
 #include "app/run_error.h"
 #include "app/values.h"
 #include "db/client.h"
+#include "db/connect.h"
 #include "db/db_globals.h"
 #include "platform/cp950.h"
 #include "platform/ui_services.h"
@@ -132,7 +133,7 @@ QString loadValueList(const QString& line) {
 bool LoadTextToDB(const QString& path, const QString& table, long& rowCount) {
   QFile file(fsPath(path));
   const bool ok = guarded(QStringLiteral("LoadTextToDB"), ShowRunError, false, [&](bool& done) {
-    if (!gvCnt) throw RunError(errObjectClosed, QStringLiteral("Object variable not set"));
+    Connection& cnt = mainConnection();
     openFile(file, QIODevice::ReadOnly);
     QStringList names = readLine(file).split(u',');
     for (QString& name : names) {
@@ -150,7 +151,7 @@ bool LoadTextToDB(const QString& path, const QString& table, long& rowCount) {
       for (const QString& piece : values.split(u','))
         if (!isValueLiteral(piece))
           throw RunError(errTypeMismatch, QStringLiteral("Invalid value in line %1: ").arg(count + 1) + piece);
-      gvCnt->Execute(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" ( ") + columns +
+      cnt.Execute(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" ( ") + columns +
                      QStringLiteral(" ) ") + QStringLiteral(" Values ( ") + values + QStringLiteral(" ) "));
     }
     rowCount = count;

@@ -4,18 +4,13 @@
 #include "app/run_error.h"
 #include "app/values.h"
 #include "db/client.h"
+#include "db/connect.h"
 #include "db/db_globals.h"
 #include "text/sql_text.h"
 
 namespace mat {
 
 namespace {
-
-Connection& mainConnection(Connection* cnt = nullptr) {
-  if (cnt) return *cnt;
-  if (!gvCnt) throw RunError(errObjectClosed, QStringLiteral("Object variable not set"));
-  return *gvCnt;
-}
 
 // Runs sql into rs under label; true when it gave a row.
 bool query(const QString& label, const QString& sql, std::shared_ptr<Recordset>& rs) {

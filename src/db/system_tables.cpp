@@ -6,6 +6,7 @@
 #include "app/run_error.h"
 #include "app/values.h"
 #include "db/client.h"
+#include "db/connect.h"
 #include "db/db_globals.h"
 #include "text/sql_text.h"
 
@@ -16,11 +17,6 @@ namespace {
 std::function<void()>& lockedHook() {
   static std::function<void()> hook;
   return hook;
-}
-
-Connection& mainConnection() {
-  if (!gvCnt) throw RunError(errObjectClosed, QStringLiteral("Object variable not set"));
-  return *gvCnt;
 }
 
 bool isPostgres() { return gvDBType == u"PG_SQL"; }

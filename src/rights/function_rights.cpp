@@ -32,8 +32,7 @@ QString flagColumn(const QString& letter) {
 bool ChkRight(const QString& grpId, const QString& progId) {
   if (isDeveloperLogin()) return true;
   return guarded(QStringLiteral("ChkRight"), ShowRunError, false, [&](bool& ok) {
-    if (!gvCnt) throw RunError(errObjectClosed, QStringLiteral("Object variable not set"));
-    auto rs = gvCnt->Execute(rightSelect(grpId, progId));
+    auto rs = mainConnection().Execute(rightSelect(grpId, progId));
     if (rs->Eof()) return;
     ok = valueText(rs->Fields(QStringLiteral("RFlag")).Value()).toUpper() == u"Y";
   });

@@ -118,8 +118,7 @@ bool UpdUserPwd(const QString& newPassword, const QString& userId) {
   };
   bool ok = false;
   try {
-    if (!gvCnt) throw RunError(errObjectClosed, QStringLiteral("Object variable not set"));
-    gvCnt->Execute(statement(stored));
+    mainConnection().Execute(statement(stored));
     ok = true;
   } catch (...) {
     setErrFromCurrentException();
