@@ -42,7 +42,7 @@ bool connectFromIni(const QString& label, bool (*askPassword)(const QString&)) {
   return guarded(label, LogRunError, false, [&](bool& ok) {
     gvCntStr = ReadIni(gvIniFile, QStringLiteral("PARAM"), QStringLiteral("GCNT"));
     if (askPassword(gvCntStr)) {
-      gvDBPwd = ui().inputBox(gvCntStr, QStringLiteral("資料庫連線密碼"), QStringLiteral("****"))
+      gvDBPwd = ui().inputBox(maskPasswords(gvCntStr), QStringLiteral("資料庫連線密碼"), QStringLiteral("****"))
                     .value_or(QString());
       gvCntStr += QStringLiteral(";Password=") + quoteConnectionStringValue(gvDBPwd) + u';';
     }

@@ -21,8 +21,9 @@ class Connection;
 bool InitGCNT(const QString& appId = {});
 
 // Connects gvCnt with OXPARAM.INI PARAM/GCNT; a string without "Password=" gets the
-// password asked in an input box. True when connected and the dialect is set; failures
-// LogRunError "basADODB_SetINIGCNT", false.
+// password asked in an input box that shows the string with its passwords masked. True
+// when connected and the dialect is set; failures LogRunError "basADODB_SetINIGCNT",
+// false.
 bool SetINIGCNT();
 
 // As SetINIGCNT, but asks the password only for SQL Server ("SQLOLE") strings.

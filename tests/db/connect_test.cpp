@@ -215,11 +215,13 @@ TEST_P(ConnectSetUp, SettingsFileStringAsksForAMissingPassword) {
   EXPECT_TRUE(ui.boxes.isEmpty());
   EXPECT_EQ(gvCntStr, full);
 
-  WriteIni(gvIniFile, "PARAM", "GCNT", "Provider=SQLOLEDB;Data Source=srv");
+  WriteIni(gvIniFile, "PARAM", "GCNT", "Provider=SQLOLEDB;Data Source=srv;PWD=odbc-secret");
   EXPECT_FALSE(InitINIgCNT());  // asked (cancelled), then refused: logged only
   ASSERT_EQ(ui.boxes.size(), 1);
   EXPECT_EQ(ui.boxes[0].kind, RecordedBox::Input);
-  EXPECT_EQ(gvCntStr, "Provider=SQLOLEDB;Data Source=srv;Password=;");
+  EXPECT_EQ(ui.boxes[0].text, "Provider=SQLOLEDB;Data Source=srv;PWD=****");  // shown masked
+  EXPECT_EQ(gvCntStr, "Provider=SQLOLEDB;Data Source=srv;PWD=odbc-secret;Password=;");
+  EXPECT_FALSE(errFileText().contains("odbc-secret"));
   EXPECT_TRUE(errFileText().contains("(ConnectADO)"));
 }
 
