@@ -81,6 +81,7 @@ class ConnectSetUp : public DbTest {
  protected:
   void SetUp() override {
     DbTest::SetUp();
+    setDevelopmentRunForTest(false);  // a development build starts as a development run
     gvErrFile = tmpPath("MAT318.ERR");
     gvCnt.reset();
   }
@@ -241,6 +242,7 @@ TEST_P(ConnectSetUp, DevelopmentRunUsesTheSettingsFileUnchanged) {
   WriteIni(gvIniFile, "PARAM", "GCNT", db->connectionString());
   EXPECT_TRUE(InitGCNT());
   EXPECT_EQ(gvCntStr, db->connectionString());
+  EXPECT_EQ(gvDBType, GetParam().dbType);
   setDevelopmentRunForTest(false);
 }
 

@@ -27,6 +27,7 @@ class Rights : public DbTest {
  protected:
   void SetUp() override {
     DbTest::SetUp();
+    setDevelopmentRunForTest(false);  // a development build starts as a development run
     SetDBType();
     gvErrFile = tmpPath("MAT318.ERR");
     // The catalogue's lookup, on the Msg table of the test database.
