@@ -89,9 +89,12 @@ QString recordLine(Recordset& rs, bool displayDates) {
     const Field f = rs.Fields(i);
     const QVariant v = f.Value();
     const int type = f.Type();
-    const bool display =
-        displayDates && (type == adDBDate || (isDateType(type) && f.Name() != u"FileDate" &&
-                                              f.Name() != u"UpdDate"));
+    // Stamp columns keep their stored form. Names compare case-blind: PostgreSQL hands
+    // them back folded to lower case.
+    const QString name = f.Name();
+    const bool stamp = name.compare(u"FileDate", Qt::CaseInsensitive) == 0 ||
+                       name.compare(u"UpdDate", Qt::CaseInsensitive) == 0;
+    const bool display = displayDates && (type == adDBDate || (isDateType(type) && !stamp));
     line += display ? (v.isNull() ? QString() : DBDateDisp(v)) : valueText(v);
     line += u'\t';
   }
