@@ -113,6 +113,29 @@ TEST_P(SystemTables, NumbersOfASeriesFollowOneAnother) {
   EXPECT_TRUE(ui.boxes.isEmpty());
 }
 
+TEST_P(SystemTables, SeriesStartedElsewhereMeanwhileIsTakenFrom) {
+  // On SQLite the counter's write lock keeps every other workstation out from the look on;
+  // on PostgreSQL a series that does not exist yet has no row to lock, so another
+  // workstation may add it between the look and the insert.
+  if (!isPostgres()) GTEST_SKIP() << "the write lock covers the whole take";
+  auto other = db->connect();
+  int calls = 0;
+  setNumberingLockedHookForTest([&] {
+    if (calls++ == 0)
+      other->Execute("INSERT INTO xxNO (NoCode, NoBy, NoNext) VALUES ('PO', 'S', 5)");
+  });
+  long next = 0;
+  QString text;
+  const bool ok = getXXNo("PO", "S", next, text);
+  setNumberingLockedHookForTest({});
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(next, 5);
+  EXPECT_EQ(text, "S-005");
+  EXPECT_EQ(one("SELECT NoNext FROM xxNO"), "6");
+  EXPECT_EQ(one("SELECT count(*) FROM xxNO"), "1");
+  EXPECT_TRUE(ui.boxes.isEmpty());
+}
+
 TEST_P(SystemTables, FailedNumberingIsLoggedAndIsNoSuccess) {
   cnn->Execute("DROP TABLE xxNO");
   long next = -1;
