@@ -32,6 +32,9 @@ TEST_F(NumberingWorkstation, TakesNumbers) {
   if (qEnvironmentVariableIsEmpty(kConnEnv)) GTEST_SKIP() << "started by NumberingContention only";
   ASSERT_TRUE(ConnectADB(qEnvironmentVariable(kConnEnv))) << ui.boxes.value(0).text.toStdString();
   SetDBType();
+  // Eight workstations taking numbers back to back on a busy test machine may wait longer
+  // for the counter than a user would: this test is about uniqueness, not waiting time.
+  gvCnt->setCommandTimeout(300);
   if (!qEnvironmentVariableIsEmpty(kHoldEnv)) {
     setNumberingLockedHookForTest([] {
       std::printf("LOCKED\n");
