@@ -78,10 +78,43 @@ std::optional<QDateTime> readAsDate(const QVariant& value) {
   return QDateTime(d, t);
 }
 
+namespace {
+
+// Appends n as `width` zero-padded digits (n is known to fit).
+void appendDigits(QChar*& out, int n, int width) {
+  for (int i = width - 1; i >= 0; --i, n /= 10) out[i] = QChar(u'0' + n % 10);
+  out += width;
+}
+
+}  // namespace
+
 QString dateValueText(const QDateTime& value) {
-  if (value.time() == QTime(0, 0)) return value.date().toString(QLatin1String(kGeneralDateFormat));
-  return value.date().toString(QLatin1String(kGeneralDateFormat)) + u' ' +
-         value.time().toString(QLatin1String(kGeneralTimeFormat));
+  const QDate d = value.date();
+  const QTime t = value.time();
+  const bool withTime = t != QTime(0, 0);
+  // Written digit by digit: a grid fill converts one date per row, and the formatter
+  // is far slower. Years outside 1..9999 keep the formatter's own rendering.
+  if (!d.isValid() || d.year() < 1 || d.year() > 9999 || !t.isValid()) {
+    if (!withTime) return d.toString(QLatin1String(kGeneralDateFormat));
+    return d.toString(QLatin1String(kGeneralDateFormat)) + u' ' +
+           t.toString(QLatin1String(kGeneralTimeFormat));
+  }
+  QString text(withTime ? 19 : 10, Qt::Uninitialized);
+  QChar* out = text.data();
+  appendDigits(out, d.year(), 4);
+  *out++ = u'/';
+  appendDigits(out, d.month(), 2);
+  *out++ = u'/';
+  appendDigits(out, d.day(), 2);
+  if (withTime) {
+    *out++ = u' ';
+    appendDigits(out, t.hour(), 2);
+    *out++ = u':';
+    appendDigits(out, t.minute(), 2);
+    *out++ = u':';
+    appendDigits(out, t.second(), 2);
+  }
+  return text;
 }
 
 QString valueText(const QVariant& value) {

@@ -6,7 +6,6 @@
 #include <QScrollBar>
 
 #include <algorithm>
-#include <functional>
 
 #include "app/run_error.h"
 #include "forms/screen_units.h"
@@ -111,8 +110,9 @@ class FlexGridModel : public QAbstractTableModel {
   // Runs a change of the grid's shape. With redraw on, `begin` tells the view about it
   // (it returns false when the change touches the fixed area, which needs a reset);
   // with redraw off the change is folded into one reset that ends when redraw goes on.
-  void change(const std::function<bool()>& begin, const std::function<void()>& end,
-              const std::function<void()>& mutate) {
+  // Templates rather than std::function: a grid fill runs this once per row.
+  template <class Begin, class End, class Mutate>
+  void change(Begin&& begin, End&& end, Mutate&& mutate) {
     if (resetting) {
       mutate();
       return;
@@ -123,7 +123,7 @@ class FlexGridModel : public QAbstractTableModel {
       mutate();
       return;
     }
-    if (begin && begin()) {
+    if (begin()) {
       mutate();
       end();
       return;
@@ -158,7 +158,13 @@ class FlexGridModel : public QAbstractTableModel {
       beginInsertRows({}, vr, vr);
       return true;
     },
-           [&] { endInsertRows(); }, [&] { rows.insert(rows.begin() + at, std::move(row)); });
+           [&] { endInsertRows(); },
+           [&] {
+             if (size_t(at) == rows.size())
+               rows.push_back(std::move(row));
+             else
+               rows.insert(rows.begin() + at, std::move(row));
+           });
   }
 
   void removeGridRows(int at, int count) {
@@ -195,7 +201,10 @@ class FlexGridModel : public QAbstractTableModel {
            });
   }
 
-  void resetAll(const std::function<void()>& mutate) { change(nullptr, nullptr, mutate); }
+  template <class Mutate>
+  void resetAll(Mutate&& mutate) {
+    change([] { return false; }, [] {}, mutate);
+  }
 
   // Tells the view that one cell changed (nothing while redraw is off: the whole view
   // is repainted when it goes on).
@@ -392,17 +401,29 @@ void FlexGrid::setRedraw(bool on) {
 void FlexGrid::addItem(const QString& text, std::optional<int> at) {
   const int pos = at.value_or(rows());
   if (pos < 0 || pos > rows()) outOfRange();
-  GridRow row;
+  std::vector<QString> cells;
   const int n = cols();
+  cells.reserve(size_t(n));
   qsizetype start = 0;
   for (int c = 0; c < n; ++c) {
     const qsizetype tab = text.indexOf(u'\t', start);
-    row.cells.push_back(text.mid(start, tab < 0 ? -1 : tab - start));
+    cells.push_back(text.mid(start, tab < 0 ? -1 : tab - start));
     if (tab < 0) break;
     start = tab + 1;
   }
+  insertRow(pos, std::move(cells), at.has_value());
+}
+
+void FlexGrid::appendRow(std::vector<QString>&& cells) {
+  if (cells.size() > size_t(cols())) cells.resize(size_t(cols()));
+  insertRow(rows(), std::move(cells), false);
+}
+
+void FlexGrid::insertRow(int pos, std::vector<QString>&& cells, bool positioned) {
+  GridRow row;
+  row.cells = std::move(cells);
   model_->insertGridRow(pos, std::move(row));
-  if (at && row_ >= pos && row_ >= fixedRows_) ++row_;
+  if (positioned && row_ >= pos && row_ >= fixedRows_) ++row_;
   if (redraw_) syncCurrent();
 }
 
@@ -555,16 +576,12 @@ class WidthEstimator {
  public:
   explicit WidthEstimator(const QFontMetrics& fm) : fm_(fm), advance_(0x10000, -1) {}
 
-  int estimate(const QString& line) {
-    int w = 0;
-    for (QChar ch : line) {
-      int& a = advance_[ch.unicode()];
-      if (a < 0) a = fm_.horizontalAdvance(ch);
-      w += a;
-    }
-    return w;
+  int advance(QChar ch) {
+    int& a = advance_[ch.unicode()];
+    if (a < 0) a = fm_.horizontalAdvance(ch);
+    return a;
   }
-  int exact(const QString& line) const { return fm_.horizontalAdvance(line); }
+  int exact(QStringView line) const { return fm_.horizontalAdvance(line.toString()); }
 
  private:
   const QFontMetrics& fm_;
@@ -584,32 +601,41 @@ void FlexGrid::autoSize(int c1, std::optional<int> c2) {
   struct Candidate {
     int estimate;
     WidthEstimator* w;
-    QString line;
+    QStringView line;  // into the cell text, which stays put while the column is sized
   };
-  for (int c = std::min(c1, last); c <= std::max(c1, last); ++c) {
+  struct Column {
     std::vector<Candidate> candidates;
     int widestEstimate = 0;
-    for (int r = 0; r < rows(); ++r) {
-      const QString& t = model_->cell(r, c);
+  };
+  const int first = std::min(c1, last);
+  std::vector<Column> columns(size_t(std::max(c1, last) - first + 1));
+  // Row by row, so that each row's cells are read from memory once for all columns.
+  for (int r = 0; r < rows(); ++r) {
+    WidthEstimator& w = r < fixedRows_ ? headW : cellW;
+    for (size_t i = 0; i < columns.size(); ++i) {
+      const QString& t = model_->cell(r, first + int(i));
       if (t.isEmpty()) continue;
-      WidthEstimator& w = r < fixedRows_ ? headW : cellW;
-      auto consider = [&](const QString& line) {
-        const int e = w.estimate(line);
+      Column& col = columns[i];
+      // Each line of the text on its own; one pass, nothing copied.
+      for (qsizetype start = 0; start <= t.size();) {
+        qsizetype end = start;
+        int e = 0;  // the estimated width of the line
+        for (; end < t.size() && t.at(end) != u'\n'; ++end) e += w.advance(t.at(end));
         // Keep only lines that may still turn out widest once shaped exactly.
-        if (e + e / 8 + 4 < widestEstimate) return;
-        widestEstimate = std::max(widestEstimate, e);
-        candidates.push_back({e, &w, line});
-      };
-      if (t.contains(u'\n')) {
-        for (const QString& line : t.split(u'\n')) consider(line);
-      } else {
-        consider(t);
+        if (e + e / 8 + 4 >= col.widestEstimate) {
+          col.widestEstimate = std::max(col.widestEstimate, e);
+          col.candidates.push_back({e, &w, QStringView(t).sliced(start, end - start)});
+        }
+        start = end + 1;
       }
     }
+  }
+  for (size_t i = 0; i < columns.size(); ++i) {
     int widest = 0;
-    for (const Candidate& k : candidates)
-      if (k.estimate + k.estimate / 8 + 4 >= widestEstimate) widest = std::max(widest, k.w->exact(k.line));
-    setColWidth(c, pxToTwips(widest + pad));
+    for (const Candidate& k : columns[i].candidates)
+      if (k.estimate + k.estimate / 8 + 4 >= columns[i].widestEstimate)
+        widest = std::max(widest, k.w->exact(k.line));
+    setColWidth(first + int(i), pxToTwips(widest + pad));
   }
 }
 

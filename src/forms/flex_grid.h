@@ -79,6 +79,10 @@ class FlexGrid : public QTableView {
   // beyond the last column are dropped). Appended without a position; inserted before
   // row `at` (0..rows()) with one.
   void addItem(const QString& text, std::optional<int> at = {});
+  // Appends a row of cells already split, from column 0 (as addItem without a position
+  // does with the text they were split from; cells beyond the last column are dropped).
+  // For fills of many rows: no text is joined or split again.
+  void appendRow(std::vector<QString>&& cells);
   // Removes row `at`, or the current row without one.
   void removeItem(std::optional<int> at = {});
   // Empties every cell text and colour; counts, row data and sizes stay.
@@ -135,6 +139,7 @@ class FlexGrid : public QTableView {
  private:
   friend class FlexGridModel;
   void checkRow(int r) const;
+  void insertRow(int pos, std::vector<QString>&& cells, bool positioned);
   void checkCol(int c) const;
   void syncCurrent();
   void clampCurrent();

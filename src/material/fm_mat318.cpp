@@ -465,17 +465,24 @@ void fmMAT318::QryData() {
     auto lookup = [this](const QString& no, QString& name) { return GetSuppName(no, name); };
     fgList->setRedraw(false);
     redrawOff = true;
-    QString line;
+    // Cells go in already split: no line is joined for the grid to split it again. A
+    // value holding a tab still goes through the tab-separated line, so it spreads over
+    // the following columns exactly as a line added to the grid does.
     while (!rs->Eof()) {
-      line.clear();
+      std::vector<QString> cells;
+      cells.reserve(8);
+      bool tab = false;
       for (int i = 0; i < 8; ++i) {
-        if (i) line += u'\t';
         if (i == 6)
-          line += supp.name(valueText(rs->value(at[6])), lookup);
+          cells.push_back(supp.name(valueText(rs->value(at[6])), lookup));
         else
-          line += valueText(rs->value(at[i]));
+          cells.push_back(valueText(rs->value(at[i])));
+        tab = tab || cells.back().contains(u'\t');
       }
-      fgList->addItem(line);
+      if (tab)
+        fgList->addItem(QStringList(cells.begin(), cells.end()).join(u'\t'));
+      else
+        fgList->appendRow(std::move(cells));
       rs->MoveNext();
     }
     fgList->setRedraw(true);

@@ -82,6 +82,11 @@ TEST(Values, ValueText) {
       {"boolean", QVariant(true), u"True"_qs},
       {"date at midnight", QVariant(QDate(2024, 5, 17)), u"2024/05/17"_qs},
       {"date with time", QVariant(QDateTime(QDate(2024, 5, 7), QTime(9, 3, 0))), u"2024/05/07 09:03:00"_qs},
+      {"year below 1000 zero-padded", QVariant(QDate(987, 1, 2)), u"0987/01/02"_qs},
+      {"last second of a day", QVariant(QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59))),
+       u"1999/12/31 23:59:59"_qs},
+      {"milliseconds alone make a time, not shown",
+       QVariant(QDateTime(QDate(2024, 5, 17), QTime(0, 0, 0, 500))), u"2024/05/17 00:00:00"_qs},
       {"invalid date held in a variant", QVariant(QDate()), u""_qs},
   };
   for (const auto& c : cases) {

@@ -46,6 +46,35 @@ TEST_F(FlexGridTest, AddItemSplitsAtTabsAppendsAndInserts) {
   EXPECT_EQ(row(2), QStringList({"A01", "物料", ""}));  // moved down by the insert
 }
 
+TEST_F(FlexGridTest, AppendRowTakesCellsAsTheyAre) {
+  g.setCols(3);
+  g.setRow(0);
+  struct Case {
+    const char* name;
+    std::vector<QString> cells;
+    QStringList shown;
+  } cases[] = {
+      {"fewer cells than columns", {u"A01"_qs}, {"A01", "", ""}},
+      {"cells beyond the last column dropped", {"1", "2", "3", "4"}, {"1", "2", "3"}},
+      {"a tab stays inside its cell", {u"a\tb"_qs, u"物料"_qs}, {"a\tb", "物料", ""}},
+      {"no cells: an empty row", {}, {"", "", ""}},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int before = g.rows();
+    g.appendRow(std::move(c.cells));
+    EXPECT_EQ(g.rows(), before + 1);
+    EXPECT_EQ(row(before), c.shown);
+    EXPECT_EQ(g.row(), 0) << "the current row stays";
+  }
+  // With redraw off the rows reach the view when it goes on again.
+  g.setRedraw(false);
+  for (int i = 0; i < 3; ++i) g.appendRow({QString::number(i)});
+  g.setRedraw(true);
+  EXPECT_EQ(g.model()->rowCount(), g.rows() - g.fixedRows());
+  EXPECT_EQ(g.textMatrix(g.rows() - 1, 0), u"2"_qs);
+}
+
 TEST_F(FlexGridTest, RowsAndColsDropAndAddAtTheEnd) {
   g.setCols(2);
   for (int i = 1; i <= 4; ++i) {
@@ -198,6 +227,22 @@ TEST_F(FlexGridTest, AutoSizeFitsTheWidestText) {
   const int need = pxToTwips(QFontMetrics(g.font()).horizontalAdvance(u"這是一段比較長的說明文字"_qs));
   EXPECT_GE(g.colWidth(0), need);
   EXPECT_LT(g.colWidth(1), need);
+}
+
+TEST_F(FlexGridTest, AutoSizeMeasuresEachLineOfATextInEitherOrder) {
+  g.setCols(2);
+  g.addItem(u"x\t短\n這是一段比較長的說明文字\n"_qs);
+  g.addItem(u"y\t"_qs);
+  g.autoSize(1, 0);
+  const int longLine = pxToTwips(QFontMetrics(g.font()).horizontalAdvance(u"這是一段比較長的說明文字"_qs));
+  EXPECT_GE(g.colWidth(1), longLine);
+  EXPECT_LT(g.colWidth(0), longLine);
+  // The widest line alone decides: the same width as for that line on its own.
+  FlexGrid single;
+  single.setCols(2);
+  single.addItem(u"x\t這是一段比較長的說明文字"_qs);
+  single.autoSize(0, 1);
+  EXPECT_EQ(g.colWidth(1), single.colWidth(1));
 }
 
 }  // namespace

@@ -160,6 +160,18 @@ TEST_P(FormTest, QueryFillsRowsWithSupplierNames) {
   EXPECT_EQ(form->fvWhere, u" Where 1 = 1   and STKNo  >= 'A001'   and  STKNo    <= 'A001'"_s);
 }
 
+TEST_P(FormTest, TabInsideAValueSpreadsAsInATabSeparatedLine) {
+  cnn->Execute(
+      u"INSERT INTO STK (STKNo, StkName, STKDscp, Unit, LType, BuyPrice, BuyDate, BuySuppNo, ReMark) "
+      "VALUES ('T001', '墊片', 'M6\t20', '片', 'A', 3, '2004/05/03 00:00:00', 'S01', '末欄')"_s);
+  setCriteria(u"T001"_s, u"T001"_s, {}, {}, {}, {});
+  form->cmdQRY_Click();
+  ASSERT_EQ(form->fgList->rows(), 2);
+  const QStringList row = {u"T001"_s, u"墊片"_s, u"M6"_s, u"20"_s, u"片"_s, u"3"_s,
+                           u"2004/05/03"_s, u"永豐五金行"_s};
+  for (int c = 0; c < 8; ++c) EXPECT_EQ(form->fgList->textMatrix(1, c), row[c]) << c;
+}
+
 TEST_P(FormTest, NoMatchShowsTheMessageAndKeepsTheCriteriaPage) {
   setCriteria(u"Z"_s, {}, {}, {}, {}, {});
   form->cmdQRY_Click();
