@@ -17,6 +17,7 @@ SqliteRows::SqliteRows(std::shared_ptr<BackendConnection> owner, sqlite3* db, St
   declared_.reserve(n);
   for (int i = 0; i < n; ++i)
     declared_.push_back(sqliteDeclaredType(sqlite3_column_decltype(stmt_.get(), i)));
+  dates_.resize(static_cast<size_t>(n));
   // Rows that are all read release the statement (and SQLite's read lock) at once.
   if (atEnd_) sqlite3_reset(stmt_.get());
 }
@@ -28,11 +29,13 @@ QString SqliteRows::columnName(int index) const {
 int SqliteRows::columnType(int index) const {
   const int declared = declared_[index];
   if (declared != adEmpty || atEnd_) return declared == adEmpty ? adVarWChar : declared;
-  return sqliteValueType(stmt_.get(), index);
+  return sqliteValueType(sqlite3_column_value(stmt_.get(), index));
 }
 
 QVariant SqliteRows::value(int index) const {
-  return sqliteValue(stmt_.get(), index, declared_[index]);
+  // One call that takes the connection's lock; the value's own readers take none.
+  return sqliteValue(sqlite3_column_value(stmt_.get(), index), declared_[index],
+                     dates_[static_cast<size_t>(index)]);
 }
 
 void SqliteRows::next() {

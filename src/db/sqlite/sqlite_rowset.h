@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "db/backend.h"
+#include "db/sqlite/sqlite_types.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -33,6 +34,7 @@ class SqliteRows : public BackendRows {
   sqlite3* db_;
   StmtPtr stmt_;
   std::vector<int> declared_;  // declared type codes; adEmpty for expressions
+  mutable std::vector<SqliteDateCache> dates_;  // one per column
   bool atEnd_;
   QString sql_;
 };

@@ -5,6 +5,8 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
+
 #include "app/values.h"
 #include "db/backend.h"
 #include "db/client.h"
@@ -32,77 +34,82 @@ int sqliteDeclaredType(const char* declType) {
   return adVarWChar;
 }
 
-int sqliteValueType(sqlite3_stmt* stmt, int column) {
-  switch (sqlite3_column_type(stmt, column)) {
+int sqliteValueType(sqlite3_value* value) {
+  switch (sqlite3_value_type(value)) {
     case SQLITE_INTEGER: return adInteger;
     case SQLITE_FLOAT: return adDouble;
     case SQLITE_BLOB: return adLongVarBinary;
     case SQLITE_TEXT: {
-      const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-      return looksLikeStoredDate(t, sqlite3_column_bytes(stmt, column)) ? adDBTimeStamp
-                                                                         : adVarWChar;
+      const auto* t = reinterpret_cast<const char*>(sqlite3_value_text(value));
+      return looksLikeStoredDate(t, sqlite3_value_bytes(value)) ? adDBTimeStamp : adVarWChar;
     }
     default: return adVarWChar;
   }
 }
 
-namespace {
-QString columnText(sqlite3_stmt* stmt, int column) {
-  const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-  return QString::fromUtf8(t, sqlite3_column_bytes(stmt, column));
-}
-
-
-// A date column's text as a date; text that does not read as one stays text.
-QVariant dateValue(sqlite3_stmt* stmt, int column) {
-  const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-  if (looksLikeStoredDate(t, sqlite3_column_bytes(stmt, column))) {  // the storage form, fast
+QVariant SqliteDateCache::read(const char* t, int bytes) {
+  // Only storage-form texts are kept, so a text equal to the kept one is in that form.
+  if (valid_ && bytes == kStoredDateBytes && std::memcmp(text_, t, kStoredDateBytes) == 0)
+    return value_;
+  if (looksLikeStoredDate(t, bytes)) {  // the storage form, fast
     const QDate d(decimalDigits(t, 4), decimalDigits(t + 5, 2), decimalDigits(t + 8, 2));
     const QTime time(decimalDigits(t + 11, 2), decimalDigits(t + 14, 2), decimalDigits(t + 17, 2));
-    if (d.isValid() && time.isValid()) return QDateTime(d, time);
+    if (d.isValid() && time.isValid()) {
+      std::memcpy(text_, t, kStoredDateBytes);
+      value_ = QDateTime(d, time);
+      valid_ = true;
+      return value_;
+    }
   }
-  const QString text = columnText(stmt, column);
+  const QString text = QString::fromUtf8(t, bytes);
   if (auto d = readAsDate(text)) return *d;
   return text;
 }
-}  // namespace
 
-QVariant sqliteValue(sqlite3_stmt* stmt, int column, int declaredType) {
-  const int storage = sqlite3_column_type(stmt, column);
+QVariant sqliteValue(sqlite3_value* value, int declaredType, SqliteDateCache& dates) {
+  const int storage = sqlite3_value_type(value);
   if (storage == SQLITE_NULL) return {};
+  // A date column's text reads as a date; text that does not read as one stays text. An
+  // expression column's text reads as a date only in the storage form.
+  const auto dateOf = [&] {
+    const auto* t = reinterpret_cast<const char*>(sqlite3_value_text(value));
+    return dates.read(t, sqlite3_value_bytes(value));
+  };
   switch (declaredType) {
     case adDBDate:
     case adDBTimeStamp:
-      if (storage == SQLITE_TEXT) return dateValue(stmt, column);
+      if (storage == SQLITE_TEXT) return dateOf();
       break;
     case adBoolean:
-      if (storage == SQLITE_INTEGER) return sqlite3_column_int64(stmt, column) != 0;
+      if (storage == SQLITE_INTEGER) return sqlite3_value_int64(value) != 0;
       break;
     case adNumeric:
     case adDouble:
       if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT)
-        return sqlite3_column_double(stmt, column);
+        return sqlite3_value_double(value);
       break;
     case adEmpty:
       if (storage == SQLITE_TEXT) {
-        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-        if (looksLikeStoredDate(t, sqlite3_column_bytes(stmt, column)))
-          return dateValue(stmt, column);
+        const auto* t = reinterpret_cast<const char*>(sqlite3_value_text(value));
+        if (looksLikeStoredDate(t, sqlite3_value_bytes(value))) return dateOf();
       }
       break;
     default: break;
   }
   switch (storage) {
     case SQLITE_INTEGER: {
-      const qint64 v = sqlite3_column_int64(stmt, column);
+      const qint64 v = sqlite3_value_int64(value);
       if (declaredType != adBigInt && v >= INT_MIN && v <= INT_MAX) return static_cast<int>(v);
       return v;
     }
-    case SQLITE_FLOAT: return sqlite3_column_double(stmt, column);
+    case SQLITE_FLOAT: return sqlite3_value_double(value);
     case SQLITE_BLOB:
-      return QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, column)),
-                        sqlite3_column_bytes(stmt, column));
-    default: return columnText(stmt, column);
+      return QByteArray(static_cast<const char*>(sqlite3_value_blob(value)),
+                        sqlite3_value_bytes(value));
+    default: {
+      const auto* t = reinterpret_cast<const char*>(sqlite3_value_text(value));
+      return QString::fromUtf8(t, sqlite3_value_bytes(value));
+    }
   }
 }
 

@@ -5,9 +5,11 @@
 // 20; other *INT* 3; NUMERIC, DECIMAL, MONEY, CURRENCY 131; REAL, FLOAT, DOUBLE 5;
 // BIT, BOOLEAN, YESNO 11; CHAR(n) 129; NCHAR(n) 130; VARCHAR(n) 200; NVARCHAR, TEXT,
 // anything else 202; BLOB 205.
+#include <QDateTime>
 #include <QVariant>
 
 struct sqlite3_stmt;
+struct sqlite3_value;
 
 namespace mat::detail {
 
@@ -15,11 +17,27 @@ namespace mat::detail {
 int sqliteDeclaredType(const char* declType);
 
 // The type code of an expression column from its value's storage class.
-int sqliteValueType(sqlite3_stmt* stmt, int column);
+int sqliteValueType(sqlite3_value* value);
 
-// The value of a column of the current row, read as the declared type says
-// (declaredType from sqliteDeclaredType). SQL NULL gives a null QVariant.
-QVariant sqliteValue(sqlite3_stmt* stmt, int column, int declaredType);
+// Reads date texts of one column. The storage form 'YYYY/MM/DD hh:mm:ss' is parsed by
+// hand; the last such text and its date are kept, as neighbouring rows often hold the
+// same date and making a local date-time is the costly part. Any other text goes through
+// readAsDate and stays text when it does not read as a date.
+class SqliteDateCache {
+ public:
+  QVariant read(const char* text, int bytes);
+
+ private:
+  static constexpr int kStoredDateBytes = 19;
+  char text_[kStoredDateBytes] = {};
+  QDateTime value_;
+  bool valid_ = false;
+};
+
+// The value of a column of the current row (from sqlite3_column_value), read as the
+// declared type says (declaredType from sqliteDeclaredType). SQL NULL gives a null
+// QVariant. dates is the column's date cache.
+QVariant sqliteValue(sqlite3_value* value, int declaredType, SqliteDateCache& dates);
 
 // Binds value to parameter index (from 1): Null, bool (0/1), integers, double, dates
 // (storage text), byte arrays (blob), everything else as text. Returns the SQLite code.
