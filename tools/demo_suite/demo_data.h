@@ -17,7 +17,7 @@ struct Supplier {
 struct Material {
   QString no;      // A category letter and a running number: A00001 ...
   QString name;
-  QString dscp;    // specification
+  QString dscp;    // 規格: size and grade text
   QString unit;
   QString lType;   // major category, one letter
   QString price;   // last purchase price as SQL number text, two decimals at most
