@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 
@@ -30,67 +31,50 @@ IconvHandle& decoder() {
   return h;
 }
 
-}  // namespace
-
-QByteArray toCp950(const QString& text) {
-  IconvHandle& h = encoder();
+// Runs the whole input through the converter. On a sequence it cannot convert it
+// appends `replacement`, skips `skip(in)` bytes of input and goes on, so one bad
+// character never stops the rest.
+template <class Skip>
+QByteArray convertAll(IconvHandle& h, const QByteArray& input, const char* replacement, Skip skip) {
   QByteArray out;
-  if (!h.ok()) return text.toLatin1();
-  out.reserve(text.size() * 2);
-  // Convert one character (code point) at a time when a run fails, so an unmappable
-  // character becomes "?" and the rest still converts.
-  const QByteArray utf8 = text.toUtf8();
-  const char* in = utf8.constData();
-  size_t inLeft = static_cast<size_t>(utf8.size());
-  char buf[256];
+  out.reserve(input.size() * 2);
+  const char* in = input.constData();
+  size_t inLeft = static_cast<size_t>(input.size());
+  char buf[512];
   h.reset();
   while (inLeft > 0) {
     char* outPtr = buf;
     size_t outLeft = sizeof buf;
-    size_t r = iconv(h.cd, const_cast<char**>(&in), &inLeft, &outPtr, &outLeft);
+    const size_t r = iconv(h.cd, const_cast<char**>(&in), &inLeft, &outPtr, &outLeft);
     out.append(buf, static_cast<qsizetype>(outPtr - buf));
-    if (r == static_cast<size_t>(-1)) {
-      if (errno == E2BIG) continue;
-      // EILSEQ (unmappable) or EINVAL (cannot happen on whole UTF-8): skip one code point.
-      out.append('?');
-      size_t skip = 1;
-      const unsigned char lead = static_cast<unsigned char>(*in);
-      if (lead >= 0xF0) skip = 4;
-      else if (lead >= 0xE0) skip = 3;
-      else if (lead >= 0xC0) skip = 2;
-      if (skip > inLeft) skip = inLeft;
-      in += skip;
-      inLeft -= skip;
+    if (r == static_cast<size_t>(-1) && errno != E2BIG) {
+      out.append(replacement);
+      const size_t n = std::min(skip(static_cast<unsigned char>(*in)), inLeft);
+      in += n;
+      inLeft -= n;
       h.reset();
     }
   }
   return out;
 }
 
+}  // namespace
+
+QByteArray toCp950(const QString& text) {
+  IconvHandle& h = encoder();
+  if (!h.ok()) return text.toLatin1();
+  // An unmappable character becomes "?": skip its whole UTF-8 sequence.
+  return convertAll(h, text.toUtf8(), "?", [](unsigned char lead) -> size_t {
+    return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+  });
+}
+
 QString fromCp950(const QByteArray& bytes) {
   IconvHandle& h = decoder();
   if (!h.ok()) return QString::fromLatin1(bytes);
-  QByteArray out;
-  out.reserve(bytes.size() * 2);
-  const char* in = bytes.constData();
-  size_t inLeft = static_cast<size_t>(bytes.size());
-  char buf[512];
-  h.reset();
-  while (inLeft > 0) {
-    char* outPtr = buf;
-    size_t outLeft = sizeof buf;
-    size_t r = iconv(h.cd, const_cast<char**>(&in), &inLeft, &outPtr, &outLeft);
-    out.append(buf, static_cast<qsizetype>(outPtr - buf));
-    if (r == static_cast<size_t>(-1)) {
-      if (errno == E2BIG) continue;
-      // Invalid or truncated sequence: one replacement character per offending byte.
-      out.append("\xEF\xBF\xBD");
-      ++in;
-      --inLeft;
-      h.reset();
-    }
-  }
-  return QString::fromUtf8(out);
+  // An invalid or truncated sequence: one replacement character per offending byte.
+  return QString::fromUtf8(
+      convertAll(h, bytes, "\xEF\xBF\xBD", [](unsigned char) -> size_t { return 1; }));
 }
 
 int cp950Length(const QString& text) { return static_cast<int>(toCp950(text).size()); }
