@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include "app/file_append.h"
 #include "app/error_report.h"
 #include "app/run_error.h"
 #include "platform/cp950.h"
@@ -72,11 +73,7 @@ bool ReadLine(QIODevice& device, QByteArray& line) {
 
 void WriteStrCode(const QString& text, const QString& path) {
   guardedSub(QStringLiteral("basBase_WriteStrCode"), &ShowRunError, [&] {
-    QFile file(fsPath(path));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-      throw RunError(errPathNotFound, QStringLiteral("Path not found"));
-    const QByteArray bytes = utf16Bytes(text) + "\r\n";
-    if (file.write(bytes) != bytes.size()) throw RunError(61, QStringLiteral("Disk full"));
+    appendFileBytes(fsPath(path), utf16Bytes(text) + "\r\n");
   });
 }
 
