@@ -1,6 +1,7 @@
 // Starting and waiting for real programs: exit codes, start failures, time limits, the
 // login hand-over and the document opener.
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
@@ -13,29 +14,6 @@
 
 namespace mat::test {
 namespace {
-
-// Sets an environment variable for one test and puts the old value back afterwards.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const QByteArray& value) : name_(name), had_(qEnvironmentVariableIsSet(name)),
-        old_(qgetenv(name)) {
-    if (value.isNull()) qunsetenv(name); else qputenv(name, value);
-  }
-  ~ScopedEnv() {
-    if (had_) qputenv(name_, old_); else qunsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  bool had_;
-  QByteArray old_;
-};
-
-bool waitForFile(const QString& path, int ms = 10000) {
-  QDeadlineTimer deadline(ms);
-  while (!QFile::exists(path) && !deadline.hasExpired()) QThread::msleep(20);
-  return QFile::exists(path);
-}
 
 // The shell quoting of a path for the command lines of these tests.
 QString quoted(const QString& path) { return u'"' + path + u'"'; }

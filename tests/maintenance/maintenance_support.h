@@ -2,6 +2,8 @@
 // Shared pieces of the maintenance tests: files with chosen modification times and the
 // text lines of the LOG file without their time prefix.
 #include <QDateTime>
+#include <QDeadlineTimer>
+#include <QThread>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,6 +24,37 @@ inline void PrintTo(const QStringList& l, std::ostream* os) {
 }
 
 namespace mat::test {
+
+// Sets an environment variable for one test and puts the old value back afterwards.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const QByteArray& value)
+      : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
+    if (value.isNull())
+      qunsetenv(name);
+    else
+      qputenv(name, value);
+  }
+  ~ScopedEnv() {
+    if (had_)
+      qputenv(name_, old_);
+    else
+      qunsetenv(name_);
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  bool had_;
+  QByteArray old_;
+};
+
+inline bool waitForFile(const QString& path, int ms = 10000) {
+  QDeadlineTimer deadline(ms);
+  while (!QFile::exists(path) && !deadline.hasExpired()) QThread::msleep(20);
+  return QFile::exists(path);
+}
 
 class MaintenanceTest : public MatTest {
  protected:
