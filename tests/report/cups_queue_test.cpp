@@ -1,6 +1,7 @@
 // Printing through CUPS with plain Qt: the path every report print takes. The queue of the
 // test run (scripts/cups-test-server) passes each job through the CUPS filter chain and
 // keeps it as a PDF, so the pages and text that came out can be checked.
+#include <QCoreApplication>
 #include <QFontInfo>
 #include <QPainter>
 #include <QPrinter>
@@ -18,7 +19,9 @@ constexpr int kPages = 3;
 const QString kHeadingFont = QStringLiteral("AR PL UMing TW");
 const QString kBodyFont = QStringLiteral("AR PL UKai TW");
 
-QString heading(int page) { return QStringLiteral("材料主檔報表第%1頁共%2頁").arg(page).arg(kPages); }
+QString heading(int page) {
+  return QStringLiteral("材料主檔報表第%1頁共%2頁").arg(page).arg(kPages);
+}
 const QString kBody = QStringLiteral("規格：不鏽鋼螺絲");
 
 class CupsQueueTest : public test::MatTest {
@@ -57,8 +60,8 @@ class CupsQueueTest : public test::MatTest {
 TEST_F(CupsQueueTest, QtSeesTheQueueAsTheDefaultPrinter) {
   const QStringList names = QPrinterInfo::availablePrinterNames();
   ASSERT_TRUE(names.contains(queue.name()))
-      << "Qt lists no queue " << queue.name().toStdString() << " (printers: "
-      << names.join(u',').toStdString()
+      << "Qt lists no queue " << queue.name().toStdString()
+      << " (printers: " << names.join(u',').toStdString()
       << "); Qt's CUPS print support plugin comes with Debian libqt6printsupport6";
   EXPECT_EQ(QPrinterInfo::defaultPrinterName(), queue.name());
   for (const QString& family : {kHeadingFont, kBodyFont})
@@ -83,7 +86,9 @@ TEST_F(CupsQueueTest, AllPagesAndAChosenRangeComeOutWithTheirChineseText) {
     ASSERT_TRUE(printer.isValid());
     ASSERT_EQ(printer.outputFormat(), QPrinter::NativeFormat);
     ASSERT_EQ(printer.printerName(), queue.name());
-    printer.setDocName(QStringLiteral("MAT318 %1").arg(c.name));
+    const QString title =
+        QStringLiteral("MAT318 %1 %2").arg(c.name).arg(QCoreApplication::applicationPid());
+    printer.setDocName(title);
     printer.setPageSize(QPageSize(QPageSize::A4));
     if (c.from > 0) {
       printer.setPrintRange(QPrinter::PageRange);
@@ -94,8 +99,9 @@ TEST_F(CupsQueueTest, AllPagesAndAChosenRangeComeOutWithTheirChineseText) {
 
     const QString why = queue.waitUntilIdle(60);
     ASSERT_TRUE(why.isEmpty()) << why.toStdString();
-    const QStringList jobs = queue.outputsSince(before);
-    ASSERT_EQ(jobs.size(), 1) << "no job came out of the queue" << queue.logTail().toStdString();
+    const QStringList jobs = queue.outputsSince(before, title);
+    ASSERT_EQ(jobs.size(), 1) << "jobs titled " << title.toStdString() << " that came out"
+                              << queue.logTail().toStdString();
 
     EXPECT_EQ(test::pdfPageCount(jobs.first()), c.pages.size());
     QStringList pageTexts = test::pdfText(jobs.first()).split(u'\f');

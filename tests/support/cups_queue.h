@@ -11,9 +11,11 @@
 //   CupsQueue q = CupsQueue::fromEnvironment();
 //   ASSERT_EQ(q.problem(), "");
 //   const QStringList before = q.outputFiles();
-//   ... QPrinter printer(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution); paint ...
+//   QPrinter printer(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
+//   printer.setDocName(title);                    // a title no other test uses
+//   ... paint ...
 //   ASSERT_EQ(q.waitUntilIdle(), "");
-//   QStringList jobs = q.outputsSince(before);   // one PDF per job printed
+//   QStringList jobs = q.outputsSince(before, title);   // one PDF per job printed
 //   EXPECT_EQ(pdfPageCount(jobs.last()), 3);
 //
 // Jobs run through the ordinary filter chain of the queue, so CUPS job options
@@ -65,10 +67,9 @@ inline int pdfPageCount(const QString& pdf) {
 // empty when pdftotext fails on it.
 inline QString pdfText(const QString& pdf) {
   bool ok = false;
-  const QByteArray text = runTool(QStringLiteral("pdftotext"),
-                                  {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf,
-                                   QStringLiteral("-")},
-                                  &ok);
+  const QByteArray text =
+      runTool(QStringLiteral("pdftotext"),
+              {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")}, &ok);
   return ok ? QString::fromUtf8(text) : QString();
 }
 
@@ -93,11 +94,11 @@ class CupsQueue {
       return QStringLiteral("the output folder %1 does not exist").arg(outDir_);
     bool ok = false;
     QString err;
-    const QString state =
-        QString::fromLocal8Bit(runTool(QStringLiteral("lpstat"), {QStringLiteral("-p"), name_},
-                                       &ok, &err));
-    if (!ok) return QStringLiteral("the CUPS queue %1 on %2 does not answer: %3%4")
-                        .arg(name_, server_, err, logTail());
+    const QString state = QString::fromLocal8Bit(
+        runTool(QStringLiteral("lpstat"), {QStringLiteral("-p"), name_}, &ok, &err));
+    if (!ok)
+      return QStringLiteral("the CUPS queue %1 on %2 does not answer: %3%4")
+          .arg(name_, server_, err, logTail());
     if (!state.contains(QStringLiteral("enabled")))
       return QStringLiteral("the CUPS queue %1 is not enabled: %2%3").arg(name_, state, logTail());
     return {};
@@ -110,18 +111,28 @@ class CupsQueue {
   QStringList outputFiles() const {
     QStringList files;
     const QDir dir(outDir_);
-    for (const QString& f :
-         dir.entryList({QStringLiteral("job-*.pdf")}, QDir::Files, QDir::Name))
+    for (const QString& f : dir.entryList({QStringLiteral("job-*.pdf")}, QDir::Files, QDir::Name))
       files << dir.filePath(f);
     return files;
   }
 
-  // The files of jobs finished since `before` (an earlier outputFiles()), oldest first.
-  QStringList outputsSince(const QStringList& before) const {
+  // The files of jobs finished since `before` (an earlier outputFiles()), oldest first;
+  // with a title, only the jobs of that title (QPrinter::docName()). Tests that run at
+  // the same time share the queue, so each gives its print a title of its own.
+  QStringList outputsSince(const QStringList& before, const QString& title = {}) const {
     QStringList added;
     for (const QString& f : outputFiles())
-      if (!before.contains(f)) added << f;
+      if (!before.contains(f) && (title.isEmpty() || jobTitle(f) == title)) added << f;
     return added;
+  }
+
+  // The title of the job that produced `pdf` (a file of outputFiles()); empty if unknown.
+  static QString jobTitle(const QString& pdf) {
+    QFile f(pdf.left(pdf.size() - 4) + QStringLiteral(".title"));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    QString title = QString::fromUtf8(f.readAll());
+    if (title.endsWith(u'\n')) title.chop(1);
+    return title;
   }
 
   // The newest job's file; empty when no job has finished.
@@ -154,7 +165,8 @@ class CupsQueue {
     QFile f(log_);
     if (log_.isEmpty() || !f.open(QIODevice::ReadOnly)) return {};
     const QStringList all = QString::fromLocal8Bit(f.readAll()).split(u'\n');
-    return QStringLiteral("\n-- %1:\n").arg(log_) + all.mid(qMax(0, all.size() - lines)).join(u'\n');
+    return QStringLiteral("\n-- %1:\n").arg(log_) +
+           all.mid(qMax(0, all.size() - lines)).join(u'\n');
   }
 
  private:
