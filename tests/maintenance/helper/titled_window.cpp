@@ -40,12 +40,13 @@ xcb_window_t makeWindow(xcb_connection_t* c, xcb_screen_t* screen, const std::st
   const uint32_t mask[] = {XCB_EVENT_MASK_STRUCTURE_NOTIFY};
   xcb_create_window(c, XCB_COPY_FROM_PARENT, w, screen->root, 10, 10, 200, 100, 0,
                     XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_EVENT_MASK, mask);
+  // The process id last, so a window found by it has its title and protocols already.
+  setTitle(c, w, title);
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, atom(c, "WM_PROTOCOLS"), XCB_ATOM_ATOM, 32, 1,
+                      &deleteAtom);
   const uint32_t pid = static_cast<uint32_t>(getpid());
   xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, atom(c, "_NET_WM_PID"), XCB_ATOM_CARDINAL, 32,
                       1, &pid);
-  xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, atom(c, "WM_PROTOCOLS"), XCB_ATOM_ATOM, 32, 1,
-                      &deleteAtom);
-  setTitle(c, w, title);
   return w;
 }
 
