@@ -14,6 +14,7 @@
 #include "rights/run_rights.h"
 #include "support/db_fixture.h"
 #include "text/scrambler.h"
+#include "text/sql_text.h"
 
 namespace mat::test {
 namespace {
@@ -170,6 +171,24 @@ TEST_P(Rights, UpdUserPwdStoresTheScrambledForm) {
       "處理程序: (UpdUserPwd\r\nSQL: UPDATE OX_User SET UserPwd = '****' , PwdUpdDate = now() WHERE UserID = 'u01')"))
       << ui.boxes[0].text.toStdString();
   EXPECT_FALSE(ui.boxes[0].text.contains(EncryptPwd("n3w'pw")));
+}
+
+TEST_P(Rights, LongPasswordIsStoredWholeAndLogsIn) {
+  // 4 hex digits per character: 40 characters take 160.
+  const QString password = QString("pass-word-").repeated(3) + "Z0123456'9";
+  ASSERT_EQ(EncryptPwd(password).size(), 160);
+  ASSERT_EQ(password.size(), 40);
+  ASSERT_TRUE(UpdUserPwd(password, "u01"));
+  EXPECT_TRUE(ui.boxes.isEmpty());
+  const QString stored = one(*cnn, "SELECT UserPwd FROM OX_User WHERE UserID = 'u01'");
+  EXPECT_EQ(stored.size(), 160);
+  // The log-in compares the stored form of what the user types.
+  EXPECT_EQ(one(*cnn, "Select UserID from OX_User  Where UserID = 'u01' And UserPwd = " +
+                          QuoteStr(EncryptPwd(password))),
+            "u01");
+  EXPECT_EQ(one(*cnn, "Select UserID from OX_User  Where UserID = 'u01' And UserPwd = " +
+                          QuoteStr(EncryptPwd(password.left(39)))),
+            "");
 }
 
 TEST_P(Rights, ChkRightNeedsRunFlagY) {
