@@ -48,6 +48,10 @@ inline QString sourceSchemaFolder() {
   return QDir::cleanPath(dir.absoluteFilePath(QStringLiteral("../../db/schema")));
 }
 
+// Set by the test command, which starts a PostgreSQL server for the run: the PostgreSQL
+// cases must then run, and a missing or unreachable server fails the run.
+inline bool postgresRequired() { return !qEnvironmentVariableIsEmpty("MAT318_REQUIRE_PG"); }
+
 // SQLite always; PostgreSQL when MAT318_PG_CONN is set.
 inline std::vector<DbBackend> availableBackends() {
   std::vector<DbBackend> list;
