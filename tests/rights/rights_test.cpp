@@ -1,6 +1,8 @@
 // Run rights at start-up, function flags, menus and department rights, against a menu
 // database on every backend.
 #include <QAction>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QWidget>
 
@@ -237,7 +239,7 @@ TEST_P(Rights, EnableMenuDisablesItemsOfProgramsTheGroupMayNotRun) {
       {"mnuStk", "C:\\OX\\EXE\\STK100.exe", true, true},  // Windows path of the suite
       {"mnuStk2", "/opt/ox/EXE/STK100", true, true},      // path of ours
       {"mnuAcc", "ACC200.EXE", true, false},
-      {"mnuNone", "", true, false},
+      {"mnuNone", "", true, false},                      // an empty Tag names no program
       {"mnuOff", "STK100.exe", false, false},  // never enabled
   };
   for (const Item& i : items) {
@@ -248,6 +250,32 @@ TEST_P(Rights, EnableMenuDisablesItemsOfProgramsTheGroupMayNotRun) {
   }
   EnableMenu(&form);
   for (const Item& i : items) EXPECT_EQ(form.findChild<QAction*>(i.name)->isEnabled(), i.enabledAfter) << i.name;
+}
+
+TEST_P(Rights, EnableMenuLeavesTheMenusOfARealMenuBarAlone) {
+  setRight("G1", "STK100", "Y,-,-,-,-,-");
+  gvGrpID = "G1";
+  QWidget form;
+  auto* bar = new QMenuBar(&form);
+  QMenu* file = bar->addMenu("檔案");
+  file->setObjectName("mnuFile");  // not "menu...": only its missing Tag keeps it enabled
+  QAction* stk = file->addAction("物料");
+  stk->setObjectName("mnuStk");
+  stk->setProperty("Tag", "STK100.exe");
+  QAction* line = file->addSeparator();
+  QMenu* more = file->addMenu("其他");
+  QAction* acc = more->addAction("會計");
+  acc->setObjectName("mnuAcc");
+  acc->setProperty("Tag", "ACC200.exe");
+  QAction* about = more->addAction("關於");  // an item that starts no program
+  EnableMenu(&form);
+  EXPECT_TRUE(file->menuAction()->isEnabled());
+  EXPECT_TRUE(more->menuAction()->isEnabled());
+  EXPECT_TRUE(line->isEnabled());
+  EXPECT_TRUE(about->isEnabled());
+  EXPECT_TRUE(stk->isEnabled());
+  EXPECT_FALSE(acc->isEnabled());
+  EXPECT_TRUE(ui.boxes.isEmpty());
 }
 
 TEST_P(Rights, DepartmentRightsOfTheGroup) {
