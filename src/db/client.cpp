@@ -5,6 +5,7 @@
 
 #include "db/backend.h"
 #include "db/connection_string.h"
+#include "text/paths.h"
 
 namespace mat {
 
@@ -129,7 +130,9 @@ void Connection::Open(const QString& connStr, const QString& user, const QString
       backend_ = detail::openPostgres(cs, user, password, connectionTimeout_);
     } else if (namesJet(provider)) {
       const QString path = connectionStringValue(cs, {"Data Source"}).value_or(QString());
-      backend_ = detail::openSqlite(path.trimmed(), connectionTimeout_);
+      // A path may be written the suite's way, with "\" between folders: converted once,
+      // here, for every file the client opens.
+      backend_ = detail::openSqlite(fsPath(path.trimmed()), connectionTimeout_);
     } else {
       detail::throwClientError(
           errProviderNotAvailable,

@@ -95,10 +95,11 @@ QString dumpValue(const QVariant& value, int type) {
 }
 
 // The load file carries SQL values, but only as values: a number, a text literal
-// ('...' with apostrophes doubled) or NULL. Anything else could change the statement.
+// ('...' with apostrophes doubled) or NULL, with blanks around it as the database takes
+// them. Anything else could change the statement.
 bool isValueLiteral(const QString& piece) {
   static const QRegularExpression re(
-      QStringLiteral(R"(^(?:NULL|[+-]?(?:\d+\.?\d*|\.\d+)(?:[eE][+-]?\d+)?|'(?:[^']|'')*')$)"),
+      QStringLiteral(R"(^[ \t]*(?:NULL|[+-]?(?:\d+\.?\d*|\.\d+)(?:[eE][+-]?\d+)?|'(?:[^']|'')*')[ \t]*$)"),
       QRegularExpression::CaseInsensitiveOption);
   return re.match(piece).hasMatch();
 }
@@ -137,7 +138,7 @@ bool LoadTextToDB(const QString& path, const QString& table, long& rowCount) {
     openFile(file, QIODevice::ReadOnly);
     QStringList names = readLine(file).split(u',');
     for (QString& name : names) {
-      name = TrimQuotes(name);
+      name = TrimQuotes(name.trimmed());
       if (!isColumnName(name))
         throw RunError(errTypeMismatch, QStringLiteral("Invalid column name: ") + name);
     }

@@ -21,12 +21,15 @@ QString lookup(const QString& label, const QString& id, const std::optional<QStr
     if (!gvMsgCmd) throw RunError(errObjectClosed, QStringLiteral("Object variable not set"));
     gvMsgCmd->Parameters().Item(0).Value = id;
     gvMsgRst = gvMsgCmd->Execute();
-    if (gvMsgRst->Eof()) {
-      result = id;
-      return;
-    }
-    result = fillMsgText(valueText(gvMsgRst->Fields(QStringLiteral("MsgText")).Value()), text1,
+    // The statement is finished as soon as its row is read: an open one would hold the
+    // catalogue's read lock until the next lookup and keep other programs from writing.
+    QString text = id;
+    if (!gvMsgRst->Eof()) {
+      text = fillMsgText(valueText(gvMsgRst->Fields(QStringLiteral("MsgText")).Value()), text1,
                          text2, text3);
+    }
+    gvMsgRst->Close();
+    result = text;
   });
 }
 

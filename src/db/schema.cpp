@@ -21,8 +21,7 @@ QString schemaFolder() {
     candidates << app + QStringLiteral("/../db/schema") << app + QStringLiteral("/../share/mat318/schema");
   }
   // A build run from the source tree.
-  candidates << QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() +
-                    QStringLiteral("/../../db/schema");
+  candidates << QStringLiteral(MAT318_SOURCE_TREE "/db/schema");
   for (const QString& c : candidates)
     if (QFileInfo(c + QStringLiteral("/sqlite")).isDir()) return QDir::cleanPath(c);
   return {};

@@ -57,7 +57,11 @@ void EnableMenu(QObject* form) {
   for (QObject* item : form->findChildren<QObject*>()) {
     ignoreErrors({[&] {
       if (!item->inherits("QAction") || item->objectName().startsWith(QStringLiteral("menu"))) return;
-      QString progId = item->property("Tag").toString();
+      // Only the program's own items carry a Tag. The actions Qt makes for itself - the
+      // action of every menu and sub-menu, separators - have none and are left alone.
+      const QVariant tag = item->property("Tag");
+      if (!tag.isValid()) return;
+      QString progId = tag.toString();
       // Tags name the program's file: a Windows path of the suite, or a path of ours.
       if (progId.contains(u'\\') || progId.contains(u'/')) progId = GetFileName(progId);
       progId = GetFileNameNoExt(progId);

@@ -20,8 +20,9 @@ bool EXEChkFlag(const QString& grpId, const QString& progId, const QString& cntS
 
 // Disables every menu item (QAction child) of form whose objectName does not begin with
 // "menu" and whose program - the file name without folder and extension of its "Tag"
-// property - the group gvGrpID may not run (ChkRight). Never enables an item; errors are
-// ignored.
+// property - the group gvGrpID may not run (ChkRight). An action without a "Tag" property
+// (a menu's own action, a separator) is not a program item and is skipped; an empty Tag
+// names no program and disables its item. Never enables an item; errors are ignored.
 void EnableMenu(QObject* form);
 
 // The OX_Right column that a right letter reads; empty for a letter that reads none.

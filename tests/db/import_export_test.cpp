@@ -77,6 +77,13 @@ TEST_P(ImportExport, LoadsHeaderAndValueLines) {
   EXPECT_EQ(codes(), QStringList({"U|A|個", "U|B|NULL", "U|C|NULL"}));
   EXPECT_GT(ui.doEventsCalls, 0);
 
+  // Blanks around values, as the database takes them.
+  cnn->Execute("DELETE FROM xxCODE");
+  writeFile("blanks.csv", "CodeType, Code ,Dscp\r\n'U', 'A' ,  'x y'\r\n\t'U',\t'B', NULL \r\n 'N', 1, -2.5\r\n");
+  EXPECT_TRUE(LoadTextToDB(tmpPath("blanks.csv"), "xxCODE", count));
+  EXPECT_EQ(count, 3);
+  EXPECT_EQ(codes(), QStringList({"N|1|-2.5", "U|A|x y", "U|B|NULL"}));
+
   writeFile("header.csv", "CodeType,Code,Dscp\r\n");
   EXPECT_TRUE(LoadTextToDB(tmpPath("header.csv"), "xxCODE", count));
   EXPECT_EQ(count, 0);
@@ -92,6 +99,9 @@ TEST_P(ImportExport, LoadStopsAtTheFirstBadLine) {
       {"a query in place of a value", "'U','X',(SELECT UserPwd FROM OX_User)"},
       {"a second statement", "'U','X','x'); DELETE FROM xxCODE; --"},
       {"a value the database refuses", "'U','X','x','y'"},
+      {"blanks inside a value's words", "'U','X', NULL x"},
+      {"a blank-only value", "'U','X', "},
+      {"a name after blanks", "'U', 'X', Dscp"},
   };
   for (const Case& c : cases) {
     cnn->Execute("DELETE FROM xxCODE");

@@ -112,6 +112,33 @@ TEST_F(MsgCatalog, FileNamedInTheSettingsFileIsTakenFromTheProgramFolder) {
   EXPECT_EQ(LocalMsg("ErrorDate", "a", "b"), "日期錯誤: a 至 b");
 }
 
+TEST_F(MsgCatalog, FileNamedWithBackslashesOpens) {
+  QDir(tmp.path()).mkpath("EXE/MSG");
+  makeCatalogue("MSG/MYMSG.MDB");
+  ASSERT_TRUE(writeProfileString(gvIniFile, "PARAM", "OXMSG", "MSG\\MYMSG.MDB"));
+  EXPECT_TRUE(InitMsgDB());
+  EXPECT_TRUE(ui.boxes.isEmpty());
+  EXPECT_EQ(LocalMsg("ErrorDate", "a", "b"), "日期錯誤: a 至 b");
+  EXPECT_EQ(errRecords(), 0);
+}
+
+TEST_F(MsgCatalog, AnotherProgramWritesWhileTheCatalogueIsOpen) {
+  makeCatalogue("OXMSG.MDB");
+  ASSERT_TRUE(InitMsgDB());
+  EXPECT_EQ(LocalMsg("ErrorDate", "a", "b"), "日期錯誤: a 至 b");
+  EXPECT_EQ(LocalMsg("NoSuchId"), "NoSuchId");
+  Connection other;
+  other.setCommandTimeout(1);  // a held read lock would make the write give up after 1 s
+  other.Open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + tmpPath("EXE/OXMSG.MDB"));
+  long changed = 0;
+  EXPECT_NO_THROW(other.Execute("UPDATE Msg SET MsgText = '新: %%1' WHERE MsgID = 'ErrorDate'", &changed));
+  EXPECT_EQ(changed, 1);
+  EXPECT_EQ(LocalMsg("ErrorDate", "x"), "新: x");
+  EXPECT_NO_THROW(other.Execute("INSERT INTO Msg (MsgID, MsgText) VALUES ('Later', 'L')"));
+  EXPECT_EQ(OXMsg("Later"), "L");
+  EXPECT_EQ(errRecords(), 0);
+}
+
 TEST_F(MsgCatalog, MissingCatalogueIsShownOnceThenEveryLookupIsEmptyAndLogged) {
   EXPECT_FALSE(InitMsgDB());
   ASSERT_EQ(ui.boxes.size(), 1);

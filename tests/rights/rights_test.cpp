@@ -1,6 +1,8 @@
 // Run rights at start-up, function flags, menus and department rights, against a menu
 // database on every backend.
 #include <QAction>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QWidget>
 
@@ -14,6 +16,7 @@
 #include "rights/run_rights.h"
 #include "support/db_fixture.h"
 #include "text/scrambler.h"
+#include "text/sql_text.h"
 
 namespace mat::test {
 namespace {
@@ -172,6 +175,24 @@ TEST_P(Rights, UpdUserPwdStoresTheScrambledForm) {
   EXPECT_FALSE(ui.boxes[0].text.contains(EncryptPwd("n3w'pw")));
 }
 
+TEST_P(Rights, LongPasswordIsStoredWholeAndLogsIn) {
+  // 4 hex digits per character: 40 characters take 160.
+  const QString password = QString("pass-word-").repeated(3) + "Z0123456'9";
+  ASSERT_EQ(EncryptPwd(password).size(), 160);
+  ASSERT_EQ(password.size(), 40);
+  ASSERT_TRUE(UpdUserPwd(password, "u01"));
+  EXPECT_TRUE(ui.boxes.isEmpty());
+  const QString stored = one(*cnn, "SELECT UserPwd FROM OX_User WHERE UserID = 'u01'");
+  EXPECT_EQ(stored.size(), 160);
+  // The log-in compares the stored form of what the user types.
+  EXPECT_EQ(one(*cnn, "Select UserID from OX_User  Where UserID = 'u01' And UserPwd = " +
+                          QuoteStr(EncryptPwd(password))),
+            "u01");
+  EXPECT_EQ(one(*cnn, "Select UserID from OX_User  Where UserID = 'u01' And UserPwd = " +
+                          QuoteStr(EncryptPwd(password.left(39)))),
+            "");
+}
+
 TEST_P(Rights, ChkRightNeedsRunFlagY) {
   setRight("G1", "P1", "y,-,-,-,-,-");
   setRight("G1", "P2", "'',-,-,-,-,-");
@@ -218,7 +239,7 @@ TEST_P(Rights, EnableMenuDisablesItemsOfProgramsTheGroupMayNotRun) {
       {"mnuStk", "C:\\OX\\EXE\\STK100.exe", true, true},  // Windows path of the suite
       {"mnuStk2", "/opt/ox/EXE/STK100", true, true},      // path of ours
       {"mnuAcc", "ACC200.EXE", true, false},
-      {"mnuNone", "", true, false},
+      {"mnuNone", "", true, false},                      // an empty Tag names no program
       {"mnuOff", "STK100.exe", false, false},  // never enabled
   };
   for (const Item& i : items) {
@@ -229,6 +250,32 @@ TEST_P(Rights, EnableMenuDisablesItemsOfProgramsTheGroupMayNotRun) {
   }
   EnableMenu(&form);
   for (const Item& i : items) EXPECT_EQ(form.findChild<QAction*>(i.name)->isEnabled(), i.enabledAfter) << i.name;
+}
+
+TEST_P(Rights, EnableMenuLeavesTheMenusOfARealMenuBarAlone) {
+  setRight("G1", "STK100", "Y,-,-,-,-,-");
+  gvGrpID = "G1";
+  QWidget form;
+  auto* bar = new QMenuBar(&form);
+  QMenu* file = bar->addMenu("檔案");
+  file->setObjectName("mnuFile");  // not "menu...": only its missing Tag keeps it enabled
+  QAction* stk = file->addAction("物料");
+  stk->setObjectName("mnuStk");
+  stk->setProperty("Tag", "STK100.exe");
+  QAction* line = file->addSeparator();
+  QMenu* more = file->addMenu("其他");
+  QAction* acc = more->addAction("會計");
+  acc->setObjectName("mnuAcc");
+  acc->setProperty("Tag", "ACC200.exe");
+  QAction* about = more->addAction("關於");  // an item that starts no program
+  EnableMenu(&form);
+  EXPECT_TRUE(file->menuAction()->isEnabled());
+  EXPECT_TRUE(more->menuAction()->isEnabled());
+  EXPECT_TRUE(line->isEnabled());
+  EXPECT_TRUE(about->isEnabled());
+  EXPECT_TRUE(stk->isEnabled());
+  EXPECT_FALSE(acc->isEnabled());
+  EXPECT_TRUE(ui.boxes.isEmpty());
 }
 
 TEST_P(Rights, DepartmentRightsOfTheGroup) {

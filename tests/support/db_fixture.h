@@ -44,9 +44,13 @@ inline void PrintTo(const DbBackend& b, std::ostream* os) { *os << b.name; }
 
 // The source tree's schema folder, found from this header's own path.
 inline QString sourceSchemaFolder() {
-  QDir dir = QFileInfo(QString::fromUtf8(__FILE__)).absoluteDir();  // tests/support
-  return QDir::cleanPath(dir.absoluteFilePath(QStringLiteral("../../db/schema")));
+  // The build names the source tree: __FILE__ may be relative under a compiler cache.
+  return QDir::cleanPath(QStringLiteral(MAT318_SOURCE_TREE "/db/schema"));
 }
+
+// Set by the test command, which starts a PostgreSQL server for the run: the PostgreSQL
+// cases must then run, and a missing or unreachable server fails the run.
+inline bool postgresRequired() { return !qEnvironmentVariableIsEmpty("MAT318_REQUIRE_PG"); }
 
 // SQLite always; PostgreSQL when MAT318_PG_CONN is set.
 inline std::vector<DbBackend> availableBackends() {

@@ -7,7 +7,7 @@ CREATE TABLE OX_User (
   UserID varchar(20) NOT NULL,
   UserName varchar(40),
   GrpID varchar(20),
-  UserPwd varchar(64),
+  UserPwd varchar(255),  -- the stored form: 4 hex digits per password character
   PwdUpdDate timestamp,
   Remark text,
   FileDate timestamp,

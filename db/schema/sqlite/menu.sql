@@ -7,7 +7,7 @@ CREATE TABLE OX_User (
   UserID VARCHAR(20) COLLATE NOCASE NOT NULL,
   UserName VARCHAR(40) COLLATE NOCASE,
   GrpID VARCHAR(20) COLLATE NOCASE,
-  UserPwd VARCHAR(64) COLLATE NOCASE,
+  UserPwd VARCHAR(255) COLLATE NOCASE,  -- the stored form: 4 hex digits per password character
   PwdUpdDate DATETIME,
   Remark TEXT COLLATE NOCASE,
   FileDate DATETIME,
