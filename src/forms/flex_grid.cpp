@@ -381,6 +381,28 @@ void FlexGrid::setTopRow(int r) {
   scrollTo(model_->index(r - fixedRows_, c), PositionAtTop);
 }
 
+int FlexGrid::leftCol() const {
+  const int vc = columnAt(0);
+  return vc < 0 ? fixedCols_ : vc + fixedCols_;
+}
+
+void FlexGrid::setLeftCol(int c) {
+  checkCol(c);
+  if (c < fixedCols_ || model_->resetting) return;
+  updateGeometries();  // the scroll range may still wait for the next layout pass
+  const QHeaderView* h = horizontalHeader();
+  const int logical = c - fixedCols_;
+  if (horizontalScrollMode() == ScrollPerPixel) {
+    horizontalScrollBar()->setValue(h->sectionPosition(logical));
+    return;
+  }
+  // Scrolling by whole columns counts the shown columns before this one.
+  int shown = 0;
+  for (int v = 0; v < h->visualIndex(logical); ++v)
+    if (!h->isSectionHidden(h->logicalIndex(v))) ++shown;
+  horizontalScrollBar()->setValue(shown);
+}
+
 void FlexGrid::setRedraw(bool on) {
   if (on == redraw_) return;
   redraw_ = on;

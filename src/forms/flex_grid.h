@@ -71,6 +71,9 @@ class FlexGrid : public QTableView {
   // The first data row shown at the top; setting it scrolls.
   int topRow() const;
   void setTopRow(int r);
+  // The first data column shown at the left; setting it scrolls sideways.
+  int leftCol() const;
+  void setLeftCol(int c);
 
   bool redraw() const { return redraw_; }
   void setRedraw(bool on);

@@ -14,10 +14,14 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QPointer>
+#include <QPushButton>
 #include <QScreen>
+#include <QStyleHints>
 #include <QTextEdit>
 #include <QThread>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -93,6 +97,59 @@ class FieldConventionsFilter : public QObject {
     }
     return false;
   }
+};
+
+// Whether the focus is (or, in a window that is not active, would be) on the button.
+bool holdsFocus(const QWidget* button) { return button->window()->focusWidget() == button; }
+
+class ButtonConventionsFilter : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* button = qobject_cast<QAbstractButton*>(watched);
+    if (!button) return false;
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick:
+        // A pressed mouse button has just offered the button the focus (the application
+        // does so before the press arrives). Refused, the press is dropped, so the
+        // button neither goes down nor clicks on the release.
+        return event->spontaneous() && (button->focusPolicy() & Qt::ClickFocus) &&
+               !QGuiApplication::styleHints()->setFocusOnTouchRelease() && !holdsFocus(button);
+      case QEvent::Shortcut:
+        // The access key takes the focus first, so the checks of the field being left run.
+        if (button->focusPolicy() == Qt::NoFocus || !button->isEnabled()) return false;
+        button->setFocus(Qt::ShortcutFocusReason);
+        return !holdsFocus(button);
+      default:
+        return false;
+    }
+  }
+};
+
+class FormActivateWatch : public QObject {
+ public:
+  FormActivateWatch(QWidget* form, std::function<void()> handler)
+      : QObject(form), form_(form), handler_(std::move(handler)) {
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &FormActivateWatch::focusWindowChanged);
+  }
+
+ private:
+  void focusWindowChanged(QWindow* now) {
+    // No focus window: another application has the focus (or no window of ours is
+    // active yet); the window that had it is kept to tell a return from a new activation.
+    if (!now) return;
+    QWindow* mine = form_->windowHandle();
+    const bool activated = now == mine && last_ != mine;
+    last_ = now;
+    if (activated && handler_) handler_();
+  }
+
+  QWidget* form_;
+  std::function<void()> handler_;
+  QPointer<QWindow> last_;
 };
 
 }  // namespace
@@ -369,6 +426,33 @@ void CopyFormImage(QWidget* form) {
     cb->clear();
     cb->setImage(form->grab().toImage());
   }});
+}
+
+void installButtonConventions(QWidget* form) {
+  if (!form) return;
+  for (QPushButton* button : form->findChildren<QPushButton*>()) {
+    // Outside a dialog a push button takes Space only; auto-default makes it answer Enter.
+    button->setAutoDefault(true);
+    button->installEventFilter(new ButtonConventionsFilter(button));
+  }
+}
+
+void onFormActivate(QWidget* form, std::function<void()> handler) {
+  if (form) new FormActivateWatch(form, std::move(handler));
+}
+
+bool moveInTabOrder(const QList<QWidget*>& order, bool next) {
+  const qsizetype at = order.indexOf(QApplication::focusWidget());
+  if (at < 0) return false;
+  const qsizetype n = order.size();
+  for (qsizetype step = 1; step < n; ++step) {
+    QWidget* w = order[(at + (next ? step : n - step)) % n];
+    if (w && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+      w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+      return true;
+    }
+  }
+  return true;  // the only control that can take the focus keeps it
 }
 
 void installFieldConventions(QWidget* field) {

@@ -17,6 +17,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class QComboBox;
 class QKeyEvent;
 class QListWidget;
@@ -117,6 +119,26 @@ void CopyFormImage(QWidget* form);
 // The control's key in caption files and labels: its name, plus the "index" property
 // when it is a member of a control array.
 QString controlKey(const QObject* control);
+
+// Installs the button conventions on every push button of a form (call it once the
+// buttons exist):
+// - a focused button answers Enter as it answers Space;
+// - a mouse click or the access key (Alt + the underlined letter) first moves the focus
+//   to the button, as for every other control; when the focus cannot move there (a field
+//   whose check refuses to let it go keeps it), the button does not act.
+void installButtonConventions(QWidget* form);
+
+// Calls handler each time the form becomes the active window of this program: when it is
+// first activated, and when the focus comes back to it from another window of the
+// program (a picker, a message box). Coming back to the program from another
+// application is no new activation. The watch lives as long as the form.
+void onFormActivate(QWidget* form, std::function<void()> handler);
+
+// Moves the focus along a form's tab order, given as the list of its controls by tab
+// index (Tab from the last goes to the first, Shift+Tab the other way); hidden,
+// disabled and controls without a tab stop are passed over. For a form's
+// focusNextPrevChild: false (nothing moved) when the focus is on no control of the list.
+bool moveInTabOrder(const QList<QWidget*>& order, bool next);
 
 // Installs the field conventions on a text control: KeyMoveFocus first thing on every
 // key press (the key itself goes on to the control and to the caller's own handling)

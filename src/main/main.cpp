@@ -5,6 +5,7 @@
 #include "forms/suite_fonts.h"
 #include "material/fm_mat318.h"
 #include "material/start.h"
+#include "platform/qt/qt_translations.h"
 #include "platform/qt/qt_ui.h"
 #include "platform/ui_services.h"
 
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
   static mat::QtUi qtUi;
   mat::setUi(&qtUi);
   mat::substituteSuiteFonts();
+  mat::installQtTranslations();
   mat::Main(mat::realStartSteps());
   // A start that ended in an error report leaves no window: the process ends with Main.
   if (!mat::gvMainForm || !mat::gvMainForm->isVisible()) return 0;

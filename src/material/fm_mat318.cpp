@@ -12,6 +12,9 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <functional>
+#include <type_traits>
+
 #include "app/clock.h"
 #include "app/error_report.h"
 #include "app/globals.h"
@@ -19,6 +22,7 @@
 #include "app/values.h"
 #include "db/client.h"
 #include "db/db_globals.h"
+#include "forms/click_label.h"
 #include "forms/flex_grid.h"
 #include "forms/form_conventions.h"
 #include "forms/grid_export.h"
@@ -60,12 +64,13 @@ void setTextColor(QWidget* w, const QColor& c) {
   w->setPalette(p);
 }
 
-// A label placed at its designed top-left corner, sized to its caption.
-QLabel* autoLabel(QWidget* parent, const char* name, const QString& caption, int left, int top,
-                  bool underlined = false) {
-  auto* l = new QLabel(caption, parent);
+// A label placed at its designed top-left corner, sized to its caption. The underlined
+// ones open a picker when clicked.
+template <class Label = QLabel>
+Label* autoLabel(QWidget* parent, const char* name, const QString& caption, int left, int top) {
+  auto* l = new Label(caption, parent);
   l->setObjectName(QString::fromLatin1(name));
-  if (underlined) {
+  if constexpr (std::is_same_v<Label, ClickLabel>) {
     QFont f = l->font();
     f.setUnderline(true);
     l->setFont(f);
@@ -157,18 +162,18 @@ void fmMAT318::buildControls() {
   setBack(fraMain, kFrameBack);
   placeTwips(fraMain, 810, 180, 9435, 5865);
 
-  lblStkNo1 = autoLabel(fraMain, "lblStkNo1", QStringLiteral("物料代號(起):"), 2040, 720, true);
+  lblStkNo1 = autoLabel<ClickLabel>(fraMain, "lblStkNo1", QStringLiteral("物料代號(起):"), 2040, 720);
   txtSTKNo1 = textBox(fraMain, "txtSTKNo1", 3570, 690, 1665, 405);
   txtSTKNameB = textBox(fraMain, "txtSTKNameB", 5250, 690, 2715, 405, true);
-  lblStkNo2 = autoLabel(fraMain, "lblStkNo2", QStringLiteral("物料代號(迄):"), 1710, 1230, true);
+  lblStkNo2 = autoLabel<ClickLabel>(fraMain, "lblStkNo2", QStringLiteral("物料代號(迄):"), 1710, 1230);
   txtSTKNo2 = textBox(fraMain, "txtSTKNo2", 3570, 1170, 1665, 405);
   txtStkNameE = textBox(fraMain, "txtStkNameE", 5250, 1200, 2715, 405, true);
   lblLType = autoLabel(fraMain, "lblLType", QStringLiteral("大類別:"), 2130, 1770);
   txtLType = textBox(fraMain, "txtLType", 3570, 1710, 1665, 405);
-  lblSuppNo = autoLabel(fraMain, "lblSuppNo", QStringLiteral("廠商代號:"), 2100, 2280, true);
+  lblSuppNo = autoLabel<ClickLabel>(fraMain, "lblSuppNo", QStringLiteral("廠商代號:"), 2100, 2280);
   txtSuppNo = textBox(fraMain, "txtSuppNo", 3600, 2220, 1665, 405);
   txtSuppName = textBox(fraMain, "txtSuppName", 5220, 2220, 2715, 405, true);
-  lblBuyDate = autoLabel(fraMain, "lblBuyDate", QStringLiteral("最近採購日期:"), 1980, 2850, true);
+  lblBuyDate = autoLabel<ClickLabel>(fraMain, "lblBuyDate", QStringLiteral("最近採購日期:"), 1980, 2850);
   txtDateB = textBox(fraMain, "txtDateB", 3600, 2820, 1665, 405);
   Label2 = autoLabel(fraMain, "Label2", QStringLiteral("-至-"), 5160, 2880);
   txtDateE = textBox(fraMain, "txtDateE", 5610, 2820, 1665, 405);
@@ -213,16 +218,30 @@ void fmMAT318::buildControls() {
   cmdExit->setObjectName(QStringLiteral("cmdExit"));
   placeTwips(cmdExit, 9570, 60, 1095, 450);
 
-  // Tab order of the design: the entry boxes, the exit button, the tab control, the
-  // query and print buttons, then the three grey name boxes.
-  QWidget* order[] = {txtSTKNo1, txtSTKNo2, txtLType,    txtSuppNo,   txtDateB,
-                      txtDateE,  cmdExit,   tabPage,     cmdQRY,      cmdPrint,
-                      txtStkNameE, txtSTKNameB, txtSuppName};
-  for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
+  // Tab order of the design (tab indexes 0-5, 11, 15, 20-24): the entry boxes, the exit
+  // button, the tab control (its tab bar; the grid of the second page follows it), the
+  // query and print buttons, then the three grey name boxes. The form walks this list
+  // itself: Qt's focus chain would move every control of the tab control's pages along
+  // with the tab control.
+  tabOrder_ = {txtSTKNo1, txtSTKNo2, txtLType,          txtSuppNo, txtDateB,
+               txtDateE,  cmdExit,   tabPage->tabBar(), fgList,    cmdQRY,
+               cmdPrint,  txtStkNameE, txtSTKNameB, txtSuppName};
 
   for (QLineEdit* box : {txtSTKNo1, txtSTKNo2, txtLType, txtSuppNo, txtDateB, txtDateE})
     box->installEventFilter(this);
-  for (QLabel* l : {lblStkNo1, lblStkNo2, lblSuppNo, lblBuyDate}) l->installEventFilter(this);
+  const auto labelClick = [this](ClickLabel* label, std::function<void()> pick) {
+    connect(label, &ClickLabel::clicked, this, [label, pick] {
+      guardedSub(QStringLiteral("fmMAT318_") + label->objectName() + QStringLiteral("_Click"),
+                 ShowRunError, pick);
+    });
+  };
+  labelClick(lblStkNo1, [this] { materialPicker(txtSTKNo1, txtSTKNameB); });
+  labelClick(lblStkNo2, [this] { materialPicker(txtSTKNo2, txtStkNameE); });
+  labelClick(lblSuppNo, [this] { supplierPicker(); });
+  labelClick(lblBuyDate, [this] { datePicker(txtDateB); });
+
+  installButtonConventions(this);
+  onFormActivate(this, [this] { DockBottomRight(this); });
 
   connect(cmdQRY, &QPushButton::clicked, this, [this] { cmdQRY_Click(); });
   connect(cmdPrint, &QPushButton::clicked, this, [this] { cmdPrint_Click(); });
@@ -278,11 +297,6 @@ void fmMAT318::showEvent(QShowEvent* e) {
   DockBottomRight(this);
 }
 
-void fmMAT318::changeEvent(QEvent* e) {
-  QWidget::changeEvent(e);
-  if (e->type() == QEvent::ActivationChange && isActiveWindow()) DockBottomRight(this);
-}
-
 void fmMAT318::closeEvent(QCloseEvent* e) {
   ignoreErrors({[&] { elaMsg->setCaption(QString()); }});
   if (!cmdExit->isEnabled()) {
@@ -302,6 +316,10 @@ void fmMAT318::cmdExit_Click() {
                                        QString());
                 }});
   if (answer == vbYes) ui().endProgram(0);
+}
+
+bool fmMAT318::focusNextPrevChild(bool next) {
+  return moveInTabOrder(tabOrder_, next) || QWidget::focusNextPrevChild(next);
 }
 
 bool fmMAT318::eventFilter(QObject* watched, QEvent* event) {
@@ -324,20 +342,6 @@ bool fmMAT318::eventFilter(QObject* watched, QEvent* event) {
         return true;
       }
       break;
-    case QEvent::MouseButtonRelease: {
-      const QString label = QStringLiteral("fmMAT318_") + watched->objectName() + QStringLiteral("_Click");
-      if (watched == lblStkNo1)
-        guardedSub(label, ShowRunError, [&] { materialPicker(txtSTKNo1, txtSTKNameB); });
-      else if (watched == lblStkNo2)
-        guardedSub(label, ShowRunError, [&] { materialPicker(txtSTKNo2, txtStkNameE); });
-      else if (watched == lblSuppNo)
-        guardedSub(label, ShowRunError, [&] { supplierPicker(); });
-      else if (watched == lblBuyDate)
-        guardedSub(label, ShowRunError, [&] { datePicker(txtDateB); });
-      else
-        break;
-      return true;
-    }
     default:
       break;
   }
@@ -407,8 +411,7 @@ bool fmMAT318::validatePending() {
     QPointer<QLineEdit> box = pendingDates_.takeFirst();
     if (!box) continue;
     if (!dateValidate(box)) {
-      refusedThisEvent_ = true;
-      QTimer::singleShot(0, this, [this] { refusedThisEvent_ = false; });
+      // The button that was to get the focus sees it stay here and does not act.
       box->setFocus();
       return false;
     }
@@ -426,8 +429,6 @@ void fmMAT318::focusChanged(QWidget* old, QWidget* now) {
 }
 
 void fmMAT318::cmdQRY_Click() {
-  // A click that moved the focus out of a refused date box does not run.
-  if (refusedThisEvent_) return;
   guardedSub(QStringLiteral("fmMat427_cmdQRY_Click"), ShowRunError, [&] {
     elaMsg->setCaption(QString());
     fgList->setRows(fgList->fixedRows());
@@ -490,6 +491,13 @@ void fmMAT318::QryData() {
     fgList->autoSize(0, fgList->cols() - 1);
   });
   if (redrawOff) ignoreErrors({[&] { fgList->setRedraw(true); }});
+  // A new fill starts at its first row and column, wherever the last one was scrolled.
+  ignoreErrors({[&] { showGridStart(); }});
+}
+
+void fmMAT318::showGridStart() {
+  if (fgList->rows() > fgList->fixedRows()) fgList->setTopRow(fgList->fixedRows());
+  if (fgList->cols() > fgList->fixedCols()) fgList->setLeftCol(fgList->fixedCols());
 }
 
 bool fmMAT318::GetSuppName(const QString& pvSuppNo, QString& pvSuppName) {

@@ -23,6 +23,7 @@ class QFrame;
 
 namespace mat {
 
+class ClickLabel;
 class FlexGrid;
 class MessageBar;
 
@@ -92,11 +93,11 @@ class fmMAT318 : public QWidget {
   QLineEdit* txtSuppName;
   QLineEdit* txtDateB;
   QLineEdit* txtDateE;
-  QLabel* lblStkNo1;
-  QLabel* lblStkNo2;
+  ClickLabel* lblStkNo1;
+  ClickLabel* lblStkNo2;
   QLabel* lblLType;
-  QLabel* lblSuppNo;
-  QLabel* lblBuyDate;
+  ClickLabel* lblSuppNo;
+  ClickLabel* lblBuyDate;
   QLabel* Label1;
   QLabel* Label2;
   QLabel* lblHead[3];
@@ -113,7 +114,7 @@ class fmMAT318 : public QWidget {
  protected:
   void showEvent(QShowEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
-  void changeEvent(QEvent* e) override;
+  bool focusNextPrevChild(bool next) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -132,11 +133,13 @@ class fmMAT318 : public QWidget {
   bool validatePending();
   bool causesValidation(QWidget* w) const;
   void focusChanged(QWidget* old, QWidget* now);
+  // Scrolls the result grid back to its first row and column.
+  void showGridStart();
 
   bool loaded_ = false;
   bool inLoad_ = false;
   QList<QPointer<QLineEdit>> pendingDates_;
-  bool refusedThisEvent_ = false;
+  QList<QWidget*> tabOrder_;
 };
 
 }  // namespace mat

@@ -95,6 +95,65 @@ TEST_F(FormConventionsTest, EnterAndArrowsMoveThroughTheTabOrder) {
   EXPECT_EQ(f.c->cursorPosition(), 1) << "Left moves the caret, not the focus";
 }
 
+// A plain form with a field whose check can hold the focus, and a button with an access
+// key, as the suite's forms have them.
+struct GuardedButtonForm {
+  QWidget form;
+  QLineEdit* field = new QLineEdit(&form);
+  QPushButton* button = new QPushButton(u"&G 執行"_qs, &form);
+  bool refuse = false;
+  int clicks = 0;
+  GuardedButtonForm() {
+    auto* l = new QVBoxLayout(&form);
+    l->addWidget(field);
+    l->addWidget(button);
+    QObject::connect(button, &QPushButton::clicked, [this] { ++clicks; });
+    QObject::connect(qApp, &QApplication::focusChanged, &form, [this](QWidget* old, QWidget*) {
+      if (old == field && refuse) field->setFocus();
+    });
+    installButtonConventions(&form);
+    form.show();
+    form.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+  }
+};
+
+TEST_F(FormConventionsTest, ButtonsActOnlyWhenTheFocusCanReachThem) {
+  GuardedButtonForm f;
+  for (bool refuse : {true, false}) {
+    SCOPED_TRACE(refuse ? "the field holds the focus" : "the field lets it go");
+    f.refuse = refuse;
+    f.clicks = 0;
+    // A click as a person makes it: press, the event loop running, release.
+    QTest::mouseClick(f.field, Qt::LeftButton);
+    QTest::mousePress(f.button, Qt::LeftButton);
+    QApplication::processEvents();
+    QTest::mouseRelease(f.button, Qt::LeftButton);
+    EXPECT_EQ(f.clicks, refuse ? 0 : 1);
+    EXPECT_EQ(QApplication::focusWidget(), refuse ? static_cast<QWidget*>(f.field) : f.button);
+    // The access key moves the focus first, as the click does.
+    QTest::mouseClick(f.field, Qt::LeftButton);
+    QTest::keyClick(f.field, Qt::Key_G, Qt::AltModifier);
+    QTest::qWait(300);  // the button shows itself pressed for a moment before it acts
+    EXPECT_EQ(f.clicks, refuse ? 0 : 2);
+    EXPECT_EQ(QApplication::focusWidget(), refuse ? static_cast<QWidget*>(f.field) : f.button);
+  }
+}
+
+TEST_F(FormConventionsTest, FocusedButtonAnswersEnterAndSpace) {
+  GuardedButtonForm f;
+  QTest::mouseClick(f.button, Qt::LeftButton);
+  ASSERT_EQ(f.clicks, 1);
+  QTest::keyClick(f.button, Qt::Key_Return);
+  QTest::keyClick(f.button, Qt::Key_Enter, Qt::KeypadModifier);
+  QTest::keyClick(f.button, Qt::Key_Space);
+  EXPECT_EQ(f.clicks, 4);
+  // Enter in the field is the field's: no button of a plain form is its default.
+  QTest::mouseClick(f.field, Qt::LeftButton);
+  QTest::keyClick(f.field, Qt::Key_Return);
+  EXPECT_EQ(f.clicks, 4);
+}
+
 TEST_F(FormConventionsTest, FieldSelectsItsWholeTextOnFocus) {
   ThreeFields f;
   f.a->setFocus();

@@ -4,10 +4,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <qpa/qwindowsysteminterface.h>
 
 #include "app/clock.h"
 #include "app/globals.h"
@@ -15,11 +17,16 @@
 #include "db/db_globals.h"
 #include "db/msg_catalog.h"
 #include "db/schema.h"
+#include "forms/click_label.h"
 #include "forms/flex_grid.h"
 #include "forms/message_bar.h"
 #include "material/fm_mat318.h"
 #include "platform/program_info.h"
+#include "forms/forms_test_support.h"
 #include "support/db_fixture.h"
+
+// Texts print as texts in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace mat {
 namespace {
@@ -273,6 +280,172 @@ TEST_P(FormTest, ExitAndCloseAskFirst) {
   form->cmdExit->setEnabled(false);
   EXPECT_TRUE(form->close());
   EXPECT_EQ(ui.boxes.size(), 3);
+}
+
+// A person's click: the press, the event loop running as it does while the button is
+// held, then the release.
+void personClick(QWidget* w, Qt::MouseButton button = Qt::LeftButton, QPoint releaseAt = {}) {
+  QTest::mousePress(w, button);
+  QApplication::processEvents();
+  QTest::qWait(20);
+  QTest::mouseRelease(w, button, {}, releaseAt.isNull() ? w->rect().center() : releaseAt);
+  QApplication::processEvents();
+}
+
+void activate(QWidget* w) {
+  w->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+}
+
+QString focusName() {
+  QWidget* f = QApplication::focusWidget();
+  if (!f) return u"(none)"_s;
+  // The tab bar stands for its tab control.
+  if (qobject_cast<QTabWidget*>(f->parentWidget())) return f->parentWidget()->objectName();
+  return f->objectName();
+}
+
+TEST_P(FormTest, RefusedDateKeepsTheQueryButtonFromActing) {
+  activate(form.get());
+  struct Case {
+    const char* shows;
+    const char* typed;
+    bool altKey;  // Alt+F instead of a mouse click on 查詢
+  };
+  const Case cases[] = {
+      {"five digits, mouse click", "12345", false},
+      {"short form, mouse click", "2004/5/7", false},
+      {"five digits, access key", "12345", true},
+      {"short form, access key", "2004/5/7", true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.shows);
+    form->elaMsg->setCaption({});
+    QTest::mouseClick(form->txtDateB, Qt::LeftButton);
+    ASSERT_EQ(focusName(), u"txtDateB"_s);
+    form->txtDateB->selectAll();
+    QTest::keyClicks(form->txtDateB, QString::fromUtf8(k.typed));
+    if (k.altKey) {
+      QTest::keyClick(form->txtDateB, Qt::Key_F, Qt::AltModifier);
+      QTest::qWait(300);  // an access key presses the button for a moment before it acts
+    } else {
+      personClick(form->cmdQRY);
+    }
+    EXPECT_EQ(form->elaMsg->caption(), u"日期錯誤"_s);
+    EXPECT_EQ(focusName(), u"txtDateB"_s);
+    EXPECT_EQ(form->fgList->rows(), 1);  // the query did not run
+    EXPECT_EQ(form->tabPage->currentIndex(), 0);
+  }
+  // A good date lets both run.
+  for (bool altKey : {false, true}) {
+    form->tabPage->setCurrentIndex(0);
+    form->fgList->setRows(1);
+    QTest::mouseClick(form->txtDateB, Qt::LeftButton);
+    form->txtDateB->selectAll();
+    QTest::keyClicks(form->txtDateB, u"20040501"_s);
+    if (altKey) {
+      QTest::keyClick(form->txtDateB, Qt::Key_F, Qt::AltModifier);
+      EXPECT_TRUE(QTest::qWaitFor([&] { return form->tabPage->currentIndex() == 1; }, 2000));
+    } else {
+      personClick(form->cmdQRY);
+    }
+    EXPECT_EQ(column(0), QStringList({u"A001"_s, u"C001"_s})) << altKey;
+    EXPECT_EQ(form->tabPage->currentIndex(), 1);
+  }
+}
+
+TEST_P(FormTest, FocusedButtonsAnswerEnterAndSpace) {
+  test::FocusUi focusUi;
+  setUi(&focusUi);
+  activate(form.get());
+  QTest::mouseClick(form->txtDateE, Qt::LeftButton);
+  QTest::keyClick(form->txtDateE, Qt::Key_Return);
+  ASSERT_EQ(focusName(), u"cmdExit"_s);
+  focusUi.answers << vbNo << vbNo;
+  QTest::keyClick(form->cmdExit, Qt::Key_Return);
+  QTest::keyClick(form->cmdExit, Qt::Key_Space);
+  ASSERT_EQ(focusUi.boxes.size(), 2);
+  EXPECT_EQ(focusUi.boxes[1].text, u"確定要離開嗎?"_s);
+  setUi(&ui);
+}
+
+TEST_P(FormTest, OnlyALeftClickOnALabelOpensItsPicker) {
+  activate(form.get());
+  for (QWidget* label : {static_cast<QWidget*>(form->lblStkNo1), static_cast<QWidget*>(form->lblBuyDate)}) {
+    personClick(label, Qt::RightButton);
+    personClick(label, Qt::MiddleButton);
+    // Pressed on the label, released away from it.
+    personClick(label, Qt::LeftButton, QPoint(label->width() + 40, label->height() + 40));
+  }
+  EXPECT_TRUE(picks.isEmpty()) << picks.join(u'\n').toStdString();
+  personClick(form->lblBuyDate);
+  EXPECT_EQ(picks, QStringList({u"date"_s}));
+}
+
+TEST_P(FormTest, DocksWhenItBecomesTheProgramsActiveForm) {
+  activate(form.get());
+  const QPoint docked = form->pos();
+  ASSERT_NE(docked, QPoint(0, 0));
+  form->move(0, 0);
+  // Another application takes the focus, then the user comes back: the form stays.
+  QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::SynchronousDelivery>(nullptr);
+  ASSERT_EQ(QGuiApplication::focusWindow(), nullptr);
+  activate(form.get());
+  EXPECT_EQ(form->pos(), QPoint(0, 0));
+  // Back from one of the program's own windows: the form docks again.
+  {
+    QWidget other;
+    other.resize(200, 100);
+    other.show();
+    activate(&other);
+  }
+  activate(form.get());
+  EXPECT_EQ(form->pos(), docked);
+}
+
+TEST_P(FormTest, TabFollowsTheDesignedOrder) {
+  activate(form.get());
+  QTest::mouseClick(form->txtSTKNo1, Qt::LeftButton);
+  QStringList seen;
+  for (int i = 0; i < 13; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    seen << focusName();
+  }
+  EXPECT_EQ(seen, QStringList({u"txtSTKNo2"_s, u"txtLType"_s, u"txtSuppNo"_s, u"txtDateB"_s,
+                               u"txtDateE"_s, u"cmdExit"_s, u"tabPage"_s, u"cmdQRY"_s,
+                               u"cmdPrint"_s, u"txtStkNameE"_s, u"txtSTKNameB"_s,
+                               u"txtSuppName"_s, u"txtSTKNo1"_s}));
+  // Shift+Tab walks back.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(focusName(), u"txtSuppName"_s);
+}
+
+TEST_P(FormTest, NewFillShowsTheFirstColumnAndRow) {
+  // Enough rows to scroll down, and a remark wide enough to scroll sideways.
+  for (int i = 0; i < 60; ++i)
+    cnn->Execute(u"INSERT INTO STK (STKNo, StkName, BuyDate, BuySuppNo, ReMark) VALUES ('D%1', '長備註', "
+                 "'2004/05/04 00:00:00', 'S01', '%2')"_s.arg(i, 3, 10, QChar(u'0')).arg(QString(300, u'備')));
+  activate(form.get());
+  setCriteria({}, {}, {}, {}, {}, {});
+  personClick(form->cmdQRY);
+  ASSERT_EQ(form->tabPage->currentIndex(), 1);
+  QScrollBar* across = form->fgList->horizontalScrollBar();
+  QScrollBar* down = form->fgList->verticalScrollBar();
+  ASSERT_GT(across->maximum(), 0);
+  ASSERT_GT(down->maximum(), 0);
+  across->setValue(across->maximum());
+  down->setValue(down->maximum());
+  // The user clicks a cell at the far right of the last rows.
+  QWidget* cells = form->fgList->viewport();
+  QTest::mouseClick(cells, Qt::LeftButton, {}, QPoint(cells->width() - 10, cells->height() - 10));
+  ASSERT_GT(form->fgList->col(), 0);
+  QTest::keyClick(form->fgList, Qt::Key_1, Qt::AltModifier);  // back to the criteria page
+  ASSERT_EQ(form->tabPage->currentIndex(), 0);
+  personClick(form->cmdQRY);
+  ASSERT_EQ(form->tabPage->currentIndex(), 1);
+  EXPECT_EQ(across->value(), 0);
+  EXPECT_EQ(down->value(), 0);
+  EXPECT_EQ(form->fgList->topRow(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, FormTest, MAT_DB_BACKENDS);

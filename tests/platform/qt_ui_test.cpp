@@ -1,5 +1,7 @@
 #include "platform/qt/qt_ui.h"
 
+#include <QTranslator>
+
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QInputDialog>
@@ -11,6 +13,8 @@
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include "platform/qt/qt_translations.h"
 
 #include <functional>
 #include <memory>
@@ -109,6 +113,40 @@ TEST(QtUi, InputBox) {
   EXPECT_EQ(qtUi.inputBox(u"請輸入"_qs, {}, u"預設"_qs), std::optional<QString>(u"答案"_qs));
   whenModal([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
   EXPECT_EQ(qtUi.inputBox(u"請輸入"_qs, u"t"_qs, u"x"_qs), std::nullopt);
+}
+
+TEST(QtUi, BoxesSpeakChineseInTheFontOfTheirForm) {
+  QTranslator* zh = installQtTranslations();
+  ASSERT_NE(zh, nullptr) << "qtbase_zh_TW is installed by scripts/setup (qt6-translations-l10n)";
+  QWidget form;
+  form.setFont(QFont(u"AR PL UMing TW"_qs, 12));
+  form.show();
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  {
+    std::unique_ptr<QMessageBox> box(QtUi::buildMessageBox(u"確定要離開嗎?"_qs, vbYesNo, {}));
+    EXPECT_TRUE(box->button(QMessageBox::Yes)->text().startsWith(u"是"_qs))
+        << box->button(QMessageBox::Yes)->text().toStdString();
+    EXPECT_TRUE(box->button(QMessageBox::No)->text().startsWith(u"否"_qs))
+        << box->button(QMessageBox::No)->text().toStdString();
+    EXPECT_EQ(box->font(), form.font());
+  }
+  {
+    std::unique_ptr<QMessageBox> box(QtUi::buildMessageBox(u"完成"_qs, vbOKOnly, {}));
+    EXPECT_TRUE(box->button(QMessageBox::Ok)->text().startsWith(u"確定"_qs))
+        << box->button(QMessageBox::Ok)->text().toStdString();
+  }
+  // The input box takes the form's font too.
+  QtUi qtUi;
+  QFont seen;
+  whenModal([&seen](QWidget* w) {
+    seen = w->font();
+    qobject_cast<QDialog*>(w)->reject();
+  });
+  qtUi.inputBox(u"請輸入"_qs, {}, {});
+  EXPECT_EQ(seen, form.font());
+  QCoreApplication::removeTranslator(zh);
+  delete zh;
 }
 
 TEST(QtUi, BusyPointerIsOneOverride) {

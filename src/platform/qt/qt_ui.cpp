@@ -39,6 +39,11 @@ QMessageBox::Icon iconOf(int style) {
   }
 }
 
+// A box speaks in the font of the window it is shown over, as the rest of that window.
+void takeFormFont(QWidget* box, const QWidget* form) {
+  if (form) box->setFont(form->font());
+}
+
 }  // namespace
 
 int QtUi::resultOf(int standardButton) {
@@ -57,6 +62,7 @@ int QtUi::resultOf(int standardButton) {
 QMessageBox* QtUi::buildMessageBox(const QString& text, int style, const QString& title) {
   auto* box = new QMessageBox(iconOf(style), boxTitle(title), text, QMessageBox::NoButton,
                               QApplication::activeWindow());
+  takeFormFont(box, box->parentWidget());
   const QList<QMessageBox::StandardButton> buttons = buttonsOf(style);
   for (QMessageBox::StandardButton b : buttons) box->addButton(b);
   const qsizetype def = (style & 0x300) / 256;  // vbDefaultButton1..3 -> 0..2
@@ -80,11 +86,14 @@ int QtUi::msgBox(const QString& text, int style, const QString& title) {
 std::optional<QString> QtUi::inputBox(const QString& prompt, const QString& title,
                                       const QString& defaultText) {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return std::nullopt;
-  bool ok = false;
-  const QString text = QInputDialog::getText(QApplication::activeWindow(), boxTitle(title),
-                                             prompt, QLineEdit::Normal, defaultText, &ok);
-  if (!ok) return std::nullopt;
-  return text;
+  QInputDialog dialog(QApplication::activeWindow());
+  takeFormFont(&dialog, dialog.parentWidget());
+  dialog.setWindowTitle(boxTitle(title));
+  dialog.setLabelText(prompt);
+  dialog.setTextEchoMode(QLineEdit::Normal);
+  dialog.setTextValue(defaultText);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return dialog.textValue();
 }
 
 void QtUi::beep() { QApplication::beep(); }
