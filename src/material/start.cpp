@@ -8,13 +8,15 @@
 namespace mat {
 
 void Main(const StartSteps& s) {
-  if (s.anotherCopyRunning && s.anotherCopyRunning()) ui().endProgram(0);
+  const CopyCheck copy = s.anotherCopyRunning ? s.anotherCopyRunning() : CopyCheck{};
+  if (copy.anotherRunning) ui().endProgram(0);
   bool refused = false;
   // Ending the program happens outside the handler: the handler reports errors of the
   // steps, it must not hold up the end of the process.
   guardedSub(QStringLiteral("sub_Main"), ShowRunError, [&] {
     s.enterProgramFolder();
     s.initGlobal();
+    if (!copy.skipped.isEmpty()) WriteLog(copy.skipped);
     s.initMsgDB();
     s.initGCNT();
     gvMainForm = s.createMainForm();

@@ -16,8 +16,14 @@ class fmMAT318;
 // The query form the program shows; created by Main, never replaced.
 inline fmMAT318* gvMainForm = nullptr;
 
+// What the single-copy check of step 1 found.
+struct CopyCheck {
+  bool anotherRunning = false;  // another copy runs: end at once, silently
+  QString skipped;              // why the check could not be made (empty when it was)
+};
+
 struct StartSteps {
-  std::function<bool()> anotherCopyRunning;          // step 1: true ends at once, silently
+  std::function<CopyCheck()> anotherCopyRunning;     // step 1
   std::function<void()> enterProgramFolder;          // step 2
   std::function<void()> initGlobal;                  // step 3: InitGlobal("OXPARAM.INI")
   std::function<void()> initMsgDB;                   // step 4: result not looked at
@@ -33,7 +39,9 @@ struct StartSteps {
 // a new fmMAT318, SetRight, LocalMsg and QWidget::show.
 StartSteps realStartSteps();
 
-// Runs the start sequence. A second running copy and a refused run right end the program
+// Runs the start sequence. A single-copy check that could not be made lets the program
+// start and writes its reason as one LOG line, once InitGlobal has named the LOG file.
+// A second running copy and a refused run right end the program
 // through the Ui services (the refusal after a critical box holding the reason, a line
 // break and the "ProgStopRun" text); an error in one of its own steps is reported under
 // "sub_Main" and the remaining steps do not run.

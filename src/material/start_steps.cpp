@@ -20,7 +20,7 @@ StartSteps realStartSteps() {
     // Held for the whole run; the system releases it when the process ends.
     static std::unique_ptr<SingleInstance> lock;
     lock = std::make_unique<SingleInstance>(programName());
-    return lock->anotherRunning();
+    return CopyCheck{lock->anotherRunning(), lock->skippedReason()};
   };
   s.enterProgramFolder = [] { QDir::setCurrent(programFolder()); };
   s.initGlobal = [] { InitGlobal(QStringLiteral("OXPARAM.INI")); };

@@ -12,22 +12,30 @@ namespace mat {
 
 class SingleInstance {
  public:
-  // Tries to take the lock of programName (e.g. "MAT318") at once, without waiting.
-  explicit SingleInstance(const QString& programName);
+  // Tries to take the lock of programName (e.g. "MAT318") at once, without waiting, in
+  // folder, or in the runtime folder (lockFilePath) when folder is empty.
+  explicit SingleInstance(const QString& programName, const QString& folder = {});
   ~SingleInstance();
   SingleInstance(const SingleInstance&) = delete;
   SingleInstance& operator=(const SingleInstance&) = delete;
 
-  // True when another copy holds the lock (or the lock file cannot be made): this copy is
-  // not alone and should end.
-  bool anotherRunning() const { return !locked_; }
+  // True only when another copy holds the lock: this copy is not alone and should end.
+  // A lock file that cannot be made (runtime folder missing or not writable) proves
+  // nothing about other copies: the check is then skipped and this gives false.
+  bool anotherRunning() const { return another_; }
 
-  // The lock file used for programName.
+  // Why the check was skipped, as one line for the LOG file ("單一執行檢查略過：..."
+  // with the lock file's path and the cause); empty when the check was made.
+  QString skippedReason() const { return skipped_; }
+
+  // The lock file used for programName in the runtime folder; the temporary folder when
+  // the system gives no usable runtime folder.
   static QString lockFilePath(const QString& programName);
 
  private:
   std::unique_ptr<QLockFile> lock_;
-  bool locked_ = false;
+  bool another_ = false;
+  QString skipped_;
 };
 
 }  // namespace mat

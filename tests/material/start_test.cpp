@@ -1,11 +1,14 @@
 // The start sequence: its fixed order, the silent end of a second copy, the refusal box
 // and the report of a failing step.
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include "app/globals.h"
 #include "app/run_error.h"
 #include "support/fixtures.h"
 #include "material/start.h"
+#include "platform/cp950.h"
 
 namespace mat {
 namespace {
@@ -16,9 +19,15 @@ class StartTest : public test::MatTest {
   StartSteps recordingSteps() {
     StartSteps s;
     s.progId = QStringLiteral("MAT318");
-    s.anotherCopyRunning = [this] { calls << "lock"; return anotherCopy; };
+    s.anotherCopyRunning = [this] {
+      calls << "lock";
+      return CopyCheck{anotherCopy, copyCheckSkipped};
+    };
     s.enterProgramFolder = [this] { calls << "folder"; };
-    s.initGlobal = [this] { calls << "InitGlobal"; };
+    s.initGlobal = [this] {
+      calls << "InitGlobal";
+      gvLogFile = tmpPath(QStringLiteral("MAT318.LOG"));
+    };
     s.initMsgDB = [this] { calls << "InitMsgDB"; };
     s.initGCNT = [this] { calls << "InitGCNT"; };
     s.createMainForm = [this] { calls << "create"; return nullptr; };
@@ -34,6 +43,7 @@ class StartTest : public test::MatTest {
 
   QStringList calls;
   bool anotherCopy = false;
+  QString copyCheckSkipped;
   bool allow = true;
   QString reason;
 };
@@ -50,6 +60,25 @@ TEST_F(StartTest, SecondCopyEndsSilentlyBeforeAnythingElse) {
   EXPECT_THROW(Main(recordingSteps()), ProgramEnded);
   EXPECT_EQ(calls, QStringList({"lock"}));
   EXPECT_TRUE(ui.boxes.isEmpty());
+}
+
+// A lock file that cannot be made must not keep the program from starting: it starts,
+// and the LOG file (known once InitGlobal ran) tells why the check was skipped.
+TEST_F(StartTest, SkippedCopyCheckStartsAndWritesOneLogLine) {
+  copyCheckSkipped = QStringLiteral("單一執行檢查略過：無法建立鎖定檔 /run/user/7/MAT318.lock (資料夾不存在)");
+  Main(recordingSteps());
+  EXPECT_EQ(calls.last(), QStringLiteral("show"));
+  EXPECT_TRUE(ui.boxes.isEmpty());
+  QFile log(gvLogFile);
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  const QStringList lines = fromCp950(log.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 1);
+  EXPECT_TRUE(lines[0].endsWith(QStringLiteral(" => ") + copyCheckSkipped)) << lines[0].toStdString();
+}
+
+TEST_F(StartTest, CheckedCopyWritesNoLogLine) {
+  Main(recordingSteps());
+  EXPECT_FALSE(QFile::exists(gvLogFile));
 }
 
 TEST_F(StartTest, RefusedRunRightShowsTheReasonAndEnds) {

@@ -1,6 +1,8 @@
 #include "platform/single_instance.h"
 
+#include <QFile>
 #include <QLockFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -47,6 +49,38 @@ TEST(SingleInstance, LockOfADeadProcessIsTakenOver) {
   int status = 0;
   waitpid(pid, &status, 0);
   EXPECT_FALSE(SingleInstance(u"MATLOCKTEST"_qs).anotherRunning());
+}
+
+// A lock file that cannot be made (here its folder is missing and cannot be made, as
+// it would lie under a plain file) proves nothing about other copies: the check is
+// skipped, in this process and in any other, and says why.
+QString missingLockFolder;
+
+bool otherCopyInMissingFolderIsAlone() {
+  return !SingleInstance(u"MATLOCKTEST"_qs, missingLockFolder).anotherRunning();
+}
+
+TEST(SingleInstance, LockFileThatCannotBeMadeSkipsTheCheck) {
+  QTemporaryDir tmp;
+  ASSERT_TRUE(tmp.isValid());
+  QFile plain(tmp.filePath(u"plain"_qs));
+  ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+  plain.close();
+  missingLockFolder = plain.fileName() + u"/run"_qs;
+
+  SingleInstance first(u"MATLOCKTEST"_qs, missingLockFolder);
+  EXPECT_FALSE(first.anotherRunning());
+  EXPECT_EQ(first.skippedReason(), u"單一執行檢查略過：無法建立鎖定檔 "_qs + missingLockFolder +
+                                       u"/MATLOCKTEST.lock (資料夾不存在)"_qs);
+  EXPECT_EQ(inChildProcess(otherCopyInMissingFolderIsAlone), 1);
+}
+
+TEST(SingleInstance, CheckThatWasMadeGivesNoSkipReason) {
+  SingleInstance first(u"MATLOCKTEST"_qs);
+  EXPECT_EQ(first.skippedReason(), QString());
+  SingleInstance second(u"MATLOCKTEST"_qs);
+  EXPECT_TRUE(second.anotherRunning());
+  EXPECT_EQ(second.skippedReason(), QString());
 }
 
 }  // namespace
