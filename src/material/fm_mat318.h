@@ -58,9 +58,10 @@ class fmMAT318 : public QWidget {
   void load();
   bool isLoaded() const { return loaded_; }
 
-  // The name of supplier pvSuppNo into pvSuppName; true when Supp holds the supplier.
-  // No row: false, pvSuppName unchanged. A failing lookup is reported under
-  // "fmMAT427_GetSuppName" and gives false.
+  // The business library's supplier lookup (business/lookups.h): the name of supplier
+  // pvSuppNo into pvSuppName; true when Supp holds the supplier. No row: false,
+  // pvSuppName unchanged. A failing lookup is reported under "fmMAT427_GetSuppName" and
+  // gives false.
   bool GetSuppName(const QString& pvSuppNo, QString& pvSuppName);
 
   // Builds fvWhere and gvSQL from the criteria boxes, runs the query on gvCnt and
