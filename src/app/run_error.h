@@ -20,6 +20,7 @@ namespace mat {
 enum ErrNo : long {
   errInvalidCall = 5,
   errOverflow = 6,
+  errDivisionByZero = 11,
   errSubscript = 9,
   errTypeMismatch = 13,
   errBadFileName = 52,

@@ -20,6 +20,7 @@
 #include "app/globals.h"
 #include "app/run_error.h"
 #include "app/values.h"
+#include "business/lookups.h"
 #include "db/client.h"
 #include "db/db_globals.h"
 #include "forms/click_label.h"
@@ -442,10 +443,6 @@ void fmMAT318::cmdQRY_Click() {
   });
 }
 
-void fmMAT318::cmdPrint_Click() {
-  // The material report is built by the report module; the button has no action yet.
-}
-
 void fmMAT318::QryData() {
   bool redrawOff = false;
   guardedSub(QStringLiteral("fmMAT427_QryData"), ShowRunError, [&] {
@@ -501,13 +498,7 @@ void fmMAT318::showGridStart() {
 }
 
 bool fmMAT318::GetSuppName(const QString& pvSuppNo, QString& pvSuppName) {
-  return guarded(QStringLiteral("fmMAT427_GetSuppName"), ShowRunError, false, [&](bool& found) {
-    gvSQL = suppNameSql(pvSuppNo);
-    auto rs = gvCnt->Execute(gvSQL);
-    if (rs->Eof()) return;
-    pvSuppName = valueText(rs->Fields(QStringLiteral("SuppName")).Value());
-    found = true;
-  });
+  return mat::GetSuppName(pvSuppNo, pvSuppName);
 }
 
 bool fmMAT318::SetQuery(const QString& pvQueryTable, QString& pvWhere, QVariant& pvRecCount) {

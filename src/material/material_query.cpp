@@ -27,9 +27,4 @@ QString materialSelect(const QString& where) {
          where + QStringLiteral(" order by buysuppno, STKNo ");
 }
 
-QString suppNameSql(const QString& suppNo) {
-  return QStringLiteral(" Select SuppName From Supp ") + QStringLiteral(" Where SuppNo  = ") +
-         QuoteStr(suppNo);
-}
-
 }  // namespace mat

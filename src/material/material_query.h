@@ -1,8 +1,8 @@
 #pragma once
 // The material query as text: the query form's criteria turned into the WHERE clause and
-// the SELECT on STK, and the supplier-name lookup on Supp. Pure functions of their
-// arguments and the dialect globals (gvDateQuote through QuotDate), so the exact SQL
-// text is testable without a window.
+// the SELECT on STK. Pure functions of their arguments and the dialect globals
+// (gvDateQuote through QuotDate), so the exact SQL text is testable without a window.
+// The supplier names of the rows come from the business library's GetSuppName.
 #include <QHash>
 #include <QString>
 
@@ -26,9 +26,6 @@ QString materialWhere(const MaterialCriteria& criteria);
 // The SELECT of the material list for a WHERE clause made by materialWhere, sorted by
 // last supplier number, then material number.
 QString materialSelect(const QString& where);
-
-// The lookup of one supplier's name; the number enters through QuoteStr.
-QString suppNameSql(const QString& suppNo);
 
 // The grid columns of one material row, in grid order.
 inline constexpr int kMaterialGridCols = 8;

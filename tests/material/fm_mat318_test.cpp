@@ -179,6 +179,18 @@ TEST_P(FormTest, TabInsideAValueSpreadsAsInATabSeparatedLine) {
   for (int c = 0; c < 8; ++c) EXPECT_EQ(form->fgList->textMatrix(1, c), row[c]) << c;
 }
 
+TEST_P(FormTest, SupplierLookupIsTheBusinessLibrarysOne) {
+  // The form's lookup sends the library's statement, the number trimmed and quoted.
+  QString name = u"keep"_s;
+  EXPECT_TRUE(form->GetSuppName(u" S01 "_s, name));
+  EXPECT_EQ(name, u"永豐五金行"_s);
+  EXPECT_EQ(gvSQL, u" Select SuppName ,taxrate From Supp  Where SuppNo  = 'S01'"_s);
+  name = u"keep"_s;
+  EXPECT_FALSE(form->GetSuppName(u"S'09"_s, name));
+  EXPECT_EQ(name, u"keep"_s);
+  EXPECT_EQ(gvSQL, u" Select SuppName ,taxrate From Supp  Where SuppNo  = 'S''09'"_s);
+}
+
 TEST_P(FormTest, NoMatchShowsTheMessageAndKeepsTheCriteriaPage) {
   setCriteria(u"Z"_s, {}, {}, {}, {}, {});
   form->cmdQRY_Click();

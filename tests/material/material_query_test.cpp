@@ -52,13 +52,11 @@ TEST_F(MaterialQueryText, WhereClauseFromCriteria) {
   }
 }
 
-TEST_F(MaterialQueryText, SelectAndSupplierLookup) {
+TEST_F(MaterialQueryText, Select) {
   EXPECT_EQ(materialSelect(QStringLiteral(" Where 1 = 1   and  BuySuppNo    = 'S01'")),
             QStringLiteral(" select  BuySuppno, STKNo,StkName,STKDscp,Unit,BuyPrice,BuyDate,BuySuppNo,"
                            "ReMark  from STK   Where 1 = 1   and  BuySuppNo    = 'S01' order by "
                            "buysuppno, STKNo "));
-  EXPECT_EQ(suppNameSql(QStringLiteral(" S'01 ")),
-            QStringLiteral(" Select SuppName From Supp  Where SuppNo  = 'S''01'"));
 }
 
 TEST(SuppNameCacheTest, LooksEachSupplierUpOnceAndKeepsMisses) {

@@ -1,0 +1,120 @@
+#include "report/frm_vsp7.h"
+
+#include <QFile>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include "app/error_report.h"
+#include "app/globals.h"
+#include "app/run_error.h"
+#include "forms/screen_units.h"
+#include "platform/cp950.h"
+#include "report/preview_view.h"
+#include "report/print_doc.h"
+#include "report/report_window.h"
+#include "text/paths.h"
+#include "text/text_control.h"
+
+namespace mat {
+
+namespace {
+QPointer<frmVSP7>& defaultInstance() {
+  static QPointer<frmVSP7> instance;
+  return instance;
+}
+}  // namespace
+
+frmVSP7::frmVSP7(QWidget* parent) : QDialog(parent) {
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  setFixedSize(twipsToPx(6990), twipsToPx(8115));
+  setAutoFillBackground(true);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, vbColor(0x800000));
+  setPalette(pal);
+  vsp = new PrintDoc(this);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  vspView = new PreviewView(this);
+  vspView->setDocument(vsp);
+  layout->addWidget(vspView);
+  connect(vsp, &PrintDoc::endDocument, this, [this] { stampPages(); });
+  runSteps(QStringLiteral("Form_Load"), {[&] { setWindowTitle(QStringLiteral("報表預覽畫面")); },
+                                         [&] { vsp->setPreviewPage(1); }});
+}
+
+frmVSP7& frmVSP7::Default() {
+  auto& instance = defaultInstance();
+  if (!instance) instance = new frmVSP7;
+  return *instance;
+}
+
+void frmVSP7::unloadDefault() { delete defaultInstance().data(); }
+
+void frmVSP7::prepare(const std::optional<QString>& pvPaperType) {
+  vsp->setOrientation(pvPaperType && *pvPaperType == QLatin1String("Landscape") ? PrintDoc::Landscape
+                                                                               : PrintDoc::Portrait);
+  vsp->setFontName(QStringLiteral("標楷體"));
+  vsp->setFontSize(10);
+}
+
+void frmVSP7::printText(const QString& text) {
+  vsp->startDoc();
+  vsp->text(text);
+  vsp->endDoc();
+  show();
+  raise();
+}
+
+void frmVSP7::PrintTXT(const TextControl& pTxtCtrl, const std::optional<QString>& pvPaperType) {
+  guardedSub(QStringLiteral("PrintTXT"), ShowRunError, [&] {
+    prepare(pvPaperType);
+    printText(pTxtCtrl.text());
+  });
+}
+
+void frmVSP7::PrintFile(const QString& fileName, const std::optional<QString>& pvPaperType) {
+  guardedSub(QStringLiteral("PrintFile"), ShowRunError, [&] {
+    prepare(pvPaperType);
+    QFile file(fsPath(fileName));
+    if (fileName.isEmpty() || !file.open(QIODevice::ReadOnly))
+      throw RunError(errFileNotFound, QStringLiteral("File not found"), {}, fileName);
+    printText(fromCp950(file.readAll()));
+  });
+}
+
+void frmVSP7::stampPages() {
+  guardedSub(QStringLiteral("frmVSP7_vsp_EndDoc"), ShowRunError, [&] {
+    const QString printTime = ReportWindow::printTimeText();
+    const int count = vsp->pageCount();
+    for (int n = 1; n <= count; ++n) {
+      vsp->startOverlay(n);
+      vsp->setFontName(QStringLiteral("標楷體"));
+      vsp->setFontSize(8);
+      vsp->setFontBold(false);
+      vsp->setCurrentY(400);
+      vsp->setTextAlign(TextAlign::Center);
+      vsp->text(gvCustName);
+      vsp->setCurrentY(400);
+      vsp->setTextAlign(TextAlign::Right);
+      vsp->text(printTime);
+
+      vsp->setFontSize(15);
+      vsp->setFontBold(true);
+      vsp->setTextAlign(TextAlign::Center);
+      vsp->setCurrentY(700);
+      vsp->setCurrentX(vsp->marginLeft());
+      vsp->text(fvHeader);
+
+      vsp->setCurrentX(vsp->marginLeft());
+      vsp->setCurrentY(vsp->pageHeight() - vsp->marginBottom() + 150);
+      vsp->setFontBold(false);
+      vsp->setFontSize(8);
+      vsp->setTextAlign(TextAlign::Right);
+      vsp->text(ReportWindow::pageNumberText(n, count));
+      vsp->endOverlay();
+    }
+  });
+  vsp->endOverlay();
+}
+
+}  // namespace mat

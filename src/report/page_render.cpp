@@ -1,0 +1,130 @@
+#include "report/page_render.h"
+
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QFontMetricsF>
+
+#include <functional>
+
+#include "app/run_error.h"
+#include "report/print_doc.h"
+
+namespace mat {
+
+namespace {
+
+// Frame lines: half a point.
+constexpr int kFrameTwips = 10;
+
+QPageLayout pageLayoutOf(const PrintDoc& doc) {
+  return QPageLayout(QPageSize(QPageSize::A4),
+                     doc.orientation() == PrintDoc::Landscape ? QPageLayout::Landscape
+                                                              : QPageLayout::Portrait,
+                     QMarginsF(0, 0, 0, 0));
+}
+
+void paintPages(const PrintDoc& doc, QPainter& painter, int from, int to,
+                const std::function<bool()>& nextPage) {
+  for (int n = from; n <= to; ++n) {
+    if (n > from && !nextPage()) throw RunError(482, QStringLiteral("Printer error"));
+    painter.save();
+    paintPage(doc, n, painter, false);
+    painter.restore();
+  }
+}
+
+}  // namespace
+
+void beginTwips(QPainter& painter, double dpiX, double dpiY) {
+  painter.scale(dpiX / 1440.0, dpiY / 1440.0);
+}
+
+void paintPage(const PrintDoc& doc, int page, QPainter& painter, bool withPaper) {
+  if (withPaper) painter.fillRect(QRect(0, 0, doc.pageWidth(), doc.pageHeight()), Qt::white);
+  if (page < 1 || page > doc.pageCount()) return;
+  const auto& fonts = doc.fonts();
+  int currentFont = -1;
+  double ascent = 0;
+  QPen framePen(Qt::black);
+  framePen.setWidth(kFrameTwips);
+  painter.setPen(Qt::black);
+  for (const PagePrim& p : doc.page(page).prims) {
+    switch (p.kind) {
+      case PagePrim::Shade:
+        painter.fillRect(p.rect, QColor::fromRgb(p.color));
+        break;
+      case PagePrim::Frames: {
+        painter.setPen(framePen);
+        const QRect& r = p.rect;
+        painter.drawLine(r.left(), r.top(), r.left() + r.width(), r.top());
+        painter.drawLine(r.left(), r.top() + r.height(), r.left() + r.width(), r.top() + r.height());
+        for (int x : *p.edges) painter.drawLine(x, r.top(), x, r.top() + r.height());
+        painter.setPen(Qt::black);
+        break;
+      }
+      case PagePrim::Picture:
+        if (p.picture >= 0 && size_t(p.picture) < doc.pictures().size())
+          painter.drawImage(p.rect, doc.pictures()[size_t(p.picture)]);
+        break;
+      case PagePrim::Text: {
+        if (p.font != currentFont && p.font < fonts.size()) {
+          painter.setFont(fonts[p.font]);
+          ascent = QFontMetricsF(fonts[p.font]).ascent();
+          currentFont = p.font;
+        }
+        if (p.clipped) {
+          painter.save();
+          painter.setClipRect(p.clip, Qt::IntersectClip);
+        }
+        painter.drawText(QPointF(p.rect.left(), p.rect.top() + ascent), p.text);
+        if (p.clipped) painter.restore();
+        break;
+      }
+    }
+  }
+}
+
+void printPages(const PrintDoc& doc, QPrinter& printer, int from, int to) {
+  from = qMax(1, from);
+  to = qMin(doc.pageCount(), to);
+  if (from > to) return;
+  printer.setFullPage(true);
+  printer.setPageLayout(pageLayoutOf(doc));
+  printer.setFromTo(0, 0);  // the pages asked for are painted here, not picked by Qt
+  QPainter painter;
+  if (!painter.begin(&printer)) throw RunError(482, QStringLiteral("Printer error"));
+  beginTwips(painter, printer.logicalDpiX(), printer.logicalDpiY());
+  try {
+    paintPages(doc, painter, from, to, [&] { return printer.newPage(); });
+  } catch (...) {
+    painter.end();
+    throw;
+  }
+  if (!painter.end()) throw RunError(482, QStringLiteral("Printer error"));
+}
+
+void writePdf(const PrintDoc& doc, const QString& path) {
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly))
+    throw RunError(errPathFileAccess, QStringLiteral("Path/File access error"), {}, path);
+  {
+    QPdfWriter pdf(&file);
+    pdf.setResolution(1200);
+    pdf.setPageLayout(pageLayoutOf(doc));
+    pdf.setCreator(QStringLiteral("MAT318"));
+    QPainter painter;
+    if (!painter.begin(&pdf))
+      throw RunError(errPathFileAccess, QStringLiteral("Path/File access error"), {}, path);
+    beginTwips(painter, pdf.resolution(), pdf.resolution());
+    paintPages(doc, painter, 1, qMax(1, doc.pageCount()), [&] { return pdf.newPage(); });
+    painter.end();
+  }
+  if (!file.commit())
+    throw RunError(errPathFileAccess, QStringLiteral("Path/File access error"), {}, path);
+}
+
+}  // namespace mat

@@ -1,0 +1,285 @@
+#include "report/print_doc.h"
+
+#include <cmath>
+
+#include "app/run_error.h"
+#include "report/text_measure.h"
+
+namespace mat {
+
+struct PrintDoc::TableState {
+  std::vector<TableColumn> columns;
+  std::shared_ptr<const std::vector<int>> edges;
+  int left = 0;
+  int width = 0;
+  std::vector<QStringList> headingRows;  // repeated at the top of a new page
+  QColor headingShade;
+};
+
+PrintDoc::PrintDoc(QObject* parent) : QObject(parent) {
+  setObjectName(QStringLiteral("vsp"));
+}
+
+PrintDoc::~PrintDoc() = default;
+
+int PrintDoc::pageWidth() const { return orientation_ == Portrait ? kA4Width : kA4Height; }
+int PrintDoc::pageHeight() const { return orientation_ == Portrait ? kA4Height : kA4Width; }
+
+void PrintDoc::setTableSeparators(const QString& seps) {
+  if (seps.size() != 2) throw RunError(errInvalidCall, QStringLiteral("Invalid table separators"));
+  separators_ = seps;
+}
+
+void PrintDoc::setPreviewPage(int page) {
+  const int p = qBound(1, page, qMax(1, pageCount()));
+  if (p == previewPage_) return;
+  previewPage_ = p;
+  emit previewChanged();
+}
+
+void PrintDoc::setZoomWholePage(bool on) {
+  if (on == wholePage_) return;
+  wholePage_ = on;
+  emit previewChanged();
+}
+
+void PrintDoc::startDoc() {
+  pages_.clear();
+  pictures_.clear();
+  pictureIndex_.clear();
+  table_.reset();
+  overlay_ = -1;
+  building_ = true;
+  newPage();
+}
+
+void PrintDoc::endDoc() {
+  if (!building_) return;
+  building_ = false;
+  table_.reset();
+  if (previewPage_ > pageCount()) previewPage_ = qMax(1, pageCount());
+  emit endDocument();
+  emit previewChanged();
+}
+
+void PrintDoc::newPage() {
+  pages_.emplace_back();
+  x_ = marginLeft_;
+  y_ = marginTop_;
+}
+
+PrintPage& PrintDoc::target() {
+  if (overlay_ >= 0) return pages_[size_t(overlay_)];
+  if (pages_.empty()) {  // drawing before any document starts one
+    building_ = true;
+    newPage();
+  }
+  return pages_.back();
+}
+
+quint16 PrintDoc::currentFontIndex() {
+  const QString key = fontName_ + u'|' + QString::number(fontSize_) + (fontBold_ ? u'B' : u'R');
+  auto it = fontIndex_.constFind(key);
+  if (it != fontIndex_.constEnd()) return *it;
+  fonts_.push_back(reportFont(fontName_, fontSize_, fontBold_));
+  const auto index = quint16(fonts_.size() - 1);
+  fontIndex_.insert(key, index);
+  return index;
+}
+
+const TextMeasure& PrintDoc::currentMeasure() {
+  return TextMeasure::of(fonts_[currentFontIndex()]);
+}
+
+void PrintDoc::startOverlay(int page) {
+  if (page < 1 || page > pageCount()) throw RunError(errInvalidCall, QStringLiteral("Invalid page number"));
+  overlay_ = page - 1;
+}
+
+void PrintDoc::endOverlay() { overlay_ = -1; }
+
+void PrintDoc::lineBreak() {
+  y_ += currentMeasure().lineHeight();
+  x_ = marginLeft_;
+}
+
+void PrintDoc::placeLine(const QString& line) {
+  const TextMeasure& m = currentMeasure();
+  const quint16 font = currentFontIndex();
+  const double right = pageWidth() - marginRight_;
+  QStringList parts{line};
+  if (align_ == TextAlign::Left && x_ + m.width(line) > right) {
+    // The first part takes the room left on the current line, the rest full lines.
+    const double room = right - x_;
+    parts = m.wrap(line, room > m.lineHeight() ? room : right - marginLeft_);
+    if (parts.size() > 1) parts = QStringList{parts.first()} + m.wrap(line.mid(parts.first().size()).trimmed(), right - marginLeft_);
+  }
+  for (qsizetype i = 0; i < parts.size(); ++i) {
+    if (i > 0) lineBreak();
+    if (overlay_ < 0 && y_ + m.lineHeight() > pageBottom() && y_ > marginTop_) newPage();
+    const QString& part = parts[i];
+    const double w = m.width(part);
+    double x = x_;
+    if (align_ == TextAlign::Center) x = marginLeft_ + (right - marginLeft_ - w) / 2;
+    else if (align_ == TextAlign::Right) x = right - w;
+    if (!part.isEmpty()) {
+      PagePrim p;
+      p.kind = PagePrim::Text;
+      p.font = font;
+      p.rect = QRect(qRound(x), qRound(y_), qCeil(w), qCeil(m.lineHeight()));
+      p.text = part;
+      target().prims.push_back(std::move(p));
+    }
+    x_ = x + w;
+  }
+}
+
+void PrintDoc::text(const QString& s) {
+  QString t = s;
+  t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  t.replace(u'\r', u'\n');
+  const QStringList lines = t.split(u'\n');
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    if (i > 0) lineBreak();
+    if (!lines[i].isEmpty()) placeLine(lines[i]);
+  }
+}
+
+void PrintDoc::paragraph(const QString& s) {
+  text(s);
+  lineBreak();
+}
+
+void PrintDoc::drawPicture(const QImage& picture, const QRect& twips) {
+  int index;
+  auto it = pictureIndex_.constFind(picture.cacheKey());
+  if (it != pictureIndex_.constEnd()) {
+    index = *it;
+  } else {
+    pictures_.push_back(picture);
+    index = int(pictures_.size() - 1);
+    pictureIndex_.insert(picture.cacheKey(), index);
+  }
+  PagePrim p;
+  p.kind = PagePrim::Picture;
+  p.picture = index;
+  p.rect = twips;
+  target().prims.push_back(std::move(p));
+}
+
+void PrintDoc::addTable(const QString& layout, const QString& heading, const QString& body,
+                        const QColor& headingShade, const QColor& bodyShade, bool append) {
+  const QChar cellSep = cellSeparator();
+  const QChar rowSep = rowSeparator();
+  const QString layoutKey = separators_ + layout;
+  auto cached = layouts_.find(layoutKey);
+  if (cached == layouts_.end()) {
+    CachedLayout c;
+    c.columns = parseTableLayout(layout, cellSep, rowSep);
+    for (const TableColumn& col : c.columns) c.width += col.width;
+    if (layouts_.size() > 64) layouts_.clear();
+    cached = layouts_.insert(layoutKey, std::move(c));
+  }
+  const double printable = pageWidth() - marginRight_ - marginLeft_;
+  int left = marginLeft_;
+  if (align_ == TextAlign::Center) left = qRound(marginLeft_ + (printable - cached->width) / 2);
+  else if (align_ == TextAlign::Right) left = pageWidth() - marginRight_ - cached->width;
+
+  const bool continues = append && table_ && table_->left == left && table_->width == cached->width;
+  if (!continues) {
+    table_ = std::make_unique<TableState>();
+    table_->columns = cached->columns;
+    table_->left = left;
+    table_->width = cached->width;
+    auto edges = std::make_shared<std::vector<int>>();
+    int x = left;
+    edges->push_back(x);
+    for (const TableColumn& col : table_->columns) edges->push_back(x += col.width);
+    table_->edges = std::move(edges);
+  }
+  table_->headingRows = splitTableRows(heading, cellSep, rowSep);
+  table_->headingShade = headingShade;
+  if (!append)
+    for (const QStringList& row : table_->headingRows) placeRow(row, headingShade, true);
+  for (const QStringList& row : splitTableRows(body, cellSep, rowSep)) placeRow(row, bodyShade, false);
+  x_ = marginLeft_;
+}
+
+void PrintDoc::placeRow(const QStringList& cells, const QColor& shade, bool heading) {
+  TableState& t = *table_;
+  const TextMeasure& m = currentMeasure();
+  const quint16 font = currentFontIndex();
+  const double lineH = m.lineHeight();
+
+  // The lines of every cell: "~" columns wrap, the others keep their first line.
+  std::vector<QStringList> lines(t.columns.size());
+  qsizetype most = 1;
+  for (size_t c = 0; c < t.columns.size(); ++c) {
+    const QString text = qsizetype(c) < cells.size() ? cells[qsizetype(c)] : QString();
+    const double inner = t.columns[c].width - 2 * kCellPadX;
+    if (t.columns[c].wrap && inner > 0) {
+      lines[c] = m.wrap(text, inner);
+    } else {
+      const qsizetype nl = text.indexOf(u'\n');
+      lines[c] = QStringList{nl < 0 ? text : text.left(nl)};
+    }
+    most = qMax(most, lines[c].size());
+  }
+  int rowH = qCeil(most * lineH) + 2 * kCellPadY;
+
+  if (overlay_ < 0 && y_ + rowH > pageBottom() && y_ > marginTop_) {
+    newPage();
+    if (!heading) {
+      // The heading rows stand again at the top of the new page.
+      const std::vector<QStringList> headingRows = t.headingRows;
+      for (const QStringList& row : headingRows) placeRow(row, t.headingShade, true);
+    }
+  }
+  if (overlay_ < 0 && y_ + rowH > pageBottom()) rowH = qMax(0, int(pageBottom() - y_));  // cut
+  const int top = qRound(y_);
+  const QRect rowRect(t.left, top, t.width, rowH);
+  PrintPage& page = target();
+  if (shade.isValid()) {
+    PagePrim s;
+    s.kind = PagePrim::Shade;
+    s.rect = rowRect;
+    s.color = shade.rgb();
+    page.prims.push_back(std::move(s));
+  }
+  PagePrim f;
+  f.kind = PagePrim::Frames;
+  f.rect = rowRect;
+  f.edges = t.edges;
+  page.prims.push_back(std::move(f));
+
+  for (size_t c = 0; c < t.columns.size(); ++c) {
+    const TableColumn& col = t.columns[c];
+    const int cellLeft = (*t.edges)[c];
+    const QRect inner(cellLeft + kCellPadX, top + kCellPadY, qMax(0, col.width - 2 * kCellPadX),
+                      qMax(0, rowH - 2 * kCellPadY));
+    double y = top + kCellPadY;
+    for (const QString& line : lines[c]) {
+      if (y + lineH > top + rowH - kCellPadY + 0.5 && y > top + kCellPadY) break;  // cut row
+      if (!line.isEmpty()) {
+        const double w = m.width(line);
+        double x = inner.left();
+        if (col.align == TextAlign::Center) x += (inner.width() - w) / 2;
+        else if (col.align == TextAlign::Right) x += inner.width() - w;
+        PagePrim p;
+        p.kind = PagePrim::Text;
+        p.font = font;
+        p.rect = QRect(qRound(x), qRound(y), qCeil(w), qCeil(lineH));
+        if (w > inner.width() + 0.5 || y + lineH > inner.bottom() + 1.5) {
+          p.clipped = true;
+          p.clip = inner;
+        }
+        p.text = line;
+        page.prims.push_back(std::move(p));
+      }
+      y += lineH;
+    }
+  }
+  y_ = top + rowH;
+}
+
+}  // namespace mat

@@ -1,0 +1,357 @@
+#include "report/report_window.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "app/clock.h"
+#include "app/error_report.h"
+#include "app/run_error.h"
+#include "app/values.h"
+#include "forms/flex_grid.h"
+#include "forms/screen_units.h"
+#include "platform/program_info.h"
+#include "report/page_render.h"
+#include "report/preview_view.h"
+#include "report/print_doc.h"
+#include "report/report_csv.h"
+#include "text/paths.h"
+#include "text/text_control.h"
+
+namespace mat {
+
+namespace {
+
+constexpr long kWindowBackColor = 0x800000;  // dark blue
+constexpr int kBarTwips = 600;
+constexpr int kAltZoomPercent = 80;
+constexpr int kTextAltZoomPercent = 45;
+
+QPushButton* barButton(QWidget* parent, const char16_t* name, const QString& text,
+                       const QString& tip = {}, QStyle::StandardPixmap icon = QStyle::SP_CustomBase) {
+  auto* b = new QPushButton(text, parent);
+  b->setObjectName(QString::fromUtf16(name));
+  if (!tip.isEmpty()) b->setToolTip(tip);
+  if (icon != QStyle::SP_CustomBase) b->setIcon(parent->style()->standardIcon(icon));
+  b->setAutoDefault(false);
+  return b;
+}
+
+bool chosenPath(const QString& name) { return name.contains(u'\\') || name.contains(u'/'); }
+
+}  // namespace
+
+QString qtFileFilter(const QString& filter) {
+  const QStringList parts = filter.split(u'|');
+  QStringList out;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    if (parts[i].isEmpty()) continue;
+    QString label = parts[i];
+    if (!label.contains(u'(')) label += QStringLiteral(" (") + parts[i + 1] + u')';
+    out << label;
+  }
+  return out.join(QStringLiteral(";;"));
+}
+
+ReportWindow::ReportWindow(QWidget* parent) : QDialog(parent) {
+  buildControls();
+  dlgFile = [this](const QString& filter, const QString& defaultName) {
+    const QString chosen = QFileDialog::getSaveFileName(this, QString(), defaultName, qtFileFilter(filter));
+    return chosen.isEmpty() ? defaultName : chosen;
+  };
+  printDialog = [this](QPrinter& printer, int& from, int& to) {
+    QPrintDialog dlg(&printer, this);
+    dlg.setOption(QAbstractPrintDialog::PrintPageRange);
+    dlg.setOption(QAbstractPrintDialog::PrintCurrentPage);
+    dlg.setMinMax(from, to);
+    dlg.setFromTo(from, to);
+    if (dlg.exec() != QDialog::Accepted) return false;
+    if (dlg.printRange() == QAbstractPrintDialog::PageRange) {
+      from = dlg.fromPage();
+      to = dlg.toPage();
+    } else if (dlg.printRange() == QAbstractPrintDialog::CurrentPage) {
+      from = to = vsp->previewPage();
+    }
+    return true;
+  };
+}
+
+ReportWindow::~ReportWindow() = default;
+
+void ReportWindow::buildControls() {
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  setAutoFillBackground(true);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, vbColor(kWindowBackColor));
+  setPalette(pal);
+
+  vsp = new PrintDoc(this);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+
+  vsFrame = new QFrame(this);
+  vsFrame->setObjectName(QStringLiteral("vsFrame"));
+  vsFrame->setFixedHeight(twipsToPx(kBarTwips));
+  vsFrame->setAutoFillBackground(true);
+  vsFrame->setPalette(QApplication::palette());
+  vsFrame->installEventFilter(this);
+  auto* bar = new QHBoxLayout(vsFrame);
+  bar->setContentsMargins(6, 4, 6, 4);
+  cmdSetupPrinter = barButton(vsFrame, u"cmdSetupPrinter", QStringLiteral("指定印表機"));
+  cmdFirst = barButton(vsFrame, u"cmdFirst", {}, QStringLiteral("第一頁"), QStyle::SP_MediaSkipBackward);
+  cmdPrevious = barButton(vsFrame, u"cmdPrevious", {}, QStringLiteral("上一頁"), QStyle::SP_MediaSeekBackward);
+  cmdNext = barButton(vsFrame, u"cmdNext", {}, QStringLiteral("下一頁"), QStyle::SP_MediaSeekForward);
+  cmdLast = barButton(vsFrame, u"cmdLast", {}, QStringLiteral("最後一頁"), QStyle::SP_MediaSkipForward);
+  lblPage = new QLabel(vsFrame);
+  lblPage->setObjectName(QStringLiteral("lblPage"));
+  lblPage->setMinimumWidth(twipsToPx(1500));
+  lblPage->setAlignment(Qt::AlignCenter);
+  cmdSaveDoc = barButton(vsFrame, u"cmdSaveDoc", QStringLiteral("存檔"));
+  cmdSavePdf = barButton(vsFrame, u"cmdSavePdf", QStringLiteral("存PDF"));
+  cmdPrintPage = barButton(vsFrame, u"cmdPrintPage", QStringLiteral("列印本頁"));
+  cmdPrint = barButton(vsFrame, u"cmdPrint", QStringLiteral("&P 列印"));
+  cmdExit = barButton(vsFrame, u"cmdExit", QStringLiteral("離開"));
+  for (QWidget* w : {static_cast<QWidget*>(cmdSetupPrinter), static_cast<QWidget*>(cmdFirst),
+                     static_cast<QWidget*>(cmdPrevious), static_cast<QWidget*>(cmdNext),
+                     static_cast<QWidget*>(cmdLast), static_cast<QWidget*>(lblPage),
+                     static_cast<QWidget*>(cmdSaveDoc), static_cast<QWidget*>(cmdSavePdf),
+                     static_cast<QWidget*>(cmdPrintPage), static_cast<QWidget*>(cmdPrint)})
+    bar->addWidget(w);
+  bar->addStretch(1);
+  bar->addWidget(cmdExit);
+  cmdSaveDoc->hide();
+  outer->addWidget(vsFrame);
+
+  elaMin = new QWidget(this);
+  elaMin->setObjectName(QStringLiteral("elaMin"));
+  auto* minLayout = new QVBoxLayout(elaMin);
+  minLayout->setContentsMargins(0, 0, 0, 0);
+  vspView = new PreviewView(elaMin);
+  vspView->setDocument(vsp);
+  minLayout->addWidget(vspView);
+  outer->addWidget(elaMin, 1);
+
+  fgList = new FlexGrid(this);
+  fgList->setObjectName(QStringLiteral("fgList"));
+  fgList->hide();
+  fgList->setRedraw(false);
+  fgList->setFixedRows(0);
+  fgList->setFixedCols(0);
+
+  connect(vsp, &PrintDoc::endDocument, this, [this] { stampPages(); });
+  connect(vsp, &PrintDoc::previewChanged, this, &ReportWindow::updatePageLabel);
+  connect(cmdFirst, &QPushButton::clicked, this, &ReportWindow::cmdFirst_Click);
+  connect(cmdPrevious, &QPushButton::clicked, this, &ReportWindow::cmdPrevious_Click);
+  connect(cmdNext, &QPushButton::clicked, this, &ReportWindow::cmdNext_Click);
+  connect(cmdLast, &QPushButton::clicked, this, &ReportWindow::cmdLast_Click);
+  connect(cmdPrint, &QPushButton::clicked, this, &ReportWindow::cmdPrint_Click);
+  connect(cmdPrintPage, &QPushButton::clicked, this, &ReportWindow::cmdPrintPage_Click);
+  connect(cmdSetupPrinter, &QPushButton::clicked, this, &ReportWindow::cmdSetupPrinter_Click);
+  connect(cmdSaveDoc, &QPushButton::clicked, this, &ReportWindow::cmdSaveDoc_Click);
+  connect(cmdSavePdf, &QPushButton::clicked, this, &ReportWindow::cmdSavePdf_Click);
+  connect(cmdExit, &QPushButton::clicked, this, &ReportWindow::hide);
+  updatePageLabel();
+}
+
+void ReportWindow::applyPageSetup() {
+  vsp->setPreviewPage(1);
+  vsp->setTableSeparators(QStringLiteral("#;"));
+  vsp->setMarginTop(1200);
+  vsp->setMarginBottom(1000);
+  vsp->setFontName(QStringLiteral("標楷體"));
+  vsp->setFontSize(10);
+  vsp->setZoomWholePage(true);
+  vsp->setZoomPercent(kAltZoomPercent);
+}
+
+void ReportWindow::Form_Load() {
+  guardedSub(QStringLiteral("frmPrintSign_Form_Load"), ShowRunError, [&] {
+    setWindowTitle(QStringLiteral("報表預覽畫面"));
+    applyPageSetup();
+  });
+}
+
+void ReportWindow::ResetPage(std::optional<int> pvFGCols) {
+  guardedSub(QStringLiteral("frmPrintSign_ResetPage"), LogRunError, [&] {
+    applyPageSetup();
+    vsp->setFontBold(false);
+    vsp->setTextAlign(TextAlign::Left);
+    cellSep_ = vsp->cellSeparator();
+    rowSep_ = vsp->rowSeparator();
+    if (pvFGCols) {
+      if (*pvFGCols < 0) throw RunError(380, QStringLiteral("Invalid property value"));
+      fgList->setCols(*pvFGCols);
+      cmdSaveDoc->setVisible(true);
+    } else {
+      fgList->setCols(100);
+      cmdSaveDoc->setVisible(false);
+    }
+    fgList->setRows(0);
+  });
+}
+
+QVariant ReportWindow::AddFGLine(const QString& pvLine) {
+  guardedSub(QStringLiteral("frmPrintSign_AddFGLine"), ShowRunError, [&] {
+    cellSep_ = vsp->cellSeparator();
+    rowSep_ = vsp->rowSeparator();
+    QString line = pvLine;
+    if (!line.isEmpty() && line.back() == rowSep_) line.chop(1);
+    QStringList cells = line.split(cellSep_);
+    std::vector<QString> row(std::make_move_iterator(cells.begin()), std::make_move_iterator(cells.end()));
+    fgList->appendRow(std::move(row));
+  });
+  return {};
+}
+
+QVariant ReportWindow::SaveCSV(const QString& pvPath, const std::optional<QString>& pvFileName) {
+  guardedSub(QStringLiteral("frmPrintSign_SaveCSV"), ShowRunError, [&] {
+    if (!IsDir(pvPath)) return;
+    const QString name = pvFileName ? *pvFileName : fvHeader;
+    if (name.isEmpty()) return;
+    const QString file = AddEndChar(pvPath, QStringLiteral("\\")) + name + QStringLiteral(".CSV");
+    writeKeptLinesCsv(*fgList, fsPath(file));
+  });
+  return {};
+}
+
+void ReportWindow::PrintTXT(const TextControl& pTxtCtrl, const std::optional<QString>& pvPaperType) {
+  guardedSub(QStringLiteral("PrintTXT"), ShowRunError, [&] {
+    vsp->setOrientation(pvPaperType && *pvPaperType == QLatin1String("Landscape") ? PrintDoc::Landscape
+                                                                                 : PrintDoc::Portrait);
+    vsp->setZoomPercent(kTextAltZoomPercent);
+    vsp->setMarginLeft(1200);
+    vsp->setMarginRight(1200);
+    vsp->setFontSize(9);
+    vsp->startDoc();
+    vsp->text(pTxtCtrl.text());
+    vsp->endDoc();
+    showReport();
+  });
+}
+
+QPrinter& ReportWindow::printer() {
+  if (!printer_) printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  return *printer_;
+}
+
+void ReportWindow::cmdPrint_Click() {
+  runSteps(QStringLiteral("cmdPrint_Click"),
+           {[&] { cmdPrint->setEnabled(false); },
+            [&] { setCursor(Qt::WaitCursor); },
+            [&] { printPages(*vsp, printer(), 1, vsp->pageCount()); },
+            [&] { cmdPrint->setEnabled(true); },
+            [&] { unsetCursor(); }});
+}
+
+void ReportWindow::cmdPrintPage_Click() {
+  guardedSub(QStringLiteral("cmdPrintPage_Click"), ShowRunError, [&] {
+    printPages(*vsp, printer(), vsp->previewPage(), vsp->previewPage());
+  });
+}
+
+void ReportWindow::cmdSetupPrinter_Click() {
+  guardedSub(QStringLiteral("cmdSetupPrinter_Click"), ShowRunError, [&] {
+    if (vsp->pageCount() == 0) return;
+    int from = 1;
+    int to = vsp->pageCount();
+    if (!printDialog(printer(), from, to)) return;
+    printPages(*vsp, printer(), from, to);
+  });
+}
+
+void ReportWindow::cmdFirst_Click() {
+  runSteps(QStringLiteral("cmdFirst_Click"), {[&] { vsp->setPreviewPage(1); }});
+}
+
+void ReportWindow::cmdPrevious_Click() {
+  runSteps(QStringLiteral("cmdPrevious_Click"), {[&] {
+             if (vsp->previewPage() > 1) vsp->setPreviewPage(vsp->previewPage() - 1);
+           }});
+}
+
+void ReportWindow::cmdNext_Click() {
+  runSteps(QStringLiteral("cmdNext_Click"), {[&] {
+             if (vsp->previewPage() < vsp->pageCount()) vsp->setPreviewPage(vsp->previewPage() + 1);
+           }});
+}
+
+void ReportWindow::cmdLast_Click() {
+  runSteps(QStringLiteral("cmdLast_Click"), {[&] { vsp->setPreviewPage(vsp->pageCount()); }});
+}
+
+QString ReportWindow::defaultFileName() const {
+  return fvHeader.isEmpty() ? programName() + QStringLiteral("報表輸出") : fvHeader;
+}
+
+void ReportWindow::cmdSaveDoc_Click() {
+  guardedSub(QStringLiteral("frmPrintSign_cmdSaveDoc_Click"), ShowRunError, [&] {
+    const QString name = dlgFile(QStringLiteral("csv檔案(*.csv)|*.csv|所有檔案|*.*|"), defaultFileName());
+    if (!chosenPath(name)) return;  // cancelled: the default name came back
+    writeKeptLinesCsv(*fgList, fsPath(name));
+  });
+}
+
+void ReportWindow::cmdSavePdf_Click() {
+  guardedSub(QStringLiteral("frmPrintSign_cmdSavePdf_Click"), ShowRunError, [&] {
+    QString name = dlgFile(QStringLiteral("PDF檔案(*.pdf)|*.pdf|所有檔案|*.*|"), defaultFileName());
+    if (!chosenPath(name)) return;
+    if (GetFileExt(name).isEmpty()) name += QStringLiteral(".pdf");
+    writePdf(*vsp, fsPath(name));
+  });
+}
+
+void ReportWindow::showReport() {
+  showMaximized();
+  raise();
+  activateWindow();
+}
+
+void ReportWindow::showReportModal() {
+  setWindowState(windowState() | Qt::WindowMaximized);
+  exec();
+}
+
+void ReportWindow::reject() { hide(); }
+
+void ReportWindow::updatePageLabel() {
+  lblPage->setText(QStringLiteral("第 %1 / %2 頁").arg(vsp->pageCount() ? vsp->previewPage() : 0).arg(vsp->pageCount()));
+}
+
+void ReportWindow::keyPressEvent(QKeyEvent* e) {
+  switch (e->key()) {
+    case Qt::Key_PageUp: cmdPrevious_Click(); return;
+    case Qt::Key_PageDown: cmdNext_Click(); return;
+    case Qt::Key_Home: cmdFirst_Click(); return;
+    case Qt::Key_End: cmdLast_Click(); return;
+    default: QDialog::keyPressEvent(e);
+  }
+}
+
+bool ReportWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == vsFrame && event->type() == QEvent::MouseButtonRelease &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+      vsFrame->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
+    vsp->setZoomWholePage(!vsp->zoomWholePage());
+    return true;
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+QString ReportWindow::printTimeText() {
+  return QStringLiteral("列印時間: ") + dateValueText(nowLocal());
+}
+
+QString ReportWindow::pageNumberText(int page, int count) {
+  return QStringLiteral("頁次:") + QString::number(page) + u'/' + QString::number(count);
+}
+
+}  // namespace mat

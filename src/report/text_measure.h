@@ -1,0 +1,45 @@
+#pragma once
+// Fonts and text measures of report pages. Pages are laid out in twips; a report font is
+// made with a pixel size equal to its height in twips (points × 20), without hinting or
+// kerning, so the advances measured here are the ones every renderer (screen, printer,
+// PDF) draws when it scales one twip to its own device units.
+#include <QFont>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace mat {
+
+// The report font of a family name, size in points and weight. The suite's family names
+// (標楷體, 新細明體) reach the installed families through the suite's font substitutions.
+QFont reportFont(const QString& family, double points, bool bold);
+
+// Advances and line breaking of one report font, cached per character.
+class TextMeasure {
+ public:
+  explicit TextMeasure(const QFont& font);
+
+  double lineHeight() const { return lineHeight_; }
+  double ascent() const { return ascent_; }
+  double width(const QString& text) const;
+
+  // The lines of text within maxWidth twips: hard line breaks ("\n", "\r\n") always end a
+  // line; a line that is too long breaks after its last blank, or between characters when
+  // it has none (Chinese text). A single character wider than maxWidth stands alone.
+  QStringList wrap(const QString& text, double maxWidth) const;
+
+  // The cached measure of a font (one per family, size and weight).
+  static const TextMeasure& of(const QFont& font);
+
+ private:
+  double advance(QChar c) const;
+
+  QFont font_;
+  double lineHeight_ = 0;
+  double ascent_ = 0;
+  mutable QHash<char16_t, double> advances_;
+};
+
+}  // namespace mat
