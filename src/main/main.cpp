@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "forms/suite_fonts.h"
+#include "material/batch_report.h"
 #include "material/fm_mat318.h"
 #include "material/start.h"
 #include "platform/qt/qt_translations.h"
@@ -10,6 +11,8 @@
 #include "platform/ui_services.h"
 
 int main(int argc, char** argv) {
+  // The material list written to a file, without a window (scheduled runs).
+  if (mat::isBatchRun(argc, argv)) return mat::runBatchReport(argc, argv);
   QApplication app(argc, argv);
   static mat::QtUi qtUi;
   mat::setUi(&qtUi);
