@@ -7,6 +7,8 @@
 #include <QPrinter>
 #include <QSaveFile>
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QRawFont>
 
 #include <functional>
 
@@ -37,6 +39,46 @@ void paintPages(const PrintDoc& doc, QPainter& painter, int from, int to,
   }
 }
 
+// Draws a text run as glyphs of the font itself when it has every glyph: no shaping per
+// run, which is what makes thousands of pages quick to write. Text with a character the
+// font lacks goes through the painter's text layout, which finds a fallback font.
+class GlyphPainter {
+ public:
+  void setFont(const QFont& font) {
+    raw_ = QRawFont::fromFont(font);
+  }
+  void draw(QPainter& painter, const QPointF& baseline, const QString& text) {
+    if (raw_.isValid()) {
+      indexes_ = raw_.glyphIndexesForString(text);
+      bool complete = indexes_.size() == text.size();
+      for (qsizetype i = 0; complete && i < indexes_.size(); ++i)
+        complete = indexes_[i] != 0 || text[i].isSpace();
+      if (complete) {
+        advances_ = raw_.advancesForGlyphIndexes(indexes_);
+        positions_.resize(indexes_.size());
+        double x = 0;
+        for (qsizetype i = 0; i < indexes_.size(); ++i) {
+          positions_[i] = QPointF(x, 0);
+          x += advances_[i].x();
+        }
+        QGlyphRun run;
+        run.setRawFont(raw_);
+        run.setGlyphIndexes(indexes_);
+        run.setPositions(positions_);
+        painter.drawGlyphRun(baseline, run);
+        return;
+      }
+    }
+    painter.drawText(baseline, text);
+  }
+
+ private:
+  QRawFont raw_;
+  QList<quint32> indexes_;
+  QList<QPointF> advances_;
+  QList<QPointF> positions_;
+};
+
 }  // namespace
 
 void beginTwips(QPainter& painter, double dpiX, double dpiY) {
@@ -49,6 +91,8 @@ void paintPage(const PrintDoc& doc, int page, QPainter& painter, bool withPaper)
   const auto& fonts = doc.fonts();
   int currentFont = -1;
   double ascent = 0;
+  GlyphPainter glyphs;
+  QList<QLine> lines;
   QPen framePen(Qt::black);
   framePen.setWidth(kFrameTwips);
   painter.setPen(Qt::black);
@@ -58,11 +102,13 @@ void paintPage(const PrintDoc& doc, int page, QPainter& painter, bool withPaper)
         painter.fillRect(p.rect, QColor::fromRgb(p.color));
         break;
       case PagePrim::Frames: {
-        painter.setPen(framePen);
         const QRect& r = p.rect;
-        painter.drawLine(r.left(), r.top(), r.left() + r.width(), r.top());
-        painter.drawLine(r.left(), r.top() + r.height(), r.left() + r.width(), r.top() + r.height());
-        for (int x : *p.edges) painter.drawLine(x, r.top(), x, r.top() + r.height());
+        lines.clear();
+        lines.append(QLine(r.left(), r.top(), r.left() + r.width(), r.top()));
+        lines.append(QLine(r.left(), r.top() + r.height(), r.left() + r.width(), r.top() + r.height()));
+        for (int x : *p.edges) lines.append(QLine(x, r.top(), x, r.top() + r.height()));
+        painter.setPen(framePen);
+        painter.drawLines(lines);
         painter.setPen(Qt::black);
         break;
       }
@@ -74,13 +120,14 @@ void paintPage(const PrintDoc& doc, int page, QPainter& painter, bool withPaper)
         if (p.font != currentFont && p.font < fonts.size()) {
           painter.setFont(fonts[p.font]);
           ascent = QFontMetricsF(fonts[p.font]).ascent();
+          glyphs.setFont(fonts[p.font]);
           currentFont = p.font;
         }
         if (p.clipped) {
           painter.save();
           painter.setClipRect(p.clip, Qt::IntersectClip);
         }
-        painter.drawText(QPointF(p.rect.left(), p.rect.top() + ascent), p.text);
+        glyphs.draw(painter, QPointF(p.rect.left(), p.rect.top() + ascent), p.text);
         if (p.clipped) painter.restore();
         break;
       }
