@@ -1,0 +1,185 @@
+// The demo tool run as a user runs it: a suite tree in a folder, the login hand-over in
+// the settings store and the program started on the tree. The program here is a small
+// script standing in for MAT318 that notes each start, so the tests see what the tool
+// starts without opening a window.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "app/values.h"
+#include "db/client.h"
+#include "platform/settings_store.h"
+
+namespace mat {
+namespace {
+
+class DemoTool : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(tmp.isValid());
+    DeleteSetting(QStringLiteral("SYS"));
+    DeleteSetting(QStringLiteral("OX_FEN"));
+    QFile fake(program());
+    ASSERT_TRUE(fake.open(QIODevice::WriteOnly));
+    fake.write("#!/bin/sh\necho \"started $0\" >> \"$MAT318_FAKE_STARTS\"\n");
+    fake.close();
+    fake.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  }
+
+  QString program() const { return tmp.filePath(QStringLiteral("fake-MAT318")); }
+  QString tree() const { return tmp.filePath(QStringLiteral("suite")); }
+  QString startsFile() const { return tmp.filePath(QStringLiteral("starts")); }
+  QStringList starts() const {
+    QFile f(startsFile());
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+  }
+  QString handedOverUser() const {
+    return GetSetting(QStringLiteral("SYS"), QStringLiteral("OX"), QStringLiteral("UserID"));
+  }
+
+  // Runs the tool with args; display: the X display the run sees (nullptr: none at all,
+  // as on a machine without a desktop). Returns the exit code, -1 for a crash.
+  int run(const QStringList& args, const char* display = "offscreen") {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("MAT318_EXE"), program());
+    env.insert(QStringLiteral("MAT318_FAKE_STARTS"), startsFile());
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE"})
+      env.remove(QString::fromLatin1(name));
+    if (display) env.insert(QStringLiteral("QT_QPA_PLATFORM"), QString::fromLatin1(display));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QString::fromUtf8(MAT318_DEMO_TOOL), args);
+    if (!p.waitForFinished(120000)) return -2;
+    err = QString::fromUtf8(p.readAllStandardError());
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  }
+
+  // The business database of the tree on the SQLite default.
+  std::shared_ptr<Connection> business() const {
+    auto c = std::make_shared<Connection>();
+    c->Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + tree() +
+            QStringLiteral("/DAT/MAT318.MDB;"));
+    return c;
+  }
+  QString scalar(const QString& sql) const {
+    return valueText(business()->Execute(sql)->Fields(0).Value());
+  }
+  // A material the user added, which only the first build knows nothing about.
+  void addUserMaterial() const {
+    business()->Execute(QStringLiteral("INSERT INTO STK (STKNo, STKName) VALUES ('USER-1', 'kept')"));
+  }
+  QString userMaterial() const {
+    return scalar(QStringLiteral("SELECT count(*) FROM STK WHERE STKNo = 'USER-1'"));
+  }
+
+  QTemporaryDir tmp;
+  QString err;
+};
+
+// Without a display the tool says so before it writes anything: no tree, no hand-over
+// that a later start would pick up, nothing started.
+TEST_F(DemoTool, WithoutADisplayNothingIsWrittenOrStarted) {
+  const QStringList runs[] = {
+      {"--materials", "5", tree()},
+      {"--handover-only", tree()},
+  };
+  for (const QStringList& args : runs) {
+    SCOPED_TRACE(args.join(u' ').toStdString());
+    EXPECT_EQ(run(args, nullptr), 1);
+    EXPECT_TRUE(err.contains(QStringLiteral("MAT318 needs a graphical display (DISPLAY is not set)")))
+        << err.toStdString();
+    EXPECT_FALSE(QDir(tree()).exists());
+    EXPECT_EQ(handedOverUser(), QString());
+    EXPECT_EQ(starts(), QStringList());
+  }
+  // Preparing the tree for a later start needs no display.
+  EXPECT_EQ(run({"--materials", "5", "--no-start", tree()}, nullptr), 0) << err.toStdString();
+  EXPECT_TRUE(QFile::exists(tree() + QStringLiteral("/EXE/MAT318")));
+  EXPECT_EQ(handedOverUser(), QStringLiteral("ADMIN"));
+  EXPECT_EQ(starts(), QStringList());
+}
+
+// A second run starts the program on the tree it finds, data and all; only --rebuild
+// builds it anew. The other options keep their meaning on a kept tree.
+TEST_F(DemoTool, SecondRunKeepsTheTreeAndItsDataAndOnlyStarts) {
+  ASSERT_EQ(run({"--materials", "5", tree()}), 0) << err.toStdString();
+  EXPECT_TRUE(err.contains(QStringLiteral("suite tree ready"))) << err.toStdString();
+  const QString stkBefore = scalar(QStringLiteral("SELECT count(*) FROM STK"));
+  addUserMaterial();
+  QFile log(tree() + QStringLiteral("/LOG/MAT318.LOG"));
+  ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+  log.write("what the first copy wrote\r\n");
+  log.close();
+
+  ASSERT_EQ(run({"--materials", "9", "--user", "CLERK", tree()}), 0) << err.toStdString();
+  EXPECT_TRUE(err.contains(QStringLiteral("suite tree kept"))) << err.toStdString();
+  EXPECT_TRUE(err.contains(QStringLiteral("--materials applies only when the tree is built")));
+  EXPECT_EQ(userMaterial(), QStringLiteral("1"));
+  EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM STK")).toInt(), stkBefore.toInt() + 1);
+  EXPECT_EQ(QFileInfo(log.fileName()).size(), 27);
+  EXPECT_EQ(handedOverUser(), QStringLiteral("CLERK"));
+  const QString started = QStringLiteral("started ") + tree() + QStringLiteral("/EXE/MAT318");
+  EXPECT_EQ(starts(), QStringList({started, started}));
+
+  DeleteSetting(QStringLiteral("SYS"));
+  ASSERT_EQ(run({"--handover-only", "--no-start", tree()}), 0) << err.toStdString();
+  EXPECT_EQ(handedOverUser(), QStringLiteral("ADMIN"));
+  EXPECT_EQ(starts().size(), 2);
+
+  ASSERT_EQ(run({"--rebuild", "--materials", "7", "--no-start", tree()}), 0) << err.toStdString();
+  EXPECT_EQ(userMaterial(), QStringLiteral("0"));
+  EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM STK")), QStringLiteral("7"));
+  EXPECT_EQ(starts().size(), 2);
+}
+
+// While a copy of the program runs on the tree, --rebuild is refused and nothing of the
+// tree changes; a plain run starts no second copy and hands nothing over.
+TEST_F(DemoTool, RebuildIsRefusedWhileACopyRunsOnTheTree) {
+  ASSERT_EQ(run({"--materials", "5", "--no-start", tree()}), 0) << err.toStdString();
+  addUserMaterial();
+  // A long-running program in the place of the tree's MAT318.
+  const QString exe = tree() + QStringLiteral("/EXE/MAT318");
+  ASSERT_TRUE(QFile::remove(exe));
+  ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), exe));
+  QProcess copy;
+  copy.start(exe, {QStringLiteral("60")});
+  ASSERT_TRUE(copy.waitForStarted());
+  const QString pid = QString::number(copy.processId());
+  DeleteSetting(QStringLiteral("SYS"));
+
+  EXPECT_EQ(run({"--rebuild", tree()}), 1);
+  EXPECT_TRUE(err.contains(QStringLiteral("(process ") + pid + u')')) << err.toStdString();
+  EXPECT_EQ(userMaterial(), QStringLiteral("1"));
+  EXPECT_EQ(handedOverUser(), QString());
+
+  EXPECT_EQ(run({tree()}), 0);
+  EXPECT_TRUE(err.contains(QStringLiteral("already runs"))) << err.toStdString();
+  EXPECT_EQ(handedOverUser(), QString());
+  EXPECT_EQ(starts(), QStringList());
+
+  copy.kill();
+  copy.waitForFinished();
+  QFile::remove(exe);
+  ASSERT_TRUE(QFile::copy(program(), exe));
+  ASSERT_EQ(run({"--rebuild", "--no-start", tree()}), 0) << err.toStdString();
+  EXPECT_EQ(userMaterial(), QStringLiteral("0"));
+}
+
+// A tree missing some of its parts is not built over: its data stays until --rebuild.
+TEST_F(DemoTool, IncompleteTreeIsLeftAlone) {
+  ASSERT_EQ(run({"--materials", "5", "--no-start", tree()}), 0) << err.toStdString();
+  addUserMaterial();
+  ASSERT_TRUE(QFile::remove(tree() + QStringLiteral("/DAT/OXMSG.MDB")));
+  EXPECT_EQ(run({tree()}), 1);
+  EXPECT_TRUE(err.contains(QStringLiteral("incomplete (missing DAT/OXMSG.MDB)"))) << err.toStdString();
+  EXPECT_EQ(userMaterial(), QStringLiteral("1"));
+  EXPECT_EQ(starts(), QStringList());
+}
+
+}  // namespace
+}  // namespace mat
