@@ -1,5 +1,7 @@
 #include "app/clock.h"
 
+#include "platform/program_state.h"
+
 namespace mat {
 namespace {
 
@@ -7,6 +9,8 @@ std::optional<QDateTime>& fixedNow() {
   static std::optional<QDateTime> fixed;
   return fixed;
 }
+
+const StateReset resetClock([] { fixedNow().reset(); });
 
 }  // namespace
 

@@ -1,13 +1,20 @@
 #include "app/globals.h"
 
-namespace mat {
+#include "platform/program_state.h"
 
-void resetGlobals() {
+namespace mat {
+namespace {
+
+const StateReset resetSettings([] {
   for (QString* g : {&gvIniFile, &gvLogFile, &gvErrFile, &gvCustName, &gvCorpName, &gvCalendar,
                      &gvDateSep, &gvLogoFile, &gvComputerName, &gvAmtFmt, &gvUserID, &gvGrpID,
                      &gvMenuCntStr, &gvCntStr, &gvDBPwd, &gvDBType, &gvNowFunc, &gvWildcard,
                      &gvDateQuote, &gvNewRNoSQL, &gvSQL, &gvPrompt})
     g->clear();
-}
+});
+
+}  // namespace
+
+void resetGlobals() { resetProgramState(); }
 
 }  // namespace mat

@@ -1,8 +1,9 @@
 #pragma once
 // Program-wide settings and scratch texts. Set by InitGlobal, the connection set-up and
-// the rights check; read everywhere. Tests put them back with resetGlobals().
+// the rights check; read everywhere.
 // Database handles (gvCnt ...) live in db/db_globals.h, the login's department rights
-// with the rights layer.
+// with the rights layer; every layer registers its own state with platform/program_state.h
+// and resetGlobals() puts all of it back.
 #include <QString>
 
 namespace mat {
@@ -37,7 +38,10 @@ inline QString gvNewRNoSQL;
 inline QString gvSQL;
 inline QString gvPrompt;
 
-// Puts every global of this header back to its empty start value.
+// Puts all program-wide state back to its start value: the globals of this header and
+// whatever the other layers registered (database handles, the current error, the fixed
+// clock, windows kept for the run, the installed Ui services, hooks set by tests). The
+// one reset the tests use.
 void resetGlobals();
 
 }  // namespace mat

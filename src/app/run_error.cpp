@@ -1,6 +1,7 @@
 #include "app/run_error.h"
 
 #include "app/error_report.h"
+#include "platform/program_state.h"
 #include "platform/ui_services.h"
 
 namespace mat {
@@ -9,6 +10,10 @@ ErrInfo& Err() {
   static ErrInfo current;
   return current;
 }
+
+namespace {
+const StateReset resetErr([] { Err().clear(); });
+}  // namespace
 
 void setErrFromCurrentException() {
   ErrInfo& e = Err();

@@ -53,14 +53,6 @@ void put(T* out, const T& value) {
 
 }  // namespace
 
-void resetBusinessGlobals() {
-  gvZMTCntStr.clear();
-  gvAvgPriceMethod.clear();
-  gvUserDeptNo.clear();
-  gvDefDeptNo.clear();
-  gvCustAppID.clear();
-}
-
 void InitLUMO() {
   guardedSub(QStringLiteral("bmLUMO_InitLUMO"), ShowRunError, [] {
     QString value;

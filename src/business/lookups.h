@@ -14,6 +14,7 @@
 #include <QString>
 
 #include "business/currency.h"
+#include "platform/program_state.h"
 
 namespace mat {
 
@@ -25,8 +26,11 @@ inline QString gvDefDeptNo;       // its first three characters
 inline QString gvCustAppID;       // parameter "CUSTAPP", upper-cased
 // gvZMTCnt, the ZMT connection itself, lives with the other handles in db/db_globals.h.
 
-// Puts the five variables above back to empty text (tests).
-void resetBusinessGlobals();
+// Defined here so that every file that can touch them registers their reset.
+inline const StateReset resetBusinessGlobals([] {
+  for (QString* g : {&gvZMTCntStr, &gvAvgPriceMethod, &gvUserDeptNo, &gvDefDeptNo, &gvCustAppID})
+    g->clear();
+});
 
 // Loads the variables above from the system parameters and the per-user settings store.
 // Failures: ShowRunError "bmLUMO_InitLUMO"; variables of the remaining steps keep their

@@ -3,6 +3,8 @@
 // the message catalogue keeps its own connection and prepared query for the whole run.
 #include <memory>
 
+#include "platform/program_state.h"
+
 namespace mat {
 
 class Connection;
@@ -14,5 +16,14 @@ inline std::shared_ptr<Connection> gvMsgCnt;  // the message catalogue OXMSG.MDB
 inline std::shared_ptr<Command> gvMsgCmd;     // its prepared lookup query
 inline std::shared_ptr<Recordset> gvMsgRst;   // the last lookup's rows
 inline std::shared_ptr<Connection> gvZMTCnt;  // the second business database (ZMTCntStr)
+
+// Defined here so that every file that can touch the handles registers their reset.
+inline const StateReset resetDbGlobals([] {
+  gvMsgRst.reset();
+  gvMsgCmd.reset();
+  gvMsgCnt.reset();
+  gvZMTCnt.reset();
+  gvCnt.reset();
+});
 
 }  // namespace mat

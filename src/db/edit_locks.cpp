@@ -8,6 +8,7 @@
 #include "db/connect.h"
 #include "db/db_globals.h"
 #include "db/msg_catalog.h"
+#include "platform/program_state.h"
 #include "platform/ui_services.h"
 #include "text/sql_text.h"
 
@@ -32,6 +33,7 @@ std::function<void()>& lookedHook() {
   static std::function<void()> hook;
   return hook;
 }
+const StateReset resetLookedHook([] { lookedHook() = nullptr; });
 
 QString setLock(const QString& table, const QString& holderLiteral) {
   return QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + QStringLiteral(" EditInfo = ") +

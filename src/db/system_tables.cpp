@@ -8,6 +8,7 @@
 #include "db/client.h"
 #include "db/connect.h"
 #include "db/db_globals.h"
+#include "platform/program_state.h"
 #include "text/sql_text.h"
 
 namespace mat {
@@ -18,6 +19,7 @@ std::function<void()>& lockedHook() {
   static std::function<void()> hook;
   return hook;
 }
+const StateReset resetLockedHook([] { lockedHook() = nullptr; });
 
 bool isPostgres() { return gvDBType == u"PG_SQL"; }
 

@@ -11,6 +11,7 @@
 #include "forms/form_conventions.h"
 #include "forms/grid_loading.h"
 #include "forms/screen_units.h"
+#include "platform/program_state.h"
 
 namespace mat {
 
@@ -20,6 +21,7 @@ QPointer<frmCode>& loadedCode() {
   static QPointer<frmCode> form;
   return form;
 }
+const StateReset unloadCode([] { delete loadedCode().data(); });
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include "forms/flex_grid.h"
 #include "forms/form_conventions.h"
 #include "forms/screen_units.h"
+#include "platform/program_state.h"
 #include "text/dates.h"
 
 namespace mat {
@@ -48,8 +49,16 @@ void colourLabel(QLabel* l, const QColor& text, const QColor& back) {
 
 }  // namespace
 
-frmFgDate& frmFgDate::instance() {
+namespace {
+QPointer<frmFgDate>& loadedFgDate() {
   static QPointer<frmFgDate> form;
+  return form;
+}
+const StateReset unloadFgDate([] { delete loadedFgDate().data(); });
+}  // namespace
+
+frmFgDate& frmFgDate::instance() {
+  QPointer<frmFgDate>& form = loadedFgDate();
   if (!form) form = new frmFgDate();
   return *form;
 }

@@ -3,9 +3,17 @@
 #include "app/error_report.h"
 #include "app/globals.h"
 #include "app/run_error.h"
+#include "material/fm_mat318.h"
+#include "platform/program_state.h"
 #include "platform/ui_services.h"
 
 namespace mat {
+namespace {
+const StateReset closeMainForm([] {
+  delete gvMainForm;
+  gvMainForm = nullptr;
+});
+}  // namespace
 
 void Main(const StartSteps& s) {
   const CopyCheck copy = s.anotherCopyRunning ? s.anotherCopyRunning() : CopyCheck{};

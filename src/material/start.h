@@ -13,7 +13,8 @@ namespace mat {
 
 class fmMAT318;
 
-// The query form the program shows; created by Main, never replaced.
+// The query form the program shows; created by Main, never replaced while the program
+// runs (resetGlobals() closes it).
 inline fmMAT318* gvMainForm = nullptr;
 
 // What the single-copy check of step 1 found.

@@ -8,17 +8,27 @@
 #include "material/fm_mat318.h"
 #include "material/start.h"
 #include "platform/program_info.h"
+#include "platform/program_state.h"
 #include "platform/single_instance.h"
 #include "rights/run_rights.h"
 
 namespace mat {
+namespace {
+
+// Held for the whole run; the system releases it when the process ends.
+std::unique_ptr<SingleInstance>& copyLock() {
+  static std::unique_ptr<SingleInstance> lock;
+  return lock;
+}
+const StateReset releaseCopyLock([] { copyLock().reset(); });
+
+}  // namespace
 
 StartSteps realStartSteps() {
   StartSteps s;
   s.progId = programName();
   s.anotherCopyRunning = [] {
-    // Held for the whole run; the system releases it when the process ends.
-    static std::unique_ptr<SingleInstance> lock;
+    std::unique_ptr<SingleInstance>& lock = copyLock();
     lock = std::make_unique<SingleInstance>(programName());
     return CopyCheck{lock->anotherRunning(), lock->skippedReason()};
   };

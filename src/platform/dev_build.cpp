@@ -1,5 +1,7 @@
 #include "platform/dev_build.h"
 
+#include "platform/program_state.h"
+
 namespace mat {
 namespace {
 #ifdef MAT318_DEV_BUILD
@@ -8,6 +10,7 @@ constexpr bool kDevBuild = true;
 constexpr bool kDevBuild = false;
 #endif
 bool g_devRun = kDevBuild;
+const StateReset resetDevRun([] { g_devRun = kDevBuild; });
 }  // namespace
 
 bool isDevelopmentBuild() { return kDevBuild; }

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include "platform/program_state.h"
+
 namespace mat {
 namespace {
 
@@ -10,6 +12,8 @@ QString& overridePath() {
   static QString path;
   return path;
 }
+
+const StateReset resetPath([] { overridePath().clear(); });
 
 QFileInfo executable() {
   if (!overridePath().isEmpty()) return QFileInfo(overridePath());

@@ -1,5 +1,6 @@
 #include "platform/ui_services.h"
 
+#include "platform/program_state.h"
 #include "platform/test_ui.h"
 
 namespace mat {
@@ -13,6 +14,7 @@ class HeadlessUi : public RecordingUi {
 };
 
 UiServices* g_ui = nullptr;
+const StateReset resetUi([] { g_ui = nullptr; });
 
 }  // namespace
 

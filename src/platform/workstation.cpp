@@ -5,9 +5,15 @@
 
 #include <vector>
 
+#include "platform/program_state.h"
+
 namespace mat {
 namespace {
 std::optional<QString> g_login, g_computer;
+const StateReset resetNames([] {
+  g_login.reset();
+  g_computer.reset();
+});
 }  // namespace
 
 QString loginName() {

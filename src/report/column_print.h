@@ -8,12 +8,15 @@
 
 #include <optional>
 
+#include "platform/program_state.h"
+
 namespace mat {
 
 class FlexGrid;
 
 // The default title of PrintReportSign; empty unless a program of the suite fills it.
 inline QString gvRptTitle;
+inline const StateReset resetRptTitle([] { gvRptTitle.clear(); });
 
 // "超過紙張長度，請減少列印欄位或改變欄位寬度"
 inline constexpr const char16_t* kTooWideMessage = u"超過紙張長度，請減少列印欄位或改變欄位寬度";

@@ -6,6 +6,7 @@
 #include "app/globals.h"
 #include "app/run_error.h"
 #include "db/system_tables.h"
+#include "platform/program_state.h"
 #include "report/print_doc.h"
 
 namespace mat {
@@ -15,6 +16,8 @@ QPointer<frmPrint>& defaultInstance() {
   static QPointer<frmPrint> instance;
   return instance;
 }
+// The window goes with the rest of the program's state; the next Default() loads a new one.
+const StateReset unloadDefault([] { delete defaultInstance().data(); });
 }  // namespace
 
 QString companyHeading(const QString& custApp, QString& reportHeader, bool customerException) {
@@ -36,8 +39,6 @@ frmPrint& frmPrint::Default() {
   if (!instance) instance = new frmPrint;
   return *instance;
 }
-
-void frmPrint::unloadDefault() { delete defaultInstance().data(); }
 
 void frmPrint::stampPages() {
   guardedSub(QStringLiteral("frmPrintSign_vsp_EndDoc"), ShowRunError, [&] {

@@ -13,8 +13,6 @@ class frmPrint : public ReportWindow {
 
   // The program's one instance, loaded on first use.
   static frmPrint& Default();
-  // Unloads the instance (tests); the next Default() loads a new one.
-  static void unloadDefault();
 
  protected:
   void stampPages() override;

@@ -6,6 +6,7 @@
 #include "app/error_report.h"
 #include "app/globals.h"
 #include "app/run_error.h"
+#include "platform/program_state.h"
 #include "report/frm_print.h"
 #include "report/print_doc.h"
 #include "text/paths.h"
@@ -18,6 +19,8 @@ QPointer<frmPrintSign>& defaultInstance() {
   static QPointer<frmPrintSign> instance;
   return instance;
 }
+// The window goes with the rest of the program's state; the next Default() loads a new one.
+const StateReset unloadDefault([] { delete defaultInstance().data(); });
 
 constexpr int kLogoLeft = 800;
 constexpr int kLogoTop = 500;
@@ -72,8 +75,6 @@ frmPrintSign& frmPrintSign::Default() {
   if (!instance) instance = new frmPrintSign;
   return *instance;
 }
-
-void frmPrintSign::unloadDefault() { delete defaultInstance().data(); }
 
 void frmPrintSign::stampPages() {
   guardedSub(QStringLiteral("frmPrintSign_vsp_EndDoc"), ShowRunError, [&] {

@@ -15,7 +15,6 @@ class frmPrintSign : public ReportWindow {
   explicit frmPrintSign(QWidget* parent = nullptr);
 
   static frmPrintSign& Default();
-  static void unloadDefault();
 
   // The signature line printed on every page.
   QString fvSignLine;

@@ -9,6 +9,7 @@
 #include "app/run_error.h"
 #include "forms/screen_units.h"
 #include "platform/cp950.h"
+#include "platform/program_state.h"
 #include "report/preview_view.h"
 #include "report/print_doc.h"
 #include "report/report_window.h"
@@ -22,6 +23,8 @@ QPointer<frmVSP7>& defaultInstance() {
   static QPointer<frmVSP7> instance;
   return instance;
 }
+// The window goes with the rest of the program's state; the next Default() loads a new one.
+const StateReset unloadDefault([] { delete defaultInstance().data(); });
 }  // namespace
 
 frmVSP7::frmVSP7(QWidget* parent) : QDialog(parent) {
@@ -47,8 +50,6 @@ frmVSP7& frmVSP7::Default() {
   if (!instance) instance = new frmVSP7;
   return *instance;
 }
-
-void frmVSP7::unloadDefault() { delete defaultInstance().data(); }
 
 void frmVSP7::prepare(const std::optional<QString>& pvPaperType) {
   vsp->setOrientation(pvPaperType && *pvPaperType == QLatin1String("Landscape") ? PrintDoc::Landscape

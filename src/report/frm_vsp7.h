@@ -21,7 +21,6 @@ class frmVSP7 : public QDialog {
   explicit frmVSP7(QWidget* parent = nullptr);
 
   static frmVSP7& Default();
-  static void unloadDefault();
 
   QString fvHeader;
   QString fvProgID;

@@ -3,11 +3,14 @@
 // department codes each followed by "#" ("D01#D02#").
 #include <QString>
 
+#include "platform/program_state.h"
+
 namespace mat {
 
 // The group's department list with a leading "#" ("#D01#D02#"), or "" when the group
 // has no restriction (a Remark without "#"). Set by getDeptRight.
 inline QString gvDeptRight;
+inline const StateReset resetDeptRight([] { gvDeptRight.clear(); });
 
 // Reads the login from the settings store (leaving it there) and the group's department
 // list from the menu database into gvDeptRight; true when the group's row was found.

@@ -34,17 +34,21 @@ class Settings : public test::MatTest {
     QDir(tmp.path()).mkpath(u"DAT"_qs);
     QDir(tmp.path()).mkpath(u"LOG"_qs);
     exeFolder = tmpPath(u"EXE"_qs);
-    setProgramPathForTest(exeFolder + u"/MAT318"_qs);
-    setWorkstationNamesForTest(u"operator"_qs, u"WS01"_qs);
+    startOnTree();
     savedCwd = QDir::currentPath();
     QFile::remove(settingsStoreFile());
   }
   void TearDown() override {
     QDir::setCurrent(savedCwd);
-    setProgramPathForTest({});
-    setWorkstationNamesForTest(std::nullopt, std::nullopt);
     QFile::remove(settingsStoreFile());
     MatTest::TearDown();
+  }
+  // A fresh start of the program from EXE/ of the tree on workstation WS01.
+  void startOnTree() {
+    resetGlobals();
+    setUi(&ui);
+    setProgramPathForTest(exeFolder + u"/MAT318"_qs);
+    setWorkstationNamesForTest(u"operator"_qs, u"WS01"_qs);
   }
   QString exeFolder, savedCwd;
 };
@@ -70,7 +74,7 @@ TEST_F(Settings, InitGlobalReadsTheSettingsFile) {
     const QString ini = tmpPath(u"DAT/OXPARAM.INI"_qs);
     QFile::remove(ini);
     if (!c.ini.isNull()) writeBytes(ini, toCp950(c.ini));
-    resetGlobals();
+    startOnTree();
     InitGlobal();
     EXPECT_EQ(gvIniFile, exeFolder + u"/../DAT/OXPARAM.INI"_qs);
     EXPECT_EQ(gvLogFile, exeFolder + u"/../LOG/MAT318.LOG"_qs);

@@ -16,12 +16,6 @@ class BusinessTest : public DbTest {
   void SetUp() override {
     DbTest::SetUp();
     SetDBType();
-    resetBusinessGlobals();
-    gvZMTCnt.reset();
-  }
-  void TearDown() override {
-    gvZMTCnt.reset();
-    DbTest::TearDown();
   }
   void exec(const QStringList& statements) {
     for (const QString& s : statements) cnn->Execute(s);

@@ -132,9 +132,9 @@ class FakeGrid : public DateRowGrid {
 };
 
 TEST(CalendarPlain, GridRowsOnDaysOffArePainted) {
+  resetGlobals();
   RecordingUi ui;
   setUi(&ui);
-  resetGlobals();
   gvCalendar = QStringLiteral("CC/MM/DD");
   gvDateSep = QStringLiteral("/");
   const std::uint32_t red = 0x0000FF;
@@ -160,7 +160,7 @@ TEST(CalendarPlain, GridRowsOnDaysOffArePainted) {
   // A row outside the grid is reported, not a crash.
   EXPECT_FALSE(HL_FG_Date(one, 1, 7, red));
   EXPECT_FALSE(ui.boxes.isEmpty());
-  setUi(nullptr);
+  resetGlobals();
 }
 
 }  // namespace

@@ -55,7 +55,6 @@ class MaterialReportTest : public test::DbTest {
   }
   void TearDown() override {
     form.reset();
-    frmPrint::unloadDefault();
     clock.reset();
     DbTest::TearDown();
   }

@@ -35,11 +35,6 @@ class ColumnPrintTest : public test::MatTest {
       for (int r = 1; r < 4; ++r) grid.setTextMatrix(r, c, u"r%1c%2"_s.arg(r).arg(c));
     }
   }
-  void TearDown() override {
-    frmPrint::unloadDefault();
-    frmPrintSign::unloadDefault();
-    MatTest::TearDown();
-  }
   // Runs a printer while its modal window is closed again as soon as it shows.
   template <class Print>
   bool printAndClose(ReportWindow& w, Print&& print) {

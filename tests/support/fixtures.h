@@ -1,6 +1,6 @@
 #pragma once
-// Shared fixture: a fresh RecordingUi installed as the Ui services, the globals reset,
-// the current error cleared and a temporary folder for files of the test.
+// Shared fixture: all program-wide state reset before the test and after it, a fresh
+// RecordingUi installed as the Ui services and a temporary folder for files of the test.
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -13,13 +13,14 @@ namespace mat::test {
 
 class MatTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    setUi(&ui);
+  // The reset runs before the fixtures built on this one make their members (a fixed
+  // clock, a loaded window), so those are not undone, and again once they are gone.
+  MatTest() {
     resetGlobals();
-    Err().clear();
-    ASSERT_TRUE(tmp.isValid());
+    setUi(&ui);
   }
-  void TearDown() override { setUi(nullptr); }
+  ~MatTest() override { resetGlobals(); }
+  void SetUp() override { ASSERT_TRUE(tmp.isValid()); }
 
   QString tmpPath(const QString& name) const { return tmp.filePath(name); }
 
