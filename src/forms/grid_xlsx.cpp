@@ -2,6 +2,9 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QAction>
+#include <QCursor>
+#include <QMenu>
 #include <QWidget>
 
 #include <algorithm>
@@ -201,10 +204,7 @@ std::vector<XlsxCut> writeGridXlsx(const FlexGrid& grid, const QString& path) {
   int sheetCols = 0;
   for (const SheetCol& col : cols) sheetCols += col.rocText ? 2 : 1;
   const qsizetype sheetRows = qsizetype(headRows.size()) + qsizetype(dataRows.size());
-  if (sheetRows > XlsxBook::kMaxRows || sheetCols > XlsxBook::kMaxCols)
-    throw RunError(errOverflow, QStringLiteral("資料超過試算表的上限（%1 列、%2 欄），未匯出。")
-                                    .arg(XlsxBook::kMaxRows)
-                                    .arg(XlsxBook::kMaxCols));
+  XlsxBook::checkFits(sheetRows, sheetCols);
 
   int x = 0;
   for (const SheetCol& col : cols) {
@@ -286,6 +286,27 @@ void exportGridXlsx(FlexGrid* grid) {
   if (path.isEmpty()) return;
   if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".xlsx");
   SaveFG2Xlsx(grid, path);
+}
+
+void addXlsxExportMenu(FlexGrid* grid, QWidget* area) {
+  const QKeySequence keys(Qt::CTRL | Qt::Key_E);
+  auto* shortcut = new QAction(grid);
+  shortcut->setObjectName(QStringLiteral("actExportXlsx"));
+  shortcut->setShortcut(keys);
+  shortcut->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  QObject::connect(shortcut, &QAction::triggered, grid, [grid] { exportGridXlsx(grid); });
+  grid->addAction(shortcut);
+
+  area->setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(area, &QWidget::customContextMenuRequested, grid, [grid, area, keys] {
+    auto* menu = new QMenu(area);
+    menu->setObjectName(QStringLiteral("mnuGrid"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction* item = menu->addAction(QStringLiteral("匯出 Excel..."));
+    item->setShortcut(keys);  // shown beside the item
+    QObject::connect(item, &QAction::triggered, grid, [grid] { exportGridXlsx(grid); });
+    menu->popup(QCursor::pos());
+  });
 }
 
 }  // namespace mat

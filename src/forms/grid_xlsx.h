@@ -65,6 +65,11 @@ bool SaveFG2Xlsx(FlexGrid* grid, const QString& path);
 // does nothing.
 void exportGridXlsx(FlexGrid* grid);
 
+// Gives a grid its export commands: a context menu with "匯出 Excel..." on area (the
+// widget the user right-clicks: the grid's view) and the shortcut Ctrl+E anywhere in the
+// grid. Both run exportGridXlsx.
+void addXlsxExportMenu(FlexGrid* grid, QWidget* area);
+
 // The save dialog of exportGridXlsx: gets the parent window and the default name, returns
 // the chosen path or empty text when cancelled. Tests replace it.
 std::function<QString(QWidget* parent, const QString& defaultName)>& xlsxSaveDialog();

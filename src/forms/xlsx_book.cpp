@@ -91,6 +91,15 @@ XlsxBook::XlsxBook(const QString& path) : d_(std::make_unique<Impl>()) {
 
 XlsxBook::~XlsxBook() = default;
 
+void XlsxBook::checkFits(qsizetype rows, qsizetype cols) {
+  if (rows > kMaxRows || cols > kMaxCols)
+    throw RunError(errOverflow, QStringLiteral("資料有 %1 列、%2 欄，超過試算表的上限（%3 列、%4 欄），未匯出。")
+                                    .arg(rows)
+                                    .arg(cols)
+                                    .arg(kMaxRows)
+                                    .arg(kMaxCols));
+}
+
 int XlsxBook::style(const XlsxStyle& look) {
   if (!look.bold && look.numFormat.isEmpty() && !look.fill.isValid()) return 0;
   const QString key = styleKey(look);

@@ -41,6 +41,10 @@ class XlsxBook {
   static constexpr int kMaxRows = 1048576;
   static constexpr int kMaxCols = 16384;
 
+  // Throws RunError 6 with a message naming the limits when a sheet of that many rows and
+  // columns does not fit; nothing is written then.
+  static void checkFits(qsizetype rows, qsizetype cols);
+
   explicit XlsxBook(const QString& path);
   ~XlsxBook();
   XlsxBook(const XlsxBook&) = delete;
