@@ -140,6 +140,8 @@ void SqliteConnection::beginLocked(long timeoutSeconds) {
 
 void SqliteConnection::commit() { run("COMMIT"); }
 
+bool SqliteConnection::inTransaction() const { return !sqlite3_get_autocommit(db_); }
+
 void SqliteConnection::rollback() noexcept {
   if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
 }
