@@ -192,11 +192,13 @@ bool Connection::inTransaction() const { return backend_ && backend_->inTransact
 
 // ------------------------------------------------------------------------- row set
 
-struct Recordset::Impl {
+// The rows of a row set, shared by the Recordset and the fields taken from it.
+struct detail::RowSetState {
   std::weak_ptr<Connection> cnn;
   std::shared_ptr<detail::BackendConnection> backend;
   QString sql;
   bool open = false;
+  bool orphaned = false;  // the Recordset is gone; fields still read
   long timeout = 0;
 
   // Forward-only.
@@ -215,6 +217,8 @@ struct Recordset::Impl {
   std::vector<bool> dirty;
   bool locked = false;
 
+  ~RowSetState() { releaseLock(); }
+
   bool eof() const {
     if (!open) return true;
     if (updatable) return !adding && pos >= data.size();
@@ -229,10 +233,74 @@ struct Recordset::Impl {
     edit.assign(names.size(), QVariant());
     dirty.assign(names.size(), false);
   }
+  void close() {
+    releaseLock();
+    rows.reset();
+    backend.reset();
+    open = false;
+    updatable = false;
+    names.clear();
+    types.clear();
+    data.clear();
+    keys.clear();
+    pos = 0;
+    adding = false;
+  }
+
+  int columnCount() const {
+    if (!open) throwClosed();
+    return updatable ? static_cast<int>(names.size()) : rows->columnCount();
+  }
+  // Checks that the row set is open and index names one of its columns.
+  void checkColumn(int index) const {
+    if (index < 0 || index >= columnCount()) throwItemNotFound(QString::number(index));
+  }
+  QString columnName(int index) const {
+    checkColumn(index);
+    return updatable ? names[index] : rows->columnName(index);
+  }
+  int columnIndex(const QString& name) const {
+    const int n = columnCount();
+    for (int i = 0; i < n; ++i)
+      if (columnName(i).compare(name, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+  }
+  int columnType(int index) const {
+    checkColumn(index);
+    return updatable ? types[static_cast<size_t>(index)] : rows->columnType(index);
+  }
+  QVariant value(int index) const {
+    checkColumn(index);
+    if (eof()) throwNoCurrentRecord();
+    if (!updatable) return rows->value(index);
+    const auto i = static_cast<size_t>(index);
+    if (adding || dirty[i]) return edit[i];
+    return data[pos][i];
+  }
+  void setValue(int index, const QVariant& value) {
+    if (!open || orphaned) throwClosed();
+    if (!updatable)
+      detail::throwClientError(errNotSupported, QStringLiteral("The row set is read-only."), sql);
+    checkColumn(index);
+    if (eof()) throwNoCurrentRecord();
+    if (!locked) {  // written again after an Update: lock until the next one
+      recordingErrors(cnn.lock().get(), [&] { backend->beginLocked(timeout); });
+      locked = true;
+    }
+    edit[static_cast<size_t>(index)] = value;
+    dirty[static_cast<size_t>(index)] = true;
+  }
 };
 
-Recordset::Recordset() : d(std::make_unique<Impl>()) {}
-Recordset::~Recordset() { Close(); }
+Recordset::Recordset() : d(std::make_shared<detail::RowSetState>()) {}
+
+Recordset::~Recordset() {
+  if (d.use_count() == 1) return;  // the state closes itself as it goes
+  // Fields still hold the rows: they keep reading, but nothing stays locked for them.
+  d->releaseLock();
+  if (d->updatable) d->resetEdit();
+  d->orphaned = true;
+}
 
 void Recordset::attach(Connection& cnn, std::unique_ptr<BackendRows> rows, const QString& sql) {
   Close();
@@ -303,20 +371,7 @@ void Recordset::Open(const QString& sql, Connection& cnn, int cursorType, int lo
   d->open = d->updatable || d->rows;  // a statement without rows ran and leaves it closed
 }
 
-void Recordset::Close() {
-  if (!d) return;
-  d->releaseLock();
-  d->rows.reset();
-  d->backend.reset();
-  d->open = false;
-  d->updatable = false;
-  d->names.clear();
-  d->types.clear();
-  d->data.clear();
-  d->keys.clear();
-  d->pos = 0;
-  d->adding = false;
-}
+void Recordset::Close() { d->close(); }
 
 int Recordset::State() const { return d->open ? adStateOpen : adStateClosed; }
 
@@ -338,48 +393,12 @@ void Recordset::MoveNext() {
   recordingErrors(d->cnn.lock().get(), [&] { d->rows->next(); });
 }
 
-int Recordset::columnCount() const {
-  if (!d->open) throwClosed();
-  return d->updatable ? static_cast<int>(d->names.size()) : d->rows->columnCount();
-}
-
-QString Recordset::columnName(int index) const {
-  return d->updatable ? d->names[index] : d->rows->columnName(index);
-}
-
-int Recordset::columnIndex(const QString& name) const {
-  const int n = columnCount();
-  for (int i = 0; i < n; ++i)
-    if (columnName(i).compare(name, Qt::CaseInsensitive) == 0) return i;
-  return -1;
-}
-
-int Recordset::columnType(int index) const {
-  return d->updatable ? d->types[static_cast<size_t>(index)] : d->rows->columnType(index);
-}
-
-QVariant Recordset::value(int index) const {
-  if (!d->open) throwClosed();
-  if (d->eof()) throwNoCurrentRecord();
-  if (!d->updatable) return d->rows->value(index);
-  const auto i = static_cast<size_t>(index);
-  if (d->adding || d->dirty[i]) return d->edit[i];
-  return d->data[d->pos][i];
-}
-
-void Recordset::setValue(int index, const QVariant& value) {
-  if (!d->open) throwClosed();
-  if (!d->updatable)
-    detail::throwClientError(errNotSupported,
-                             QStringLiteral("The row set is read-only."), d->sql);
-  if (d->eof()) throwNoCurrentRecord();
-  if (!d->locked) {  // written again after an Update: lock until the next one
-    recordingErrors(d->cnn.lock().get(), [&] { d->backend->beginLocked(d->timeout); });
-    d->locked = true;
-  }
-  d->edit[static_cast<size_t>(index)] = value;
-  d->dirty[static_cast<size_t>(index)] = true;
-}
+int Recordset::columnCount() const { return d->columnCount(); }
+QString Recordset::columnName(int index) const { return d->columnName(index); }
+int Recordset::columnIndex(const QString& name) const { return d->columnIndex(name); }
+int Recordset::columnType(int index) const { return d->columnType(index); }
+QVariant Recordset::value(int index) const { return d->value(index); }
+void Recordset::setValue(int index, const QVariant& value) { d->setValue(index, value); }
 
 void Recordset::AddNew() {
   if (!d->open) throwClosed();
@@ -447,22 +466,22 @@ void Recordset::Update() {
 
 // -------------------------------------------------------------------------- fields
 
-QVariant Field::Value() const { return rs_->value(index_); }
-void Field::setValue(const QVariant& value) { rs_->setValue(index_, value); }
-QString Field::Name() const { return rs_->columnName(index_); }
-int Field::Type() const { return rs_->columnType(index_); }
+QVariant Field::Value() const { return rows_->value(index_); }
+void Field::setValue(const QVariant& value) { rows_->setValue(index_, value); }
+QString Field::Name() const { return rows_->columnName(index_); }
+int Field::Type() const { return rows_->columnType(index_); }
 
-int FieldCollection::Count() const { return rs_->columnCount(); }
+int FieldCollection::Count() const { return rows_->columnCount(); }
 
 Field FieldCollection::Item(int index) const {
-  if (index < 0 || index >= rs_->columnCount()) throwItemNotFound(QString::number(index));
-  return Field(rs_, index);
+  rows_->checkColumn(index);
+  return Field(rows_, index);
 }
 
 Field FieldCollection::Item(const QString& name) const {
-  const int i = rs_->columnIndex(name);
+  const int i = rows_->columnIndex(name);
   if (i < 0) throwItemNotFound(name);
-  return Field(rs_, i);
+  return Field(rows_, i);
 }
 
 // ------------------------------------------------------------------------ commands

@@ -38,6 +38,7 @@ namespace mat {
 namespace detail {
 class BackendConnection;
 class BackendRows;
+struct RowSetState;
 }  // namespace detail
 
 // Field and parameter type codes.
@@ -179,9 +180,15 @@ class Connection : public std::enable_shared_from_this<Connection> {
   ErrorList errors_;
 };
 
+// A field of a row set. It shares the row set's rows (as the row set does), so it stays
+// usable after the Recordset object that gave it is gone: it then reads the row that was
+// current, and no longer writes. Once the row set is closed every member throws
+// RunError errObjectClosed (3704); a field of a row set reopened with fewer columns
+// throws errItemNotFound.
 class Field {
  public:
-  Field(Recordset* rs, int index) : rs_(rs), index_(index) {}
+  Field(std::shared_ptr<detail::RowSetState> rows, int index)
+      : rows_(std::move(rows)), index_(index) {}
   // The current row's value; null QVariant for SQL NULL. Throws errObjectClosed on a
   // closed row set, RunError 3021 when there is no current row (EOF).
   QVariant Value() const;
@@ -197,13 +204,14 @@ class Field {
   int Type() const;  // DataTypeEnum code
 
  private:
-  Recordset* rs_;
+  std::shared_ptr<detail::RowSetState> rows_;
   int index_;
 };
 
+// The fields of a row set; shares the rows as Field does.
 class FieldCollection {
  public:
-  explicit FieldCollection(Recordset* rs) : rs_(rs) {}
+  explicit FieldCollection(std::shared_ptr<detail::RowSetState> rows) : rows_(std::move(rows)) {}
   int Count() const;
   // By position from 0; throws RunError errItemNotFound outside 0..Count()-1.
   Field Item(int index) const;
@@ -213,7 +221,7 @@ class FieldCollection {
   Field operator[](const QString& name) const { return Item(name); }
 
  private:
-  Recordset* rs_;
+  std::shared_ptr<detail::RowSetState> rows_;
 };
 
 class Recordset {
@@ -238,7 +246,8 @@ class Recordset {
     Open(sql, *cnn, cursorType, lockType);
   }
   // Closes; an updatable row set with unsaved changes drops them and releases its lock.
-  // Closing a closed row set does nothing.
+  // Closing a closed row set does nothing. Destroying the row set closes it too, except
+  // that fields still held keep reading its rows (its lock and unsaved changes go).
   void Close();
   int State() const;  // adStateClosed / adStateOpen
 
@@ -247,7 +256,7 @@ class Recordset {
   // Steps to the next row; throws RunError 3021 when already at EOF.
   void MoveNext();
 
-  FieldCollection Fields() { return FieldCollection(this); }
+  FieldCollection Fields() { return FieldCollection(d); }
   Field Fields(int index) { return Fields().Item(index); }
   Field Fields(const QString& name) { return Fields().Item(name); }
 
@@ -258,7 +267,7 @@ class Recordset {
   // (the changes are then rolled back and the row set stays at its row).
   void Update();
 
-  // Internal access for Field and FieldCollection.
+  // Column access by position, as Field gives it (for loops over many rows).
   int columnCount() const;
   int columnIndex(const QString& name) const;  // -1 when unknown
   QString columnName(int index) const;
@@ -269,8 +278,7 @@ class Recordset {
   void attach(Connection& cnn, std::unique_ptr<detail::BackendRows> rows, const QString& sql);
 
  private:
-  struct Impl;
-  std::unique_ptr<Impl> d;
+  std::shared_ptr<detail::RowSetState> d;
 };
 
 class Parameter {

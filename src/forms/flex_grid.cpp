@@ -28,6 +28,8 @@ struct GridCol {
   QString format;
   Qt::Alignment align;  // empty: the grid's default (left for cells, centred for headings)
   int widthTwips = -1;
+  bool hidden = false;
+  QVariant data;  // the column's own mark, kept for the grid's callers
 };
 
 const QString kEmpty;
@@ -677,6 +679,29 @@ void FlexGrid::setColFormat(int c, const QString& format) {
   checkCol(c);
   model_->cols[size_t(c)].format = format;
 }
+bool FlexGrid::colHidden(int c) const {
+  checkCol(c);
+  return model_->cols[size_t(c)].hidden;
+}
+void FlexGrid::setColHidden(int c, bool hidden) {
+  checkCol(c);
+  model_->cols[size_t(c)].hidden = hidden;
+  if (c >= fixedCols_) setColumnHidden(c - fixedCols_, hidden);
+}
+QVariant FlexGrid::colData(int c) const {
+  checkCol(c);
+  return model_->cols[size_t(c)].data;
+}
+void FlexGrid::setColData(int c, const QVariant& value) {
+  checkCol(c);
+  model_->cols[size_t(c)].data = value;
+}
+bool FlexGrid::rowHidden(int r) const {
+  checkRow(r);
+  const int stored = model_->rows[size_t(r)].heightTwips;
+  return stored == 0 || stored == 1;
+}
+
 Qt::Alignment FlexGrid::colAlignment(int c) const {
   checkCol(c);
   return model_->cols[size_t(c)].align;

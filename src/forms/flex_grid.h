@@ -110,6 +110,16 @@ class FlexGrid : public QTableView {
   void setColDataType(int c, int type);
   QString colFormat(int c) const;
   void setColFormat(int c, const QString& format);
+  // A hidden column keeps its cells but is not shown (nor printed by the column-layout
+  // reports).
+  bool colHidden(int c) const;
+  void setColHidden(int c, bool hidden);
+  // A value the grid's caller keeps with a column (the column-layout reports keep their
+  // "RPT" choice mark here).
+  QVariant colData(int c) const;
+  void setColData(int c, const QVariant& value);
+  // Whether the row is hidden (a row height of 0 or 1 twip).
+  bool rowHidden(int r) const;
   Qt::Alignment colAlignment(int c) const;
   void setColAlignment(int c, Qt::Alignment a);
 

@@ -443,10 +443,6 @@ void fmMAT318::cmdQRY_Click() {
   });
 }
 
-void fmMAT318::cmdPrint_Click() {
-  // The material report is built by the report module; the button has no action yet.
-}
-
 void fmMAT318::QryData() {
   bool redrawOff = false;
   guardedSub(QStringLiteral("fmMAT427_QryData"), ShowRunError, [&] {

@@ -73,6 +73,9 @@ class fmMAT318 : public QWidget {
   // The button actions, as a click runs them.
   void cmdQRY_Click();
   void cmdPrint_Click();
+  // Builds the material list on the report window (frmPrint) from the criteria boxes and
+  // shows it when showPreview is true; a batch run writes the pages or kept lines itself.
+  void printReport(bool showPreview);
   // Asks "確定要離開嗎?"; Yes ends the program, No returns with everything unchanged.
   void cmdExit_Click();
 
@@ -138,6 +141,7 @@ class fmMAT318 : public QWidget {
   void showGridStart();
 
   bool loaded_ = false;
+  bool printing_ = false;
   bool inLoad_ = false;
   QList<QPointer<QLineEdit>> pendingDates_;
   QList<QWidget*> tabOrder_;

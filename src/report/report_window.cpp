@@ -240,6 +240,8 @@ void ReportWindow::PrintTXT(const TextControl& pTxtCtrl, const std::optional<QSt
 
 QPrinter& ReportWindow::printer() {
   if (!printer_) printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  // The job carries the report's title in the printer's queue.
+  printer_->setDocName(fvHeader.isEmpty() ? programName() : fvHeader);
   return *printer_;
 }
 

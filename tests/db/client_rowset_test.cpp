@@ -1,5 +1,8 @@
 // Reading rows: fields by name and position, NULL as empty text, type codes, date
 // literals of the Access dialect, and text values that must come back unchanged.
+#include <functional>
+#include <optional>
+
 #include "app/values.h"
 #include "support/db_fixture.h"
 
@@ -78,6 +81,76 @@ TEST_P(ClientRowset, MisuseGivesTheCollectionAndCursorErrors) {
   } catch (const RunError& e) {
     EXPECT_EQ(e.number(), errObjectClosed);
   }
+}
+
+// A field shares its row set's rows: it outlives the row set object that gave it (the
+// sanitizer build reads freed memory otherwise), and once the row set is closed it
+// answers with the closed-object error instead of reaching into nothing.
+TEST_P(ClientRowset, FieldKeepsItsRowsAndAClosedRowSetGivesTheClosedError) {
+  cnn->Execute("INSERT INTO Supp (SuppNo, SuppName) VALUES ('S01', 'Alpha')");
+  Field outlived = cnn->Execute("SELECT SuppNo, SuppName FROM Supp")->Fields(1);
+  EXPECT_EQ(outlived.Value().toString(), "Alpha");
+  EXPECT_EQ(outlived.Name().toLower(), "suppname");
+  FieldCollection all = cnn->Execute("SELECT SuppName FROM Supp")->Fields();
+  EXPECT_EQ(all.Count(), 1);
+  EXPECT_EQ(all["SuppName"].Value().toString(), "Alpha");
+
+  Recordset updatable;
+  updatable.Open("SELECT SuppNo, SuppName FROM Supp", cnn, adOpenDynamic, adLockPessimistic);
+  Field locked = updatable.Fields("SuppName");
+
+  auto rs = cnn->Execute("SELECT SuppNo, SuppName FROM Supp");
+  Field name = rs->Fields("SuppName");
+  rs->Close();
+  updatable.Close();
+  struct Case {
+    const char* shows;
+    std::function<void()> run;
+  };
+  const Case cases[] = {
+      {"Value", [&] { name.Value(); }},
+      {"Name", [&] { name.Name(); }},
+      {"Type", [&] { name.Type(); }},
+      {"Count", [&] { all.Count(); (void)rs->Fields().Count(); }},
+      {"Value of an updatable row set", [&] { locked.Value(); }},
+      {"Name of an updatable row set", [&] { locked.Name(); }},
+      {"write to an updatable row set", [&] { locked = QString("x"); }},
+  };
+  all = rs->Fields();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shows);
+    try {
+      c.run();
+      ADD_FAILURE() << "no error";
+    } catch (const RunError& e) {
+      EXPECT_EQ(e.number(), errObjectClosed);
+    }
+  }
+}
+
+// A field of an updatable row set that is gone still reads its row, but neither writes
+// nor keeps the row locked against another connection.
+TEST_P(ClientRowset, FieldOfAGoneUpdatableRowSetReadsButHoldsNoLock) {
+  cnn->Execute("INSERT INTO Supp (SuppNo, SuppName) VALUES ('S01', 'Alpha')");
+  std::optional<Field> name;
+  {
+    Recordset rs;
+    rs.Open("SELECT SuppNo, SuppName FROM Supp", cnn, adOpenDynamic, adLockPessimistic);
+    name = rs.Fields("SuppName");
+    *name = QString("Unsaved");
+  }
+  EXPECT_EQ(name->Value().toString(), "Alpha");  // the unsaved change went with the lock
+  try {
+    *name = QString("Beta");
+    ADD_FAILURE() << "no error";
+  } catch (const RunError& e) {
+    EXPECT_EQ(e.number(), errObjectClosed);
+  }
+  auto other = db->connect();
+  other->setCommandTimeout(1);
+  long changed = 0;
+  other->Execute("UPDATE Supp SET SuppName = 'Gamma'", &changed);
+  EXPECT_EQ(changed, 1);
 }
 
 TEST_P(ClientRowset, TypeCodesOfTheSchemaColumns) {

@@ -1,0 +1,40 @@
+#pragma once
+// Reading laid-out report pages in tests: the text runs, shades and frames of a page.
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <ostream>
+#include <vector>
+
+#include "report/print_doc.h"
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace mat::test {
+
+inline std::vector<const PagePrim*> primsOf(const PrintDoc& doc, int page, PagePrim::Kind kind) {
+  std::vector<const PagePrim*> out;
+  for (const PagePrim& p : doc.page(page).prims)
+    if (p.kind == kind) out.push_back(&p);
+  return out;
+}
+
+inline QStringList textsOf(const PrintDoc& doc, int page) {
+  QStringList out;
+  for (const PagePrim* p : primsOf(doc, page, PagePrim::Text)) out << p->text;
+  return out;
+}
+
+// The first text run of the page that reads exactly text.
+inline std::optional<PagePrim> findText(const PrintDoc& doc, int page, const QString& text) {
+  for (const PagePrim* p : primsOf(doc, page, PagePrim::Text))
+    if (p->text == text) return *p;
+  return std::nullopt;
+}
+
+// The material list's table strings.
+inline const QString kLayout = QStringLiteral("<1100|<1800~|<1200~|<1000|>1200|<1300|<2500~|<700;");
+inline const QString kHeading = QStringLiteral("物 料| 名 稱|規      格|單位|最近單價|採購日期|最近廠商|備註;");
+
+}  // namespace mat::test
