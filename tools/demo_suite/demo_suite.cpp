@@ -218,6 +218,7 @@ Tree buildTree(const Options& o) {
     writeMessages(t.dat + QStringLiteral("/OXMSG.MDB"));
     demo::insertSuppliers(*business, demo::suppliers(o.suppliers));
     demo::insertMaterials(*business, demo::materials(o.materials, o.suppliers, QDate::currentDate()));
+    demo::insertBusinessMasters(*business, demo::businessMasters());
     writeMenu(*menu);
     copyProgram(t.exe);
   }
