@@ -67,6 +67,32 @@ class BackendConnection {
                              long timeoutSeconds) = 0;
 };
 
+// The lock of an updatable row set: a locking transaction begun when the guard is made
+// (it throws BackendError when the lock cannot be had) and rolled back when the guard
+// goes, unless commit() succeeded first.
+class LockGuard {
+ public:
+  LockGuard(std::shared_ptr<BackendConnection> backend, long timeoutSeconds)
+      : backend_(std::move(backend)) {
+    backend_->beginLocked(timeoutSeconds);
+  }
+  ~LockGuard() {
+    if (backend_) backend_->rollback();
+  }
+  LockGuard(const LockGuard&) = delete;
+  LockGuard& operator=(const LockGuard&) = delete;
+
+  // Commits, which ends the lock. A failed commit throws and leaves the rollback to the
+  // destructor.
+  void commit() {
+    backend_->commit();
+    backend_.reset();
+  }
+
+ private:
+  std::shared_ptr<BackendConnection> backend_;
+};
+
 // Opens the backend for the parsed connection string; throws BackendError.
 std::shared_ptr<BackendConnection> openSqlite(const QString& path, long timeoutSeconds);
 std::shared_ptr<BackendConnection> openPostgres(const QString& connStr, const QString& user,

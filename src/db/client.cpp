@@ -215,19 +215,15 @@ struct detail::RowSetState {
   bool adding = false;
   std::vector<QVariant> edit;
   std::vector<bool> dirty;
-  bool locked = false;
-
-  ~RowSetState() { releaseLock(); }
+  // Held from Open, or from the first write after an Update, until Update or Close.
+  std::unique_ptr<detail::LockGuard> lock;
 
   bool eof() const {
     if (!open) return true;
     if (updatable) return !adding && pos >= data.size();
     return rows->atEnd();
   }
-  void releaseLock() noexcept {
-    if (locked && backend) backend->rollback();
-    locked = false;
-  }
+  void releaseLock() noexcept { lock.reset(); }
   void resetEdit() {
     adding = false;
     edit.assign(names.size(), QVariant());
@@ -283,10 +279,9 @@ struct detail::RowSetState {
       detail::throwClientError(errNotSupported, QStringLiteral("The row set is read-only."), sql);
     checkColumn(index);
     if (eof()) throwNoCurrentRecord();
-    if (!locked) {  // written again after an Update: lock until the next one
-      recordingErrors(cnn.lock().get(), [&] { backend->beginLocked(timeout); });
-      locked = true;
-    }
+    if (!lock)  // written again after an Update: lock until the next one
+      recordingErrors(cnn.lock().get(),
+                      [&] { lock = std::make_unique<detail::LockGuard>(backend, timeout); });
     edit[static_cast<size_t>(index)] = value;
     dirty[static_cast<size_t>(index)] = true;
   }
@@ -339,27 +334,30 @@ void Recordset::Open(const QString& sql, Connection& cnn, int cursorType, int lo
                                  QStringLiteral(" AS mat_rowkey_, ") + m.captured(1) +
                                  QStringLiteral(" FROM ") + d->table + u' ' + rest +
                                  backend.lockingSuffix();
-      backend.beginLocked(cnn.CommandTimeout());
-      d->locked = true;
-      d->backend = cnn.backend();
-      try {
-        auto rows = backend.execute(lockingSql, {}, nullptr, cnn.CommandTimeout());
-        const int n = rows->columnCount();
-        for (int i = 1; i < n; ++i) {
-          d->names << rows->columnName(i);
-          d->types.push_back(rows->columnType(i));
-        }
-        for (; !rows->atEnd(); rows->next()) {
-          d->keys.push_back(rows->value(0));
-          std::vector<QVariant> row;
-          row.reserve(static_cast<size_t>(n - 1));
-          for (int i = 1; i < n; ++i) row.push_back(rows->value(i));
-          d->data.push_back(std::move(row));
-        }
-      } catch (...) {
-        d->releaseLock();
-        throw;
+      // Rolled back by the guard if reading the rows fails.
+      auto lock = std::make_unique<detail::LockGuard>(cnn.backend(), cnn.CommandTimeout());
+      auto rows = backend.execute(lockingSql, {}, nullptr, cnn.CommandTimeout());
+      const int n = rows->columnCount();
+      QStringList names;
+      std::vector<int> types;
+      for (int i = 1; i < n; ++i) {
+        names << rows->columnName(i);
+        types.push_back(rows->columnType(i));
       }
+      std::vector<QVariant> keys;
+      std::vector<std::vector<QVariant>> data;
+      for (; !rows->atEnd(); rows->next()) {
+        keys.push_back(rows->value(0));
+        std::vector<QVariant> row;
+        row.reserve(static_cast<size_t>(n - 1));
+        for (int i = 1; i < n; ++i) row.push_back(rows->value(i));
+        data.push_back(std::move(row));
+      }
+      d->names = std::move(names);
+      d->types = std::move(types);
+      d->keys = std::move(keys);
+      d->data = std::move(data);
+      d->lock = std::move(lock);
       d->updatable = true;
       d->resetEdit();
     }
@@ -436,31 +434,32 @@ void Recordset::Update() {
                 .arg(d->table, cols.join(QStringLiteral(" = ?, ")), key);
       params << d->keys[d->pos];
     }
-    try {
-      if (!sql.isEmpty()) {
-        sql += QStringLiteral(" RETURNING ") + key;
-        auto rows = d->backend->execute(sql, params, nullptr, d->timeout);
-        const QVariant newKey = rows && !rows->atEnd() ? rows->value(0) : QVariant();
-        rows.reset();
-        if (d->adding) {
-          d->data.push_back(d->edit);
-          d->keys.push_back(newKey);
-          d->pos = d->data.size() - 1;
-        } else {
-          auto& row = d->data[d->pos];
-          for (size_t i = 0; i < row.size(); ++i)
-            if (d->dirty[i]) row[i] = d->edit[i];
-          d->keys[d->pos] = newKey;
-        }
-      }
-      if (d->locked) d->backend->commit();
-      d->locked = false;
-    } catch (...) {
-      d->releaseLock();
-      d->resetEdit();
-      throw;
-    }
+    // From here the edit is spent whatever happens, and the lock ends with it: committed
+    // below, or rolled back by its guard when anything fails. The row set shows a change
+    // only once the database has kept it.
+    const std::unique_ptr<detail::LockGuard> lock = std::move(d->lock);
+    const bool adding = d->adding;
+    const std::vector<QVariant> edit = std::move(d->edit);
+    const std::vector<bool> dirty = std::move(d->dirty);
     d->resetEdit();
+    QVariant newKey;
+    if (!sql.isEmpty()) {
+      sql += QStringLiteral(" RETURNING ") + key;
+      auto rows = d->backend->execute(sql, params, nullptr, d->timeout);
+      if (rows && !rows->atEnd()) newKey = rows->value(0);
+    }
+    if (lock) lock->commit();
+    if (sql.isEmpty()) return;
+    if (adding) {
+      d->data.push_back(edit);
+      d->keys.push_back(newKey);
+      d->pos = d->data.size() - 1;
+    } else {
+      auto& row = d->data[d->pos];
+      for (size_t i = 0; i < row.size(); ++i)
+        if (dirty[i]) row[i] = edit[i];
+      d->keys[d->pos] = newKey;
+    }
   });
 }
 

@@ -9,6 +9,7 @@
 
 #include "app/run_error.h"
 #include "db/client.h"
+#include "db/sqlite/sqlite_connection.h"
 
 namespace mat {
 
@@ -83,15 +84,15 @@ void applySchema(Connection& cnn, const QString& schemaName, const QString& fold
 void createDatabaseFile(const QString& path) {
   if (QFileInfo::exists(path))
     throw RunError(errInvalidCall, QStringLiteral("Database file exists already: %1").arg(path));
-  sqlite3* db = nullptr;
-  const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
+  sqlite3* raw = nullptr;
+  const int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw,
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  const detail::SqliteDbPtr db(raw);
   // An empty file is not yet a database: write its header now.
-  const int rc2 = rc == SQLITE_OK ? sqlite3_exec(db, "PRAGMA user_version = 0; VACUUM", nullptr,
-                                                 nullptr, nullptr)
+  const int rc2 = rc == SQLITE_OK ? sqlite3_exec(db.get(), "PRAGMA user_version = 0; VACUUM",
+                                                 nullptr, nullptr, nullptr)
                                   : rc;
-  const QString msg = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
-  sqlite3_close(db);
+  const QString msg = QString::fromUtf8(db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(rc));
   if (rc2 != SQLITE_OK)
     throw RunError(rc2, QStringLiteral("Cannot create database file %1: %2").arg(path, msg), {},
                    QStringLiteral("SQLite"));

@@ -3,13 +3,18 @@
 #include <QApplication>
 
 #include "forms/suite_fonts.h"
+#include "material/batch_report.h"
 #include "material/fm_mat318.h"
 #include "material/start.h"
+#include "platform/display_check.h"
 #include "platform/qt/qt_translations.h"
 #include "platform/qt/qt_ui.h"
 #include "platform/ui_services.h"
 
 int main(int argc, char** argv) {
+  // The material list written to a file, without a window (scheduled runs).
+  if (mat::isBatchRun(argc, argv)) return mat::runBatchReport(argc, argv);
+  if (int rc = mat::requireGraphicalDisplay(argc, argv)) return rc;
   QApplication app(argc, argv);
   static mat::QtUi qtUi;
   mat::setUi(&qtUi);

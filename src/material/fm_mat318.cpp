@@ -390,8 +390,10 @@ bool fmMAT318::dateValidate(QLineEdit* box) {
   const QString label = box->objectName() + QStringLiteral("_Validate");
   return guarded(label, ShowRunError, true, [&](bool& ok) {
     if (box->text().trimmed().isEmpty()) return;
-    box->setText(dateAddSep(box->text()));
-    if (!DBDateSave(box->text()).isEmpty()) return;
+    QString shown;
+    const bool isDate = checkedDateText(box->text(), shown);
+    box->setText(shown);
+    if (isDate) return;
     gvPrompt = LocalMsg(QStringLiteral("ErrorDate"));
     DispElaMsg(elaMsg, gvPrompt);
     ok = false;

@@ -27,4 +27,11 @@ QString materialSelect(const QString& where) {
          where + QStringLiteral(" order by buysuppno, STKNo ");
 }
 
+bool checkedDateText(const QString& typed, QString& shown) {
+  shown = typed;
+  if (typed.trimmed().isEmpty()) return true;
+  shown = dateAddSep(typed);
+  return !DBDateSave(shown).isEmpty();
+}
+
 }  // namespace mat

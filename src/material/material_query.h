@@ -23,6 +23,11 @@ struct MaterialCriteria {
 // NULL, which selects nothing), texts through CsvText.
 QString materialWhere(const MaterialCriteria& criteria);
 
+// The text of a date box as its date check leaves it (separators added to a typed run of
+// digits) in shown; false when the text is not blank and is no date of the display
+// format. Blank text is left as it is and passes.
+bool checkedDateText(const QString& typed, QString& shown);
+
 // The SELECT of the material list for a WHERE clause made by materialWhere, sorted by
 // last supplier number, then material number.
 QString materialSelect(const QString& where);

@@ -101,6 +101,49 @@ TEST_P(ClientLocking, FailedUpdateRollsBackAndReleases) {
   EXPECT_EQ(takeNumber(*other), 2);
 }
 
+// The database may refuse only at the commit (a deferred reference checked there): the
+// change is rolled back, the row set must not show it as kept, and the lock is gone.
+TEST_P(ClientLocking, RefusedCommitLeavesTheRowSetAsTheDatabaseIs) {
+  cnn->Execute("CREATE TABLE LockParent (PID INTEGER PRIMARY KEY)");
+  cnn->Execute("CREATE TABLE LockChild (CID INTEGER NOT NULL, PID INTEGER REFERENCES "
+               "LockParent (PID) DEFERRABLE INITIALLY DEFERRED)");
+  cnn->Execute("INSERT INTO LockParent (PID) VALUES (1)");
+  cnn->Execute("INSERT INTO LockChild (CID, PID) VALUES (10, 1)");
+  auto stored = [&] {
+    QStringList rows;
+    auto rs = cnn->Execute("SELECT CID, PID FROM LockChild ORDER BY CID");
+    for (; !rs->Eof(); rs->MoveNext())
+      rows << valueText(rs->Fields(0).Value()) + ":" + valueText(rs->Fields(1).Value());
+    return rows;
+  };
+  struct Case {
+    const char* shows;
+    bool add;
+  };
+  for (const Case c : {Case{"changed row", false}, Case{"added row", true}}) {
+    SCOPED_TRACE(c.shows);
+    Recordset rs;
+    rs.Open("SELECT CID, PID FROM LockChild", *cnn, adOpenDynamic, adLockPessimistic);
+    if (c.add) {
+      rs.AddNew();
+      rs.Fields("CID") = 20;
+    }
+    rs.Fields("PID") = 99;  // no such parent
+    EXPECT_THROW(rs.Update(), RunError);
+    EXPECT_EQ(stored(), QStringList({"10:1"}));
+    ASSERT_FALSE(rs.Eof());
+    EXPECT_EQ(valueText(rs.Fields("CID").Value()), "10");
+    EXPECT_EQ(valueText(rs.Fields("PID").Value()), "1");
+    rs.MoveNext();
+    EXPECT_TRUE(rs.Eof());
+
+    auto other = db->connect();
+    other->setCommandTimeout(1);
+    other->Execute("INSERT INTO LockChild (CID, PID) VALUES (30, 1)");
+    other->Execute("DELETE FROM LockChild WHERE CID = 30");
+  }
+}
+
 TEST_P(ClientLocking, OnlyOneTableQueriesAreUpdatable) {
   Recordset rs;
   const char* refused[] = {

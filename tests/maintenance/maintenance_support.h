@@ -13,6 +13,7 @@
 
 #include "app/globals.h"
 #include "support/fixtures.h"
+#include "support/scoped_env.h"
 #include "platform/cp950.h"
 
 // Readable failure messages for texts and lists of texts.
@@ -24,31 +25,6 @@ inline void PrintTo(const QStringList& l, std::ostream* os) {
 }
 
 namespace mat::test {
-
-// Sets an environment variable for one test and puts the old value back afterwards.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const QByteArray& value)
-      : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
-    if (value.isNull())
-      qunsetenv(name);
-    else
-      qputenv(name, value);
-  }
-  ~ScopedEnv() {
-    if (had_)
-      qputenv(name_, old_);
-    else
-      qunsetenv(name_);
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* name_;
-  bool had_;
-  QByteArray old_;
-};
 
 inline bool waitForFile(const QString& path, int ms = 10000) {
   QDeadlineTimer deadline(ms);

@@ -29,6 +29,7 @@
 #include "db/schema.h"
 #include "demo_data.h"
 #include "demo_db.h"
+#include "platform/display_check.h"
 #include "platform/settings_store.h"
 #include "text/scrambler.h"
 #include "text/sql_text.h"
@@ -253,6 +254,20 @@ int main(int argc, char** argv) {
   if (o.folder.isEmpty() || o.materials < 0) return usage();
   if (o.user != QLatin1String("ADMIN") && o.user != QLatin1String("CLERK")) return usage();
   o.suppliers = qMax(1, o.materials / 10);
+
+  // A program that cannot open its window must not find a hand-over from this run at
+  // its next start: check before anything is written.
+  if (o.start) {
+    char name[] = "MAT318";
+    char* programArgv[] = {name, nullptr};
+    const QString problem = graphicalDisplayProblem(1, programArgv);
+    if (!problem.isEmpty()) {
+      say(QStringLiteral("MAT318 needs a graphical display (%1); nothing written or started. "
+                         "--no-start prepares the tree without starting it.")
+              .arg(problem));
+      return 1;
+    }
+  }
 
   Tree t;
   try {

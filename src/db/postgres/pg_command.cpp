@@ -53,7 +53,7 @@ void PgConnection::callProcedure(const QString& name, std::vector<Parameter*>& p
                                  long timeoutSeconds) {
   if (!procNames_.contains(name.toLower())) procedureParameters(name);
   const QByteArray proc = procNames_.value(name.toLower()).toUtf8();
-  char* quoted = PQescapeIdentifier(conn_, proc.constData(), static_cast<size_t>(proc.size()));
+  char* quoted = PQescapeIdentifier(conn_.get(), proc.constData(), static_cast<size_t>(proc.size()));
   const QString ident = QString::fromUtf8(quoted ? quoted : "");
   PQfreemem(quoted);
   QVariantList inputs;

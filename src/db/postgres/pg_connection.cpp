@@ -57,28 +57,20 @@ PgConnection::PgConnection(const QString& connStr, const QString& user,
   }
   keys.push_back(nullptr);
   values.push_back(nullptr);
-  conn_ = PQconnectdbParams(keys.data(), values.data(), 0);
-  if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
-    PGconn* c = conn_;
-    conn_ = nullptr;
-    try {
-      throwPgConnectionError(c, "08001", {});
-    } catch (...) {
-      PQfinish(c);
-      throw;
-    }
-  }
+  conn_.reset(PQconnectdbParams(keys.data(), values.data(), 0));
+  if (!conn_ || PQstatus(conn_.get()) != CONNECTION_OK)
+    throwPgConnectionError(conn_.get(), "08001", {});
   // Server notices (NOTICE: drop cascades ...) are not errors: keep them off stderr.
-  PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
+  PQsetNoticeProcessor(conn_.get(), [](void*, const char*) {}, nullptr);
 }
 
-PgConnection::~PgConnection() { PQfinish(conn_); }
+void PgConnDeleter::operator()(PGconn* conn) const { PQfinish(conn); }
 
 void PgConnection::run(const char* sql) {
-  ResultPtr res(PQexec(conn_, sql));
+  ResultPtr res(PQexec(conn_.get(), sql));
   const auto st = PQresultStatus(res.get());
   if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
-    throwPgResultError(conn_, res.get(), QString::fromUtf8(sql));
+    throwPgResultError(conn_.get(), res.get(), QString::fromUtf8(sql));
 }
 
 void PgConnection::setTimeout(long timeoutSeconds) {
@@ -97,7 +89,7 @@ std::unique_ptr<BackendRows> PgConnection::execute(const QString& sql, const QVa
   texts.reserve(static_cast<size_t>(params.size()));
   for (const QVariant& p : params) texts.push_back(pgParamText(p));
   for (const auto& t : texts) values.push_back(t ? t->constData() : nullptr);
-  ResultPtr res(PQexecParams(conn_, text.constData(), static_cast<int>(values.size()), nullptr,
+  ResultPtr res(PQexecParams(conn_.get(), text.constData(), static_cast<int>(values.size()), nullptr,
                              values.data(), nullptr, nullptr, 0));
   switch (PQresultStatus(res.get())) {
     case PGRES_TUPLES_OK: return std::make_unique<PgRows>(std::move(res));
@@ -108,8 +100,8 @@ std::unique_ptr<BackendRows> PgConnection::execute(const QString& sql, const QVa
       }
       return nullptr;
     default:
-      if (PQstatus(conn_) == CONNECTION_BAD) throwPgConnectionError(conn_, "08006", sql);
-      throwPgResultError(conn_, res.get(), sql);
+      if (PQstatus(conn_.get()) == CONNECTION_BAD) throwPgConnectionError(conn_.get(), "08006", sql);
+      throwPgResultError(conn_.get(), res.get(), sql);
   }
 }
 
@@ -123,7 +115,7 @@ void PgConnection::commit() { run("COMMIT"); }
 bool PgConnection::inTransaction() const { return PQtransactionStatus(conn_) != PQTRANS_IDLE; }
 
 void PgConnection::rollback() noexcept {
-  if (PQtransactionStatus(conn_) != PQTRANS_IDLE) PQclear(PQexec(conn_, "ROLLBACK"));
+  if (PQtransactionStatus(conn_.get()) != PQTRANS_IDLE) PQclear(PQexec(conn_.get(), "ROLLBACK"));
 }
 
 }  // namespace mat::detail

@@ -12,6 +12,11 @@ typedef struct pg_conn PGconn;
 
 namespace mat::detail {
 
+struct PgConnDeleter {
+  void operator()(PGconn* conn) const;
+};
+using PgConnPtr = std::unique_ptr<PGconn, PgConnDeleter>;
+
 class PgConnection : public BackendConnection {
  public:
   // Connection string keys (case-blind): Host/Server/Data Source, Port,
@@ -20,7 +25,6 @@ class PgConnection : public BackendConnection {
   // cannot be reached or refuses the login, and for a malformed Search Path.
   PgConnection(const QString& connStr, const QString& user, const QString& password,
                long connectTimeout);
-  ~PgConnection() override;
 
   QString name() const override { return QStringLiteral("postgres"); }
   QString provider() const override { return QStringLiteral("PostgreSQL"); }
@@ -41,7 +45,7 @@ class PgConnection : public BackendConnection {
   void setTimeout(long timeoutSeconds);
   void run(const char* sql);
 
-  PGconn* conn_ = nullptr;
+  PgConnPtr conn_;
   QString host_;
   long timeout_ = -1;                   // statement_timeout in force, seconds
   QHash<QString, QString> procNames_;   // lower-case name -> name in the catalogue

@@ -19,6 +19,11 @@ std::shared_ptr<BackendConnection> openSqlite(const QString& path, long timeoutS
   return c;
 }
 
+void SqliteDbDeleter::operator()(sqlite3* db) const {
+  if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close_v2(db);
+}
+
 SqliteConnection::SqliteConnection(const QString& path) : path_(path) {
   // Never create a file here: a mistyped path must fail, not give an empty database.
   if (path.isEmpty() || !QFileInfo(path).isFile()) {
@@ -31,51 +36,31 @@ SqliteConnection::SqliteConnection(const QString& path) : path_(path) {
     throw BackendError(std::move(e), {});
   }
   // Client objects are used from one thread only (client.h): no per-call mutex.
-  const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db_,
+  sqlite3* raw = nullptr;
+  const int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw,
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-  if (rc != SQLITE_OK) {
-    sqlite3* db = db_;
-    db_ = nullptr;
-    try {
-      throwSqliteError(db, rc, {});
-    } catch (...) {
-      sqlite3_close(db);
-      throw;
-    }
-  }
-  sqlite3_extended_result_codes(db_, 1);
-  registerAccessFunctions(db_);
+  db_.reset(raw);  // a handle comes back even when opening fails: closed either way
+  if (rc != SQLITE_OK) throwSqliteError(db_.get(), rc, {});
+  sqlite3_extended_result_codes(db_.get(), 1);
+  registerAccessFunctions(db_.get());
   // Another connection may be writing right now: opening waits for it like any statement.
   setLockWait(0);
-  try {
-    // Reading the schema also proves that the file is a database.
-    run("PRAGMA synchronous = FULL");
-    run("PRAGMA foreign_keys = ON");
-    run("SELECT count(*) FROM sqlite_master");
-  } catch (...) {
-    sqlite3_close(db_);
-    db_ = nullptr;
-    throw;
-  }
-}
-
-SqliteConnection::~SqliteConnection() {
-  if (db_) {
-    if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close_v2(db_);
-  }
+  // Reading the schema also proves that the file is a database.
+  run("PRAGMA synchronous = FULL");
+  run("PRAGMA foreign_keys = ON");
+  run("SELECT count(*) FROM sqlite_master");
 }
 
 void SqliteConnection::run(const char* sql) {
-  const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK) throwSqliteError(db_, rc, QString::fromUtf8(sql));
+  const int rc = sqlite3_exec(db_.get(), sql, nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) throwSqliteError(db_.get(), rc, QString::fromUtf8(sql));
 }
 
 void SqliteConnection::setLockWait(long timeoutSeconds) {
   const int ms = timeoutSeconds > 0 ? static_cast<int>(std::min(timeoutSeconds, 86400L) * 1000)
                                     : kSqliteDefaultLockWaitMs;
   if (ms != lockWaitMs_) {
-    sqlite3_busy_timeout(db_, ms);
+    sqlite3_busy_timeout(db_.get(), ms);
     lockWaitMs_ = ms;
   }
 }
@@ -87,9 +72,9 @@ std::unique_ptr<BackendRows> SqliteConnection::execute(const QString& sql,
   const QByteArray text = translateAccessSql(sql).toUtf8();
   sqlite3_stmt* raw = nullptr;
   const char* tail = nullptr;
-  int rc = sqlite3_prepare_v2(db_, text.constData(), static_cast<int>(text.size()), &raw, &tail);
+  int rc = sqlite3_prepare_v2(db_.get(), text.constData(), static_cast<int>(text.size()), &raw, &tail);
   StmtPtr stmt(raw);
-  if (rc != SQLITE_OK) throwSqliteError(db_, rc, sql);
+  if (rc != SQLITE_OK) throwSqliteError(db_.get(), rc, sql);
   if (!stmt) throwClientError(errInvalidCall, QStringLiteral("Empty statement."), sql);
   // One statement per call: what follows may only be blanks and semicolons.
   for (const char* p = tail; p && *p; ++p) {
@@ -105,20 +90,20 @@ std::unique_ptr<BackendRows> SqliteConnection::execute(const QString& sql,
                      sql);
   for (int i = 0; i < params.size(); ++i) {
     rc = sqliteBind(stmt.get(), i + 1, params[i]);
-    if (rc != SQLITE_OK) throwSqliteError(db_, rc, sql);
+    if (rc != SQLITE_OK) throwSqliteError(db_.get(), rc, sql);
   }
   rc = sqlite3_step(stmt.get());
   if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
     const int err = rc;
     stmt.reset();
-    throwSqliteError(db_, err, sql);
+    throwSqliteError(db_.get(), err, sql);
   }
   if (sqlite3_column_count(stmt.get()) > 0)
-    return std::make_unique<SqliteRows>(shared_from_this(), db_, std::move(stmt),
+    return std::make_unique<SqliteRows>(shared_from_this(), db_.get(), std::move(stmt),
                                         rc == SQLITE_ROW, sql);
   if (affected) {
     const bool changesRows = !sqlite3_stmt_readonly(stmt.get());
-    *affected = changesRows ? static_cast<long>(sqlite3_changes(db_)) : -1;
+    *affected = changesRows ? static_cast<long>(sqlite3_changes(db_.get())) : -1;
   }
   return nullptr;
 }
@@ -130,10 +115,10 @@ void SqliteConnection::beginLocked(long timeoutSeconds) {
   QElapsedTimer clock;
   clock.start();
   for (;;) {
-    const int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    const int rc = sqlite3_exec(db_.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) return;
     if ((rc & 0xff) != SQLITE_BUSY || clock.elapsed() >= lockWaitMs_)
-      throwSqliteError(db_, rc, QStringLiteral("BEGIN IMMEDIATE"));
+      throwSqliteError(db_.get(), rc, QStringLiteral("BEGIN IMMEDIATE"));
     QThread::msleep(20);
   }
 }
@@ -143,7 +128,7 @@ void SqliteConnection::commit() { run("COMMIT"); }
 bool SqliteConnection::inTransaction() const { return !sqlite3_get_autocommit(db_); }
 
 void SqliteConnection::rollback() noexcept {
-  if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  if (!sqlite3_get_autocommit(db_.get())) sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 }  // namespace mat::detail

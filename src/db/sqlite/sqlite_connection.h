@@ -9,13 +9,18 @@ struct sqlite3;
 
 namespace mat::detail {
 
+// Owns a database handle: rolls back a transaction left open, then closes it.
+struct SqliteDbDeleter {
+  void operator()(sqlite3* db) const;
+};
+using SqliteDbPtr = std::unique_ptr<sqlite3, SqliteDbDeleter>;
+
 class SqliteConnection : public BackendConnection,
                          public std::enable_shared_from_this<SqliteConnection> {
  public:
   // Throws BackendError (SQLITE_CANTOPEN) when the file does not exist or is not a
   // database.
   explicit SqliteConnection(const QString& path);
-  ~SqliteConnection() override;
 
   QString name() const override { return QStringLiteral("sqlite"); }
   QString provider() const override { return QStringLiteral("Microsoft.Jet.OLEDB.4.0"); }
@@ -38,7 +43,7 @@ class SqliteConnection : public BackendConnection,
   void setLockWait(long timeoutSeconds);
   void run(const char* sql);
 
-  sqlite3* db_ = nullptr;
+  SqliteDbPtr db_;
   QString path_;
   int lockWaitMs_ = -1;
 };

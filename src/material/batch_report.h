@@ -1,0 +1,43 @@
+#pragma once
+// The material list without a window: `MAT318 --report <file.pdf|file.csv>` with the
+// criteria as options writes the same report the print button builds (its pages as PDF,
+// or its kept lines as CSV) and exits. The login hand-over, the connection and the run
+// rights are taken exactly as at a normal start (the print button's right included); the
+// single-copy check is not made, so it runs beside an open program. It needs no display.
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+#include "material/material_query.h"
+
+namespace mat {
+
+enum BatchExit : int {
+  batchOk = 0,
+  batchUsage = 1,     // unknown option, missing value, output not .pdf or .csv
+  batchBadDate = 2,   // a date option that is no date of the display format
+  batchRefused = 3,   // the run right or the print button's right refused
+  batchFailed = 4,    // connection, database or file error
+};
+
+struct BatchOptions {
+  QString output;            // the file to write
+  bool pdf = true;           // PDF pages, or CSV of the kept lines
+  MaterialCriteria criteria; // an option left out leaves its box empty
+};
+
+// True when the command line asks for a batch report.
+bool isBatchRun(int argc, char** argv);
+
+// The options of a batch command line (program name excluded). nullopt with the reason
+// in error when they are not usable.
+std::optional<BatchOptions> parseBatchOptions(const QStringList& args, QString& error);
+
+QString batchUsageText();
+
+// Runs the batch report and returns the process's exit code. Creates its own
+// application object on the offscreen platform.
+int runBatchReport(int argc, char** argv);
+
+}  // namespace mat

@@ -1,0 +1,255 @@
+// The print button: the material list on the report window, in the order and with the
+// texts the report is built from, and the batch report run as users schedule it.
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "app/clock.h"
+#include "app/globals.h"
+#include "db/client.h"
+#include "db/db_globals.h"
+#include "forms/flex_grid.h"
+#include "forms/message_bar.h"
+#include "material/batch_report.h"
+#include "material/fm_mat318.h"
+#include "material/material_report.h"
+#include "platform/cp950.h"
+#include "report/frm_print.h"
+#include "report/print_doc.h"
+#include "report/report_test_support.h"
+#include "support/cups_queue.h"
+#include "support/db_fixture.h"
+
+namespace mat {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+class MaterialReportTest : public test::DbTest {
+ protected:
+  void SetUp() override {
+    DbTest::SetUp();
+    gvCalendar = u"YYYY/MM/DD"_s;
+    gvDateSep = u"/"_s;
+    gvDateQuote = isPostgres() ? u"'"_s : u"#"_s;
+    gvCustName = u"示範公司"_s;
+    const char* rows[] = {
+        "INSERT INTO Supp (SuppNo, SuppName) VALUES ('S01', '永豐五金行')",
+        "INSERT INTO Supp (SuppNo, SuppName) VALUES ('S02', '大同行')",
+        "INSERT INTO STK (STKNo, StkName, STKDscp, Unit, LType, BuyPrice, BuyDate, BuySuppNo, ReMark) "
+        "VALUES ('A001', '六角螺栓', 'M6×20', '支', 'A', 12.5, '2004/05/03 00:00:00', 'S01', '常備料')",
+        "INSERT INTO STK (STKNo, StkName, STKDscp, Unit, LType, BuyPrice, BuyDate, BuySuppNo, ReMark) "
+        "VALUES ('A002', 'O-Ring|密封圈;NBR', 'NBR', '個', 'B', 3, '2004/05/07 13:00:00', 'S01', NULL)",
+        "INSERT INTO STK (STKNo, StkName, STKDscp, Unit, LType, BuyPrice, BuyDate, BuySuppNo, ReMark) "
+        "VALUES ('B001', '封箱膠帶', '48mm', '卷', 'C', 45, '2004/04/20 00:00:00', 'S02', NULL)",
+    };
+    for (const char* sql : rows) cnn->Execute(QString::fromUtf8(sql));
+    clock = std::make_unique<ClockOverride>(QDateTime(QDate(2004, 5, 7), QTime(9, 30)));
+    form = std::make_unique<fmMAT318>();
+    form->load();
+  }
+  void TearDown() override {
+    form.reset();
+    frmPrint::unloadDefault();
+    clock.reset();
+    DbTest::TearDown();
+  }
+  void setCriteria(const QString& no1, const QString& no2, const QString& supp, const QString& dB,
+                   const QString& dE) {
+    form->txtSTKNo1->setText(no1);
+    form->txtSTKNo2->setText(no2);
+    form->txtLType->clear();
+    form->txtSuppNo->setText(supp);
+    form->txtDateB->setText(dB);
+    form->txtDateE->setText(dE);
+  }
+  QStringList keptLines() const {
+    QStringList out;
+    const FlexGrid& g = *frmPrint::Default().fgList;
+    for (int r = 0; r < g.rows(); ++r) {
+      QStringList cells;
+      for (int c = 0; c < g.cols(); ++c) cells << g.textMatrix(r, c);
+      while (!cells.isEmpty() && cells.last().isEmpty()) cells.removeLast();
+      out << cells.join(u'|');
+    }
+    return out;
+  }
+  void clickPrint() {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    QTest::mouseClick(form->cmdPrint, Qt::LeftButton);
+  }
+  std::unique_ptr<ClockOverride> clock;
+  std::unique_ptr<fmMAT318> form;
+};
+
+TEST_P(MaterialReportTest, CriteriaLinesPrintedAndTheLastOneKept) {
+  struct Case {
+    const char16_t *no1, *no2, *supp, *dB, *dE;
+    QStringList printed;
+    int rows;
+  };
+  const Case cases[] = {
+      {u"", u"", u"", u"2004/05/01", u"2004/05/07", {u"最近進貨日期 ：2004/05/01 - 2004/05/07"_s}, 1},
+      {u"", u"", u"", u"", u"", {u"最近進貨日期 ： - "_s}, 3},
+      {u"A001", u"", u"", u"", u"", {u"最近進貨日期 ： - "_s, u"物料代號 ：A001 - "_s}, 3},
+      {u"A", u"A999", u"S01", u"2004/05/01", u"2004/05/07",
+       {u"最近進貨日期 ：2004/05/01 - 2004/05/07"_s, u"物料代號 ：A - A999"_s, u"廠商代號 ：永豐五金行"_s}, 1},
+      // A supplier typed by hand prints its own name, or its number when no supplier has it.
+      {u"", u"", u"S77", u"", u"", {u"最近進貨日期 ： - "_s, u"廠商代號 ：S77"_s}, 0},
+  };
+  for (const Case& c : cases) {
+    setCriteria(QString::fromUtf16(c.no1), QString::fromUtf16(c.no2), QString::fromUtf16(c.supp),
+                QString::fromUtf16(c.dB), QString::fromUtf16(c.dE));
+    form->txtSuppName->setText(u"上次挑選的廠商"_s);
+    clickPrint();
+    frmPrint& w = frmPrint::Default();
+    EXPECT_TRUE(w.isVisible());
+    const QStringList kept = keptLines();
+    ASSERT_EQ(kept.size(), 3 + c.rows);
+    EXPECT_EQ(kept[0], u"物料資料列印"_s);
+    EXPECT_EQ(kept[1], c.printed.last());
+    EXPECT_EQ(kept[2], u"物 料| 名 稱|規      格|單位|最近單價|採購日期|最近廠商|備註"_s);
+    const QStringList texts = test::textsOf(*w.vsp, 1);
+    for (const QString& line : c.printed) EXPECT_TRUE(texts.contains(line)) << line.toStdString();
+    EXPECT_FALSE(texts.join(u'\n').contains(u"上次挑選的廠商"_s));
+    EXPECT_EQ(form->fgList->rows() - form->fgList->fixedRows(), c.rows);
+    // The criteria lines stand one under the other, 100 twips apart beyond a line.
+    std::vector<int> tops;
+    for (const QString& line : c.printed) tops.push_back(test::findText(*w.vsp, 1, line)->rect.top());
+    for (size_t i = 1; i < tops.size(); ++i) EXPECT_GT(tops[i] - tops[i - 1], 100);
+    w.hide();
+  }
+  EXPECT_TRUE(ui.boxes.isEmpty());
+}
+
+TEST_P(MaterialReportTest, RowsAsTheGridHoldsThemWithTheSeparatorsKeptInsideTheirCell) {
+  setCriteria(u"A001"_s, u"A002"_s, QString(), QString(), QString());
+  clickPrint();
+  const QStringList kept = keptLines();
+  ASSERT_EQ(kept.size(), 5);
+  EXPECT_EQ(kept[3], u"A001|六角螺栓|M6×20|支|12.5|2004/05/03|永豐五金行|常備料"_s);
+  EXPECT_EQ(kept[4], u"A002|O-Ring｜密封圈；NBR|NBR|個|3|2004/05/07 13:00:00|永豐五金行"_s);
+  const PrintDoc& d = *frmPrint::Default().vsp;
+  EXPECT_TRUE(test::findText(d, 1, u"12.5"_s));
+  // The heading row (yellow) and two rows, centred.
+  const auto shades = test::primsOf(d, 1, PagePrim::Shade);
+  ASSERT_EQ(shades.size(), 1u);
+  EXPECT_EQ(QColor(shades[0]->color), QColor(255, 255, 0));
+  EXPECT_EQ(test::primsOf(d, 1, PagePrim::Frames).size(), 3u);
+}
+
+TEST_P(MaterialReportTest, NoMatchStillShowsTheHeadingAndAHundredRowsKeepAHundredAndThree) {
+  setCriteria(u"Z"_s, QString(), QString(), QString(), QString());
+  clickPrint();
+  EXPECT_EQ(keptLines().size(), 3);
+  EXPECT_TRUE(frmPrint::Default().isVisible());
+  EXPECT_EQ(form->fgList->rows(), form->fgList->fixedRows());
+  frmPrint::Default().hide();
+
+  for (int i = 0; i < 100; ++i)
+    cnn->Execute(u"INSERT INTO STK (STKNo, StkName, BuySuppNo) VALUES ('M%1', '物料%1', 'S02')"_s.arg(i, 3, 10, QChar(u'0')));
+  setCriteria(u"M"_s, u"M999"_s, QString(), QString(), QString());
+  clickPrint();
+  EXPECT_EQ(keptLines().size(), 103);
+  const PrintDoc& d = *frmPrint::Default().vsp;
+  EXPECT_GE(d.pageCount(), 2);
+  EXPECT_TRUE(test::findText(d, d.pageCount(), u"M099"_s));
+  EXPECT_EQ(test::textsOf(d, 2).first(), u"物 料"_s);  // the heading opens page 2 as well
+  EXPECT_EQ(form->elaMsg->floodPercent(), 0);
+  EXPECT_TRUE(form->cmdPrint->isEnabled());
+  EXPECT_TRUE(ui.boxes.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, MaterialReportTest, MAT_DB_BACKENDS);
+
+TEST(BatchOptions, ParsedOrRefusedWithAReason) {
+  struct Case {
+    QStringList args;
+    bool ok;
+    const char16_t* reason;
+  };
+  const Case cases[] = {
+      {{u"--report"_s, u"/tmp/a.pdf"_s}, true, u""},
+      {{u"--report"_s, u"/tmp/a.CSV"_s, u"--stk-from"_s, u"A"_s, u"--date-to"_s, u"2004/05/07"_s}, true, u""},
+      {{u"--report"_s}, false, u"--report needs a value"},
+      {{u"--report"_s, u"/tmp/a.txt"_s}, false, u"must end in .pdf or .csv"},
+      {{u"--report"_s, u"a.pdf"_s, u"--colour"_s, u"red"_s}, false, u"unknown option --colour"},
+      {{u"--stk-from"_s, u"A"_s}, false, u"--report needs the file"},
+      {{u"--report"_s, u"a.pdf"_s, u"--supp"_s}, false, u"--supp needs a value"},
+  };
+  for (const Case& c : cases) {
+    QString error;
+    const auto o = parseBatchOptions(c.args, error);
+    EXPECT_EQ(o.has_value(), c.ok) << c.args.join(u' ').toStdString();
+    EXPECT_TRUE(error.contains(QString::fromUtf16(c.reason))) << error.toStdString();
+  }
+  QString error;
+  const auto o = parseBatchOptions({u"--report"_s, u"x.csv"_s, u"--supp"_s, u"S01"_s, u"--date-from"_s, u"1/2"_s}, error);
+  ASSERT_TRUE(o);
+  EXPECT_FALSE(o->pdf);
+  EXPECT_EQ(o->criteria.suppNo, u"S01"_s);
+  EXPECT_EQ(o->criteria.dateB, u"1/2"_s);
+  EXPECT_TRUE(o->criteria.stkNo1.isEmpty());
+}
+
+#if defined(MAT318_DEMO_PATH) && defined(MAT318_EXE_PATH)
+// A demo suite tree with the built program, and the batch report run on it.
+class BatchRun : public ::testing::Test {
+ protected:
+  int run(const QString& program, const QStringList& args, QString* err = nullptr) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"MAT318_EXE"_s, QString::fromUtf8(MAT318_EXE_PATH));
+    env.remove(u"DISPLAY"_s);
+    env.remove(u"QT_QPA_PLATFORM"_s);  // the batch report needs no display of its own
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    if (!p.waitForFinished(120000)) return -1;
+    if (err) *err = QString::fromUtf8(p.readAllStandardError());
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  }
+  // The login hand-over of the demo tree (the program empties it at each start).
+  void handOver() {
+    ASSERT_EQ(run(QString::fromUtf8(MAT318_DEMO_PATH), {u"--handover-only"_s, u"--no-start"_s, tree()}), 0);
+  }
+  int report(const QStringList& args, QString* err = nullptr) {
+    return run(tree() + u"/EXE/MAT318"_s, args, err);
+  }
+  QString tree() const { return tmp.filePath(u"suite"_s); }
+  QTemporaryDir tmp;
+};
+
+TEST_F(BatchRun, WritesThePdfOrTheKeptLinesAndSaysWhyItCannot) {
+  ASSERT_EQ(run(QString::fromUtf8(MAT318_DEMO_PATH), {u"--materials"_s, u"120"_s, u"--no-start"_s, tree()}), 0);
+  const QString pdf = tmp.filePath(u"list.pdf"_s);
+  QString err;
+  ASSERT_EQ(report({u"--report"_s, pdf}, &err), batchOk) << err.toStdString();
+  EXPECT_GE(test::pdfPageCount(pdf), 3);
+  EXPECT_TRUE(test::pdfText(pdf).contains(u"物料資料列印"_s));
+
+  handOver();
+  const QString csv = tmp.filePath(u"list.csv"_s);
+  ASSERT_EQ(report({u"--report"_s, csv, u"--date-from"_s, u"2000/01/01"_s}, &err), batchOk) << err.toStdString();
+  QFile f(csv);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QStringList lines = fromCp950(f.readAll()).split(u"\r\n"_s, Qt::SkipEmptyParts);
+  EXPECT_EQ(lines.size(), 3 + 120);
+  EXPECT_TRUE(lines[1].startsWith(u"最近進貨日期 ：2000/01/01 - ,"_s)) << lines[1].toStdString();
+
+  handOver();
+  EXPECT_EQ(report({u"--report"_s, csv, u"--date-to"_s, u"2004/13/45"_s}, &err), batchBadDate);
+  EXPECT_TRUE(err.contains(u"2004/13/45"_s));
+  EXPECT_EQ(report({u"--report"_s, csv}, &err), batchRefused);  // no hand-over left
+  handOver();
+  EXPECT_EQ(report({u"--report"_s, tmp.filePath(u"missing/list.pdf"_s)}, &err), batchFailed);
+  EXPECT_EQ(report({u"--report"_s, pdf, u"--colour"_s}, &err), batchUsage);
+}
+#endif
+
+}  // namespace
+}  // namespace mat
