@@ -7,6 +7,8 @@
 #include <QPrinter>
 #include <QSaveFile>
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QRawFont>
 
 #include <functional>
 
@@ -37,6 +39,46 @@ void paintPages(const PrintDoc& doc, QPainter& painter, int from, int to,
   }
 }
 
+// Draws a text run as glyphs of the font itself when it has every glyph: no shaping per
+// run, which is what makes thousands of pages quick to write. Text with a character the
+// font lacks goes through the painter's text layout, which finds a fallback font.
+class GlyphPainter {
+ public:
+  void setFont(const QFont& font) {
+    raw_ = QRawFont::fromFont(font);
+  }
+  void draw(QPainter& painter, const QPointF& baseline, const QString& text) {
+    if (raw_.isValid()) {
+      indexes_ = raw_.glyphIndexesForString(text);
+      bool complete = indexes_.size() == text.size();
+      for (qsizetype i = 0; complete && i < indexes_.size(); ++i)
+        complete = indexes_[i] != 0 || text[i].isSpace();
+      if (complete) {
+        advances_ = raw_.advancesForGlyphIndexes(indexes_);
+        positions_.resize(indexes_.size());
+        double x = 0;
+        for (qsizetype i = 0; i < indexes_.size(); ++i) {
+          positions_[i] = QPointF(x, 0);
+          x += advances_[i].x();
+        }
+        QGlyphRun run;
+        run.setRawFont(raw_);
+        run.setGlyphIndexes(indexes_);
+        run.setPositions(positions_);
+        painter.drawGlyphRun(baseline, run);
+        return;
+      }
+    }
+    painter.drawText(baseline, text);
+  }
+
+ private:
+  QRawFont raw_;
+  QList<quint32> indexes_;
+  QList<QPointF> advances_;
+  QList<QPointF> positions_;
+};
+
 }  // namespace
 
 void beginTwips(QPainter& painter, double dpiX, double dpiY) {
@@ -46,44 +88,49 @@ void beginTwips(QPainter& painter, double dpiX, double dpiY) {
 void paintPage(const PrintDoc& doc, int page, QPainter& painter, bool withPaper) {
   if (withPaper) painter.fillRect(QRect(0, 0, doc.pageWidth(), doc.pageHeight()), Qt::white);
   if (page < 1 || page > doc.pageCount()) return;
+  const auto& prims = doc.page(page).prims;
+  // Shades first, then every frame line of the page in one stroke, then pictures and
+  // text on top: few changes of the painter's state, which a printer or PDF file would
+  // otherwise repeat for every row.
+  QList<QLine> lines;
+  for (const PagePrim& p : prims) {
+    if (p.kind == PagePrim::Shade) {
+      painter.fillRect(p.rect, QColor::fromRgb(p.color));
+    } else if (p.kind == PagePrim::Frames) {
+      const QRect& r = p.rect;
+      lines.append(QLine(r.left(), r.top(), r.left() + r.width(), r.top()));
+      lines.append(QLine(r.left(), r.top() + r.height(), r.left() + r.width(), r.top() + r.height()));
+      for (int x : *p.edges) lines.append(QLine(x, r.top(), x, r.top() + r.height()));
+    }
+  }
+  if (!lines.isEmpty()) {
+    QPen framePen(Qt::black);
+    framePen.setWidth(kFrameTwips);
+    painter.setPen(framePen);
+    painter.drawLines(lines);
+  }
+  painter.setPen(Qt::black);
   const auto& fonts = doc.fonts();
   int currentFont = -1;
   double ascent = 0;
-  QPen framePen(Qt::black);
-  framePen.setWidth(kFrameTwips);
-  painter.setPen(Qt::black);
-  for (const PagePrim& p : doc.page(page).prims) {
-    switch (p.kind) {
-      case PagePrim::Shade:
-        painter.fillRect(p.rect, QColor::fromRgb(p.color));
-        break;
-      case PagePrim::Frames: {
-        painter.setPen(framePen);
-        const QRect& r = p.rect;
-        painter.drawLine(r.left(), r.top(), r.left() + r.width(), r.top());
-        painter.drawLine(r.left(), r.top() + r.height(), r.left() + r.width(), r.top() + r.height());
-        for (int x : *p.edges) painter.drawLine(x, r.top(), x, r.top() + r.height());
-        painter.setPen(Qt::black);
-        break;
+  GlyphPainter glyphs;
+  for (const PagePrim& p : prims) {
+    if (p.kind == PagePrim::Picture) {
+      if (p.picture >= 0 && size_t(p.picture) < doc.pictures().size())
+        painter.drawImage(p.rect, doc.pictures()[size_t(p.picture)]);
+    } else if (p.kind == PagePrim::Text) {
+      if (p.font != currentFont && p.font < fonts.size()) {
+        painter.setFont(fonts[p.font]);
+        ascent = QFontMetricsF(fonts[p.font]).ascent();
+        glyphs.setFont(fonts[p.font]);
+        currentFont = p.font;
       }
-      case PagePrim::Picture:
-        if (p.picture >= 0 && size_t(p.picture) < doc.pictures().size())
-          painter.drawImage(p.rect, doc.pictures()[size_t(p.picture)]);
-        break;
-      case PagePrim::Text: {
-        if (p.font != currentFont && p.font < fonts.size()) {
-          painter.setFont(fonts[p.font]);
-          ascent = QFontMetricsF(fonts[p.font]).ascent();
-          currentFont = p.font;
-        }
-        if (p.clipped) {
-          painter.save();
-          painter.setClipRect(p.clip, Qt::IntersectClip);
-        }
-        painter.drawText(QPointF(p.rect.left(), p.rect.top() + ascent), p.text);
-        if (p.clipped) painter.restore();
-        break;
+      if (p.clipped) {
+        painter.save();
+        painter.setClipRect(p.clip, Qt::IntersectClip);
       }
+      glyphs.draw(painter, QPointF(p.rect.left(), p.rect.top() + ascent), p.text);
+      if (p.clipped) painter.restore();
     }
   }
 }

@@ -348,6 +348,29 @@ bool ReportWindow::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
+void stampTitle(PrintDoc& vsp, const QString& title) {
+  vsp.setFontSize(15);
+  vsp.setFontBold(true);
+  vsp.setTextAlign(TextAlign::Center);
+  vsp.setCurrentY(700);
+  vsp.setCurrentX(vsp.marginLeft());
+  vsp.text(title);
+}
+
+void ReportWindow::stampHeadingTitleTime(const QString& heading, const QString& printTime) {
+  vsp->setFontName(QStringLiteral("標楷體"));
+  vsp->setFontSize(12);
+  vsp->setFontBold(false);
+  vsp->setCurrentY(400);
+  vsp->setTextAlign(TextAlign::Center);
+  vsp->text(heading);
+  stampTitle(*vsp, fvHeader);
+  vsp->setCurrentY(vsp->marginTop() - 300);
+  vsp->setFontSize(8);
+  vsp->setTextAlign(TextAlign::Right);
+  vsp->text(printTime);
+}
+
 QString ReportWindow::printTimeText() {
   return QStringLiteral("列印時間: ") + dateValueText(nowLocal());
 }

@@ -4,11 +4,14 @@
 // starts without opening a window.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include "app/values.h"
+#include "db/client.h"
 #include "platform/settings_store.h"
 
 namespace mat {
@@ -56,6 +59,24 @@ class DemoTool : public ::testing::Test {
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
   }
 
+  // The business database of the tree on the SQLite default.
+  std::shared_ptr<Connection> business() const {
+    auto c = std::make_shared<Connection>();
+    c->Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + tree() +
+            QStringLiteral("/DAT/MAT318.MDB;"));
+    return c;
+  }
+  QString scalar(const QString& sql) const {
+    return valueText(business()->Execute(sql)->Fields(0).Value());
+  }
+  // A material the user added, which only the first build knows nothing about.
+  void addUserMaterial() const {
+    business()->Execute(QStringLiteral("INSERT INTO STK (STKNo, STKName) VALUES ('USER-1', 'kept')"));
+  }
+  QString userMaterial() const {
+    return scalar(QStringLiteral("SELECT count(*) FROM STK WHERE STKNo = 'USER-1'"));
+  }
+
   QTemporaryDir tmp;
   QString err;
 };
@@ -80,6 +101,83 @@ TEST_F(DemoTool, WithoutADisplayNothingIsWrittenOrStarted) {
   EXPECT_EQ(run({"--materials", "5", "--no-start", tree()}, nullptr), 0) << err.toStdString();
   EXPECT_TRUE(QFile::exists(tree() + QStringLiteral("/EXE/MAT318")));
   EXPECT_EQ(handedOverUser(), QStringLiteral("ADMIN"));
+  EXPECT_EQ(starts(), QStringList());
+}
+
+// A second run starts the program on the tree it finds, data and all; only --rebuild
+// builds it anew. The other options keep their meaning on a kept tree.
+TEST_F(DemoTool, SecondRunKeepsTheTreeAndItsDataAndOnlyStarts) {
+  ASSERT_EQ(run({"--materials", "5", tree()}), 0) << err.toStdString();
+  EXPECT_TRUE(err.contains(QStringLiteral("suite tree ready"))) << err.toStdString();
+  const QString stkBefore = scalar(QStringLiteral("SELECT count(*) FROM STK"));
+  addUserMaterial();
+  QFile log(tree() + QStringLiteral("/LOG/MAT318.LOG"));
+  ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+  log.write("what the first copy wrote\r\n");
+  log.close();
+
+  ASSERT_EQ(run({"--materials", "9", "--user", "CLERK", tree()}), 0) << err.toStdString();
+  EXPECT_TRUE(err.contains(QStringLiteral("suite tree kept"))) << err.toStdString();
+  EXPECT_TRUE(err.contains(QStringLiteral("--materials applies only when the tree is built")));
+  EXPECT_EQ(userMaterial(), QStringLiteral("1"));
+  EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM STK")).toInt(), stkBefore.toInt() + 1);
+  EXPECT_EQ(QFileInfo(log.fileName()).size(), 27);
+  EXPECT_EQ(handedOverUser(), QStringLiteral("CLERK"));
+  const QString started = QStringLiteral("started ") + tree() + QStringLiteral("/EXE/MAT318");
+  EXPECT_EQ(starts(), QStringList({started, started}));
+
+  DeleteSetting(QStringLiteral("SYS"));
+  ASSERT_EQ(run({"--handover-only", "--no-start", tree()}), 0) << err.toStdString();
+  EXPECT_EQ(handedOverUser(), QStringLiteral("ADMIN"));
+  EXPECT_EQ(starts().size(), 2);
+
+  ASSERT_EQ(run({"--rebuild", "--materials", "7", "--no-start", tree()}), 0) << err.toStdString();
+  EXPECT_EQ(userMaterial(), QStringLiteral("0"));
+  EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM STK")), QStringLiteral("7"));
+  EXPECT_EQ(starts().size(), 2);
+}
+
+// While a copy of the program runs on the tree, --rebuild is refused and nothing of the
+// tree changes; a plain run starts no second copy and hands nothing over.
+TEST_F(DemoTool, RebuildIsRefusedWhileACopyRunsOnTheTree) {
+  ASSERT_EQ(run({"--materials", "5", "--no-start", tree()}), 0) << err.toStdString();
+  addUserMaterial();
+  // A long-running program in the place of the tree's MAT318.
+  const QString exe = tree() + QStringLiteral("/EXE/MAT318");
+  ASSERT_TRUE(QFile::remove(exe));
+  ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), exe));
+  QProcess copy;
+  copy.start(exe, {QStringLiteral("60")});
+  ASSERT_TRUE(copy.waitForStarted());
+  const QString pid = QString::number(copy.processId());
+  DeleteSetting(QStringLiteral("SYS"));
+
+  EXPECT_EQ(run({"--rebuild", tree()}), 1);
+  EXPECT_TRUE(err.contains(QStringLiteral("(process ") + pid + u')')) << err.toStdString();
+  EXPECT_EQ(userMaterial(), QStringLiteral("1"));
+  EXPECT_EQ(handedOverUser(), QString());
+
+  EXPECT_EQ(run({tree()}), 0);
+  EXPECT_TRUE(err.contains(QStringLiteral("already runs"))) << err.toStdString();
+  EXPECT_EQ(handedOverUser(), QString());
+  EXPECT_EQ(starts(), QStringList());
+
+  copy.kill();
+  copy.waitForFinished();
+  QFile::remove(exe);
+  ASSERT_TRUE(QFile::copy(program(), exe));
+  ASSERT_EQ(run({"--rebuild", "--no-start", tree()}), 0) << err.toStdString();
+  EXPECT_EQ(userMaterial(), QStringLiteral("0"));
+}
+
+// A tree missing some of its parts is not built over: its data stays until --rebuild.
+TEST_F(DemoTool, IncompleteTreeIsLeftAlone) {
+  ASSERT_EQ(run({"--materials", "5", "--no-start", tree()}), 0) << err.toStdString();
+  addUserMaterial();
+  ASSERT_TRUE(QFile::remove(tree() + QStringLiteral("/DAT/OXMSG.MDB")));
+  EXPECT_EQ(run({tree()}), 1);
+  EXPECT_TRUE(err.contains(QStringLiteral("incomplete (missing DAT/OXMSG.MDB)"))) << err.toStdString();
+  EXPECT_EQ(userMaterial(), QStringLiteral("1"));
   EXPECT_EQ(starts(), QStringList());
 }
 

@@ -2,7 +2,14 @@
 // program as the suite's main menu would.
 //
 //   mat318-demo [--pg "<connection string>"] [--user ADMIN|CLERK] [--materials N]
-//               [--no-start] [--handover-only] <folder>
+//               [--no-start] [--handover-only] [--rebuild] <folder>
+//
+// A folder that already holds a tree keeps it, with its data and its program: the tool
+// only hands the login over and starts the program on it. --rebuild builds the tree anew
+// (databases, settings, program), and is refused while a copy of the program runs on
+// that tree. A tree that lacks some of its parts is left alone until --rebuild. While a
+// copy runs on the tree, nothing is handed over or started. Starting needs a display;
+// without one the tool writes nothing (--no-start needs none).
 //
 // The tree: EXE/MAT318 (a copy of the built program), DAT/OXPARAM.INI (code page 950),
 // DAT/OXMSG.MDB (message catalogue), LOG/, and on the SQLite default DAT/MAT318.MDB
@@ -29,6 +36,7 @@
 #include "db/schema.h"
 #include "demo_data.h"
 #include "demo_db.h"
+#include "demo_tree.h"
 #include "platform/display_check.h"
 #include "platform/settings_store.h"
 #include "text/scrambler.h"
@@ -46,8 +54,10 @@ struct Options {
   QString user = QStringLiteral("ADMIN");
   int materials = 360;
   int suppliers = 36;
+  bool materialsGiven = false;
   bool start = true;
   bool handoverOnly = false;
+  bool rebuild = false;
 };
 
 struct Tree {
@@ -183,54 +193,73 @@ void handOver(const Tree& t, const QString& user) {
               Encrypt(t.mainPwd, QStringLiteral("OX_FEN")));
 }
 
-Tree buildTree(const Options& o) {
+// The tree's folders and the connection strings it hands over.
+Tree treeOf(const Options& o) {
   Tree t;
   const QDir root(o.folder);
   t.exe = root.absoluteFilePath(QStringLiteral("EXE"));
   t.dat = root.absoluteFilePath(QStringLiteral("DAT"));
   t.log = root.absoluteFilePath(QStringLiteral("LOG"));
-  for (const QString& d : {t.exe, t.dat, t.log})
-    if (!QDir().mkpath(d)) throw RunError(errPathNotFound, QStringLiteral("cannot create ") + d);
-
-  std::shared_ptr<Connection> business, menu;
   if (o.pg.isEmpty()) {
-    const QString mainFile = t.dat + QStringLiteral("/MAT318.MDB");
-    const QString menuFile = t.dat + QStringLiteral("/OXMENU.MDB");
-    t.mainCnt = jetString(mainFile);
-    t.menuCnt = jetString(menuFile);
-    if (!o.handoverOnly) {
-      business = freshFile(mainFile, QStringLiteral("main"));
-      menu = freshFile(menuFile, QStringLiteral("menu"));
-    }
+    t.mainCnt = jetString(t.dat + QStringLiteral("/MAT318.MDB"));
+    t.menuCnt = jetString(t.dat + QStringLiteral("/OXMENU.MDB"));
   } else {
     auto [bare, pwd] = splitPassword(o.pg);
     t.mainCnt = bare + QStringLiteral(";Search Path=mat318demo");
     t.mainPwd = pwd;
     // The menu's string is handed over whole, as the menu stores it.
     t.menuCnt = o.pg + QStringLiteral(";Search Path=mat318menu");
-    if (!o.handoverOnly) {
-      QString ignored;
-      business = freshPgSchema(o.pg, QStringLiteral("mat318demo"), QStringLiteral("main"), ignored);
-      menu = freshPgSchema(o.pg, QStringLiteral("mat318menu"), QStringLiteral("menu"), ignored);
-    }
   }
-  if (!o.handoverOnly) {
-    writeIni(t.dat + QStringLiteral("/OXPARAM.INI"));
-    writeMessages(t.dat + QStringLiteral("/OXMSG.MDB"));
-    demo::insertSuppliers(*business, demo::suppliers(o.suppliers));
-    demo::insertMaterials(*business, demo::materials(o.materials, o.suppliers, QDate::currentDate()));
-    demo::insertBusinessMasters(*business, demo::businessMasters());
-    writeMenu(*menu);
-    copyProgram(t.exe);
-  }
-  handOver(t, o.user);
   return t;
+}
+
+// The parts of a complete tree that the folder (and, with --pg, the server) lacks.
+QStringList missingParts(const Options& o) {
+  QStringList missing = demo::missingTreeParts(o.folder, o.pg.isEmpty());
+  if (!o.pg.isEmpty()) {
+    auto rs = open(o.pg)->Execute(QStringLiteral(
+        "SELECT count(*) FROM pg_namespace WHERE nspname IN ('mat318demo', 'mat318menu')"));
+    if (rs->Fields(0).Value().toInt() != 2)
+      missing << QStringLiteral("PostgreSQL schemas mat318demo, mat318menu");
+  }
+  return missing;
+}
+
+// Builds every part of the tree anew: databases (or schemas), settings, messages, program.
+void buildTree(const Options& o, const Tree& t) {
+  for (const QString& d : {t.exe, t.dat, t.log})
+    if (!QDir().mkpath(d)) throw RunError(errPathNotFound, QStringLiteral("cannot create ") + d);
+  std::shared_ptr<Connection> business, menu;
+  if (o.pg.isEmpty()) {
+    business = freshFile(t.dat + QStringLiteral("/MAT318.MDB"), QStringLiteral("main"));
+    menu = freshFile(t.dat + QStringLiteral("/OXMENU.MDB"), QStringLiteral("menu"));
+  } else {
+    QString ignored;
+    business = freshPgSchema(o.pg, QStringLiteral("mat318demo"), QStringLiteral("main"), ignored);
+    menu = freshPgSchema(o.pg, QStringLiteral("mat318menu"), QStringLiteral("menu"), ignored);
+  }
+  writeIni(t.dat + QStringLiteral("/OXPARAM.INI"));
+  writeMessages(t.dat + QStringLiteral("/OXMSG.MDB"));
+  demo::insertSuppliers(*business, demo::suppliers(o.suppliers));
+  demo::insertMaterials(*business, demo::materials(o.materials, o.suppliers, QDate::currentDate()));
+  demo::insertBusinessMasters(*business, demo::businessMasters());
+  writeMenu(*menu);
+  copyProgram(t.exe);
+}
+
+// A note when the program was built again after the tree's copy was made.
+void noteOlderProgram(const Tree& t) {
+  const QFileInfo built(builtProgram());
+  const QFileInfo copy(t.exe + QStringLiteral("/MAT318"));
+  if (built.isFile() && copy.isFile() && built.lastModified() > copy.lastModified())
+    say(QStringLiteral("the tree's EXE/MAT318 is older than the built program; --rebuild "
+                       "replaces it (and the tree's data)"));
 }
 
 int usage() {
   std::fprintf(stderr,
                "usage: mat318-demo [--pg \"<connection string>\"] [--user ADMIN|CLERK] "
-               "[--materials N] [--no-start] [--handover-only] <folder>\n");
+               "[--materials N] [--no-start] [--handover-only] [--rebuild] <folder>\n");
   return 2;
 }
 
@@ -245,15 +274,38 @@ int main(int argc, char** argv) {
     auto value = [&]() -> QString { return i + 1 < args.size() ? args[++i] : QString(); };
     if (a == QLatin1String("--pg")) o.pg = value();
     else if (a == QLatin1String("--user")) o.user = value().toUpper();
-    else if (a == QLatin1String("--materials")) o.materials = value().toInt();
+    else if (a == QLatin1String("--materials")) {
+      o.materials = value().toInt();
+      o.materialsGiven = true;
+    }
     else if (a == QLatin1String("--no-start")) o.start = false;
     else if (a == QLatin1String("--handover-only")) o.handoverOnly = true;
+    else if (a == QLatin1String("--rebuild")) o.rebuild = true;
     else if (a.startsWith(QLatin1String("--"))) return usage();
     else o.folder = a;
   }
-  if (o.folder.isEmpty() || o.materials < 0) return usage();
+  if (o.folder.isEmpty() || o.materials < 0 || (o.rebuild && o.handoverOnly)) return usage();
   if (o.user != QLatin1String("ADMIN") && o.user != QLatin1String("CLERK")) return usage();
   o.suppliers = qMax(1, o.materials / 10);
+
+  const QString root = QDir(o.folder).absolutePath();
+  o.folder = root;
+
+  // What a running copy uses stays in place: no rebuild under it, and no second copy
+  // (it would end at once) nor a hand-over that only a later start would pick up.
+  if (const auto pid = demo::copyRunningOn(root)) {
+    if (o.rebuild) {
+      say(QStringLiteral("MAT318 runs on %1 (process %2): --rebuild would replace its data "
+                         "and program under it; end that copy first")
+              .arg(root)
+              .arg(*pid));
+      return 1;
+    }
+    if (o.start) {
+      say(QStringLiteral("MAT318 already runs on %1 (process %2); nothing started").arg(root).arg(*pid));
+      return 0;
+    }
+  }
 
   // A program that cannot open its window must not find a hand-over from this run at
   // its next start: check before anything is written.
@@ -269,14 +321,31 @@ int main(int argc, char** argv) {
     }
   }
 
-  Tree t;
+  const Tree t = treeOf(o);
   try {
-    t = buildTree(o);
+    if (!o.handoverOnly) {
+      const QStringList missing = missingParts(o);
+      const bool noTree = missing.size() >= demo::allTreeParts(o.pg.isEmpty()).size();
+      if (o.rebuild || noTree) {
+        buildTree(o, t);
+        say(QStringLiteral("suite tree ready in %1").arg(root));
+      } else if (!missing.isEmpty()) {
+        say(QStringLiteral("the suite tree in %1 is incomplete (missing %2); nothing changed. "
+                           "--rebuild builds it anew and replaces its data")
+                .arg(root, missing.join(QStringLiteral(", "))));
+        return 1;
+      } else {
+        say(QStringLiteral("suite tree kept in %1 with its data; --rebuild builds it anew").arg(root));
+        if (o.materialsGiven) say(QStringLiteral("--materials applies only when the tree is built"));
+        noteOlderProgram(t);
+      }
+    }
+    handOver(t, o.user);
   } catch (const RunError& e) {
     say(QStringLiteral("failed: %1 %2").arg(e.number()).arg(maskPasswords(e.description())));
     return 1;
   }
-  say(QStringLiteral("suite tree ready in %1 (user %2)").arg(QDir(o.folder).absolutePath(), o.user));
+  say(QStringLiteral("login handed over (user %1)").arg(o.user));
   if (!o.start) return 0;
   const QByteArray exe = (t.exe + QStringLiteral("/MAT318")).toLocal8Bit();
   char* const argvExe[] = {const_cast<char*>(exe.constData()), nullptr};

@@ -1,0 +1,194 @@
+// The material list from the print button to the preview, on the SQLite demo data
+// (one supplier per 50 materials, Chinese names and specifications, some long enough to
+// wrap). Prints for 1/4, 1/2 and all of the rows the build time (click to document end,
+// the query included) per 1,000 rows, so growth shows; for all rows the time to the
+// preview's first painted page after the document ended, the time of a page flip, the
+// page count, the PDF write time, and the peak memory of the process with the query
+// grid and the kept lines held. In the same run LibreOffice (when installed, see
+// bench/setup) converts the same lines (CSV) to PDF; the ratio is printed.
+//
+//   report_bench [materials]     default 100000
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "../tools/demo_suite/demo_data.h"
+#include "../tools/demo_suite/demo_db.h"
+#include "app/globals.h"
+#include "db/client.h"
+#include "db/db_globals.h"
+#include "db/schema.h"
+#include "forms/flex_grid.h"
+#include "forms/suite_fonts.h"
+#include "material/fm_mat318.h"
+#include "platform/test_ui.h"
+#include "report/frm_print.h"
+#include "report/page_render.h"
+#include "report/preview_view.h"
+#include "report/print_doc.h"
+#include "report/report_csv.h"
+
+using namespace mat;
+
+namespace {
+
+double peakMb() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_maxrss / 1024.0;
+}
+
+[[noreturn]] void fail(const QString& what) {
+  std::fprintf(stderr, "report_bench: %s\n", qPrintable(what));
+  std::exit(1);
+}
+
+double ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
+
+// Paints the preview's page now, as the window system would on showing it.
+void paintPreview(frmPrint& w) { (void)w.vspView->viewport()->grab(); }
+
+QString sqliteFile(QTemporaryDir& tmp, int materials) {
+  const int suppliers = std::max(1, materials / 50);
+  const QString file = tmp.filePath(QStringLiteral("bench%1.mdb").arg(materials));
+  createDatabaseFile(file);
+  Connection cnn;
+  cnn.Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file);
+  applySchema(cnn, QStringLiteral("main"));
+  demo::insertSuppliers(cnn, demo::suppliers(suppliers));
+  demo::insertMaterials(cnn, demo::materials(materials, suppliers, QDate::currentDate()));
+  return file;
+}
+
+struct BuildRun {
+  double buildMs = 0;
+  double firstPageMs = 0;
+  int pages = 0;
+};
+
+BuildRun buildReport(fmMAT318& form, const QString& file) {
+  auto cnn = std::make_shared<Connection>();
+  cnn->Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file);
+  gvCnt = cnn;
+  frmPrint& w = frmPrint::Default();
+  QElapsedTimer clock;
+  double endAt = 0;
+  auto conn = QObject::connect(w.vsp, &PrintDoc::previewChanged, [&] {
+    if (endAt == 0 && !w.vsp->building()) endAt = ms(clock);
+  });
+  clock.start();
+  form.cmdPrint_Click();
+  paintPreview(w);
+  const double shownAt = ms(clock);
+  QObject::disconnect(conn);
+  if (endAt == 0) fail(QStringLiteral("the document did not end"));
+  return {endAt, shownAt - endAt, w.vsp->pageCount()};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  substituteSuiteFonts();
+  RecordingUi ui;
+  setUi(&ui);
+  const QStringList args = app.arguments();
+  const int materials = args.size() > 1 ? args[1].toInt() : 100000;
+  if (materials < 4) fail(QStringLiteral("give at least 4 materials"));
+  gvCalendar = QStringLiteral("YYYY/MM/DD");
+  gvDateSep = QStringLiteral("/");
+  gvDateQuote = QStringLiteral("#");
+  gvCustName = QStringLiteral("示範股份有限公司");
+
+  QTemporaryDir tmp;
+  fmMAT318 form;
+  form.load();
+  form.txtDateB->clear();
+  form.txtDateE->clear();
+  frmPrint& w = frmPrint::Default();
+  w.resize(1280, 1000);
+
+  std::printf("material list, %d materials, one supplier per 50 (SQLite)\n", materials);
+  std::printf("%10s %10s %14s %8s\n", "rows", "build ms", "ms/1000 rows", "pages");
+  BuildRun full;
+  for (int n : {materials / 4, materials / 2, materials}) {
+    QString file;
+    try {
+      file = sqliteFile(tmp, n);
+    } catch (const RunError& e) {
+      fail(e.description());
+    }
+    const BuildRun r = buildReport(form, file);
+    if (w.fgList->rows() != n + 3) fail(QStringLiteral("%1 kept lines for %2 rows").arg(w.fgList->rows()).arg(n));
+    if (!ui.boxes.isEmpty()) fail(ui.boxes.first().text);
+    std::printf("%10d %10.0f %14.1f %8d\n", n, r.buildMs, r.buildMs * 1000 / n, r.pages);
+    full = r;
+  }
+  std::printf("preview shows page 1 after the document ended: %.1f ms\n", full.firstPageMs);
+
+  double flipMax = 0, flipSum = 0;
+  const int flips = std::min(20, full.pages - 1);
+  for (int i = 0; i < flips; ++i) {
+    QElapsedTimer t;
+    t.start();
+    w.vsp->setPreviewPage(w.vsp->previewPage() + 1);
+    paintPreview(w);
+    flipSum += ms(t);
+    flipMax = std::max(flipMax, ms(t));
+  }
+  if (flips > 0) std::printf("page flip: %.1f ms on average, %.1f ms at most (%d flips)\n", flipSum / flips, flipMax, flips);
+  std::printf("peak memory of the process: %.0f MB (query grid %d rows, kept lines %d)\n", peakMb(),
+              form.fgList->rows() - 1, w.fgList->rows());
+
+  const QString pdf = tmp.filePath(QStringLiteral("list.pdf"));
+  QElapsedTimer t;
+  t.start();
+  try {
+    writePdf(*w.vsp, pdf);
+  } catch (const RunError& e) {
+    fail(e.description());
+  }
+  const double pdfMs = ms(t);
+  std::printf("PDF of %d pages: %.0f ms, %.1f MB\n", full.pages, pdfMs, QFile(pdf).size() / 1048576.0);
+
+  const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+  if (soffice.isEmpty()) {
+    std::printf("LibreOffice skipped: soffice is not installed (bash bench/setup installs it)\n");
+    return 0;
+  }
+  // The same kept lines as UTF-8 CSV, which the spreadsheet's text import reads as such.
+  const QString csv = tmp.filePath(QStringLiteral("list.csv"));
+  {
+    QFile f(csv);
+    if (!f.open(QIODevice::WriteOnly)) fail(QStringLiteral("cannot write %1").arg(csv));
+    for (int r = 0; r < w.fgList->rows(); ++r) {
+      QStringList cells;
+      for (int c = 0; c < w.fgList->cols(); ++c) cells << csvField(w.fgList->textMatrix(r, c));
+      f.write((cells.join(u',') + QStringLiteral("\r\n")).toUtf8());
+    }
+  }
+  QProcess lo;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("HOME"), tmp.path());  // a fresh profile of its own
+  lo.setProcessEnvironment(env);
+  t.restart();
+  lo.start(soffice, {QStringLiteral("--headless"), QStringLiteral("--infilter=CSV:44,34,76"),
+                     QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"),
+                     tmp.filePath(QStringLiteral("lo")), csv});
+  if (!lo.waitForFinished(-1) || lo.exitCode() != 0) fail(QStringLiteral("soffice failed"));
+  const double loMs = ms(t);
+  if (!QFile::exists(tmp.filePath(QStringLiteral("lo/list.pdf")))) fail(QStringLiteral("soffice wrote no PDF"));
+  std::printf("LibreOffice CSV to PDF: %.0f ms   ratio LibreOffice / MAT318 PDF %.1f\n", loMs, loMs / pdfMs);
+  return 0;
+}
