@@ -1,6 +1,7 @@
 #include "stock/stk_record.h"
 
 #include <cmath>
+#include <optional>
 
 #include "app/error_report.h"
 #include "app/globals.h"
@@ -79,9 +80,62 @@ const Column kUpdateColumns[] = {
     {&STKRec::UpdUserID, Kind::Text, "UpdUserID"},
 };
 
-// The number of a member, written as its shortest decimal text (at most 15 significant
-// digits, "." as decimal point).
-QString numberText(const QVariant& member) { return valueText(QVariant(leadingNumber(valueText(member)))); }
+bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
+// A text that is nothing but a plain decimal number ("-12.50", "007", "3") written as the
+// general rule below writes it, without the round trip through a double: leading zeros
+// of the whole part and trailing zeros of the fraction dropped. nullopt for anything the
+// general rule must decide: blanks, signs other than a leading "-", exponents, more than
+// 15 significant digits, fractions that would be written with an exponent (below 0.0001).
+std::optional<QString> plainDecimalText(const QString& s) {
+  const qsizetype n = s.size();
+  qsizetype i = 0;
+  const bool negative = n > 0 && s[0] == u'-';
+  if (negative) ++i;
+  const qsizetype intStart = i;
+  while (i < n && isDigit(s[i])) ++i;
+  const qsizetype intEnd = i;
+  qsizetype fracStart = i, fracEnd = i;
+  if (i < n && s[i] == u'.') {
+    fracStart = ++i;
+    while (i < n && isDigit(s[i])) ++i;
+    fracEnd = i;
+  }
+  if (i != n || (intEnd == intStart && fracEnd == fracStart)) return std::nullopt;
+  qsizetype a = intStart;
+  while (a < intEnd && s[a] == u'0') ++a;
+  qsizetype b = fracEnd;
+  while (b > fracStart && s[b - 1] == u'0') --b;
+  const qsizetype intDigits = intEnd - a;
+  const qsizetype fracDigits = b - fracStart;
+  if (intDigits == 0) {
+    if (fracDigits == 0) return QStringLiteral("0");
+    qsizetype z = fracStart;
+    while (z < b && s[z] == u'0') ++z;
+    if (z - fracStart > 3 || b - z > 15) return std::nullopt;
+  } else if (intDigits + fracDigits > 15) {
+    return std::nullopt;
+  }
+  QString out;
+  out.reserve(intDigits + fracDigits + 3);
+  if (negative) out += u'-';
+  if (intDigits) out += QStringView(s).mid(a, intDigits);
+  else out += u'0';
+  if (fracDigits) {
+    out += u'.';
+    out += QStringView(s).mid(fracStart, fracDigits);
+  }
+  return out;
+}
+
+// The number of a member (read from its text from the left, blanks inside skipped),
+// written as its shortest decimal text (at most 15 significant digits, "." as decimal
+// point, an exponent as "E+20"/"E-05").
+QString numberText(const QVariant& member) {
+  if (member.typeId() == QMetaType::QString)
+    if (auto plain = plainDecimalText(member.toString())) return *plain;
+  return valueText(QVariant(leadingNumber(valueText(member))));
+}
 
 QString valueOf(const STKRec& rec, const Column& c) {
   const QVariant& v = rec.*(c.member);

@@ -119,6 +119,20 @@ TEST_P(StkRecords, NumbersAreReadFromTheLeftAndWrittenShortest) {
       {"fifteen significant digits", 123456789012345678.0, "1.23456789012346E+17"},
       {"negative", "-0.5", "-0.5"},
       {"small", "0.00001", "1E-05"},
+      {"small but written plain", "0.0001234", "0.0001234"},
+      {"smaller gets an exponent", "0.00001234", "1.234E-05"},
+      {"leading zeros go", "007", "7"},
+      {"negative zero", "-0.0", "0"},
+      {"no whole part", ".5", "0.5"},
+      {"nothing after the point", "5.", "5"},
+      {"a sign alone", "-", "0"},
+      {"a point alone", ".", "0"},
+      {"a plus sign", "+5", "5"},
+      {"a second point ends it", "1.2.3", "1.2"},
+      {"fifteen digits stay whole", "123456789012345", "123456789012345"},
+      {"sixteen digits are rounded to fifteen", "1234567890123456", "1.23456789012346E+15"},
+      {"a half beyond fifteen digits", "999999999999999.5", "1E+15"},
+      {"fifteen digits with a fraction", "123456789.123456", "123456789.123456"},
   };
   for (const Case& c : cases) {
     STKRec r;
