@@ -61,8 +61,9 @@ std::vector<STKRec> materials(int rows) {
     r.OUTQty = QStringLiteral("1,234");
     r.OutAmt = QStringLiteral("12.50");
     r.STKQty = QString::number(i % 97);
-    for (QVariant STKRec::*q : {&STKRec::Qty1, &STKRec::Qty2, &STKRec::Qty3, &STKRec::Qty4, &STKRec::Qty5,
-                                &STKRec::Qty6, &STKRec::Qty7, &STKRec::Qty8, &STKRec::Qty9, &STKRec::Qty10})
+    for (QVariant STKRec::*q :
+         {&STKRec::Qty1, &STKRec::Qty2, &STKRec::Qty3, &STKRec::Qty4, &STKRec::Qty5, &STKRec::Qty6,
+          &STKRec::Qty7, &STKRec::Qty8, &STKRec::Qty9, &STKRec::Qty10})
       r.*q = QString::number(i % 13);
     r.SafeQty = "10";
     r.AvgPrice = QString::number(3.5 + i % 7);
@@ -116,8 +117,9 @@ double throughAddStk(Connection& cnn, std::vector<STKRec>& list) {
 }
 
 void report(const char* backend, int rows, double ours, double raw) {
-  std::printf("%-10s rows=%d  ADD_STK %.0f rows/s (%.0f ms)  raw C API %.0f rows/s (%.0f ms)  ratio %.2f\n",
-              backend, rows, rows / (ours / 1000), ours, rows / (raw / 1000), raw, ours / raw);
+  std::printf(
+      "%-10s rows=%d  ADD_STK %.0f rows/s (%.0f ms)  raw C API %.0f rows/s (%.0f ms)  ratio %.2f\n",
+      backend, rows, rows / (ours / 1000), ours, rows / (raw / 1000), raw, ours / raw);
 }
 
 void benchSqlite(int rows) {
@@ -131,7 +133,8 @@ void benchSqlite(int rows) {
   SetDBType(cnn.get());
 
   std::vector<STKRec> list = materials(rows);
-  const auto raw = rawStatements(list, "'" + QDateTime::currentDateTime().toString("yyyy/MM/dd HH:mm:ss") + "'");
+  const auto raw =
+      rawStatements(list, "'" + QDateTime::currentDateTime().toString("yyyy/MM/dd HH:mm:ss") + "'");
   sqlite3* db = nullptr;
   must(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK,
        "cannot open the SQLite file");
@@ -141,7 +144,8 @@ void benchSqlite(int rows) {
   long long check = 0;
   for (const QByteArray& sql : raw) {
     sqlite3_stmt* st = nullptr;
-    must(sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr) == SQLITE_OK, sqlite3_errmsg(db));
+    must(sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr) == SQLITE_OK,
+         sqlite3_errmsg(db));
     must(sqlite3_step(st) == SQLITE_DONE, sqlite3_errmsg(db));
     sqlite3_finalize(st);
     check += sqlite3_last_insert_rowid(db);
@@ -163,7 +167,8 @@ void benchPostgres(int rows) {
     std::printf("PostgreSQL skipped: MAT318_PG_CONN is not set\n");
     return;
   }
-  const QString schema = QStringLiteral("stk_bench_%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+  const QString schema = QStringLiteral("stk_bench_%1")
+                             .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
   Connection admin;
   admin.Open(base);
   admin.Execute("CREATE SCHEMA " + schema);
@@ -187,8 +192,9 @@ void benchPostgres(int rows) {
   const QByteArray host = v("Host"), port = v("Port"), dbname = v("Database"), user = v("User ID"),
                    pw = v("Password"), options = "-c search_path=" + schema.toUtf8();
   const char* keys[] = {"host", "port", "dbname", "user", "password", "options", nullptr};
-  const char* vals[] = {host.constData(), port.constData(), dbname.constData(), user.constData(),
-                        pw.constData(), options.constData(), nullptr};
+  const char* vals[] = {host.constData(), port.constData(), dbname.constData(),
+                        user.constData(), pw.constData(),   options.constData(),
+                        nullptr};
   PGconn* pg = PQconnectdbParams(keys, vals, 0);
   must(PQstatus(pg) == CONNECTION_OK, PQerrorMessage(pg));
   PQclear(PQexec(pg, "SET standard_conforming_strings = on"));

@@ -25,58 +25,104 @@ struct Column {
 
 // ADD_STK: the 46 columns from STKNo to UpdUserID, in the order of the INSERT.
 const Column kInsertColumns[] = {
-    {&STKRec::STKNo, Kind::Text, "STKNo"},         {&STKRec::STKNo_S, Kind::Text, "STKNo_S"},
-    {&STKRec::LTYPE, Kind::Text, "LTYPE"},         {&STKRec::STKName, Kind::Text, "STKName"},
-    {&STKRec::STKDscp, Kind::Text, "STKDscp"},     {&STKRec::LastQty, Kind::Number, "LastQty"},
-    {&STKRec::LastAmt, Kind::Number, "LastAmt"},   {&STKRec::InQty, Kind::Number, "InQty"},
-    {&STKRec::InAmt, Kind::Number, "InAmt"},       {&STKRec::OUTQty, Kind::Number, "OUTQty"},
-    {&STKRec::OutAmt, Kind::Number, "OutAmt"},     {&STKRec::STKQty, Kind::Number, "STKQty"},
-    {&STKRec::Qty1, Kind::Number, "Qty1"},         {&STKRec::Qty2, Kind::Number, "Qty2"},
-    {&STKRec::Qty3, Kind::Number, "Qty3"},         {&STKRec::Qty4, Kind::Number, "Qty4"},
-    {&STKRec::Qty5, Kind::Number, "Qty5"},         {&STKRec::Qty6, Kind::Number, "Qty6"},
-    {&STKRec::Qty7, Kind::Number, "Qty7"},         {&STKRec::Qty8, Kind::Number, "Qty8"},
-    {&STKRec::Qty9, Kind::Number, "Qty9"},         {&STKRec::Qty10, Kind::Number, "Qty10"},
-    {&STKRec::SafeQty, Kind::Number, "SafeQty"},   {&STKRec::AvgPrice, Kind::Number, "AvgPrice"},
-    {&STKRec::SalePrice, Kind::Number, "SalePrice"}, {&STKRec::PriceRate, Kind::Number, "PriceRate"},
-    {&STKRec::BuyPrice, Kind::Number, "BuyPrice"}, {&STKRec::BuyDate, Kind::Date, "BuyDate"},
-    {&STKRec::BuySuppNo, Kind::Text, "BuySuppNo"}, {&STKRec::STKFlag, Kind::Text, "STKFlag"},
-    {&STKRec::Unit, Kind::Text, "Unit"},           {&STKRec::UUnit, Kind::Text, "UUnit"},
-    {&STKRec::SUnit, Kind::Text, "SUnit"},         {&STKRec::DUnit, Kind::Text, "DUnit"},
-    {&STKRec::DSpec, Kind::Text, "DSpec"},         {&STKRec::UQty, Kind::Number, "UQty"},
-    {&STKRec::PurPriceB, Kind::Number, "PurPriceB"}, {&STKRec::PurPriceE, Kind::Number, "PurPriceE"},
-    {&STKRec::PurQtyB, Kind::Number, "PurQtyB"},   {&STKRec::PurQtyE, Kind::Number, "PurQtyE"},
-    {&STKRec::MinBuy, Kind::Number, "MinBuy"},     {&STKRec::InTax, Kind::Text, "InTax"},
-    {&STKRec::ImageFile, Kind::Text, "ImageFile"}, {&STKRec::Remark, Kind::Text, "Remark"},
-    {&STKRec::UserID, Kind::Text, "UserID"},       {&STKRec::UpdUserID, Kind::Text, "UpdUserID"},
+    {&STKRec::STKNo, Kind::Text, "STKNo"},
+    {&STKRec::STKNo_S, Kind::Text, "STKNo_S"},
+    {&STKRec::LTYPE, Kind::Text, "LTYPE"},
+    {&STKRec::STKName, Kind::Text, "STKName"},
+    {&STKRec::STKDscp, Kind::Text, "STKDscp"},
+    {&STKRec::LastQty, Kind::Number, "LastQty"},
+    {&STKRec::LastAmt, Kind::Number, "LastAmt"},
+    {&STKRec::InQty, Kind::Number, "InQty"},
+    {&STKRec::InAmt, Kind::Number, "InAmt"},
+    {&STKRec::OUTQty, Kind::Number, "OUTQty"},
+    {&STKRec::OutAmt, Kind::Number, "OutAmt"},
+    {&STKRec::STKQty, Kind::Number, "STKQty"},
+    {&STKRec::Qty1, Kind::Number, "Qty1"},
+    {&STKRec::Qty2, Kind::Number, "Qty2"},
+    {&STKRec::Qty3, Kind::Number, "Qty3"},
+    {&STKRec::Qty4, Kind::Number, "Qty4"},
+    {&STKRec::Qty5, Kind::Number, "Qty5"},
+    {&STKRec::Qty6, Kind::Number, "Qty6"},
+    {&STKRec::Qty7, Kind::Number, "Qty7"},
+    {&STKRec::Qty8, Kind::Number, "Qty8"},
+    {&STKRec::Qty9, Kind::Number, "Qty9"},
+    {&STKRec::Qty10, Kind::Number, "Qty10"},
+    {&STKRec::SafeQty, Kind::Number, "SafeQty"},
+    {&STKRec::AvgPrice, Kind::Number, "AvgPrice"},
+    {&STKRec::SalePrice, Kind::Number, "SalePrice"},
+    {&STKRec::PriceRate, Kind::Number, "PriceRate"},
+    {&STKRec::BuyPrice, Kind::Number, "BuyPrice"},
+    {&STKRec::BuyDate, Kind::Date, "BuyDate"},
+    {&STKRec::BuySuppNo, Kind::Text, "BuySuppNo"},
+    {&STKRec::STKFlag, Kind::Text, "STKFlag"},
+    {&STKRec::Unit, Kind::Text, "Unit"},
+    {&STKRec::UUnit, Kind::Text, "UUnit"},
+    {&STKRec::SUnit, Kind::Text, "SUnit"},
+    {&STKRec::DUnit, Kind::Text, "DUnit"},
+    {&STKRec::DSpec, Kind::Text, "DSpec"},
+    {&STKRec::UQty, Kind::Number, "UQty"},
+    {&STKRec::PurPriceB, Kind::Number, "PurPriceB"},
+    {&STKRec::PurPriceE, Kind::Number, "PurPriceE"},
+    {&STKRec::PurQtyB, Kind::Number, "PurQtyB"},
+    {&STKRec::PurQtyE, Kind::Number, "PurQtyE"},
+    {&STKRec::MinBuy, Kind::Number, "MinBuy"},
+    {&STKRec::InTax, Kind::Text, "InTax"},
+    {&STKRec::ImageFile, Kind::Text, "ImageFile"},
+    {&STKRec::Remark, Kind::Text, "Remark"},
+    {&STKRec::UserID, Kind::Text, "UserID"},
+    {&STKRec::UpdUserID, Kind::Text, "UpdUserID"},
 };
 static_assert(std::size(kInsertColumns) == 46);
 
 // UPD_STK: every written column in the order of the UPDATE (StoreID, MinBuy and InTax
 // stand elsewhere than in the INSERT, and two names are spelt differently).
 const Column kUpdateColumns[] = {
-    {&STKRec::STKNo, Kind::Text, "STKNo"},         {&STKRec::STKNo_S, Kind::Text, "STKNo_S"},
-    {&STKRec::LTYPE, Kind::Text, "LTYPE"},         {&STKRec::STKName, Kind::Text, "STKName"},
-    {&STKRec::STKDscp, Kind::Text, "STKDscp"},     {&STKRec::LastQty, Kind::Number, "LastQty"},
-    {&STKRec::LastAmt, Kind::Number, "LastAmt"},   {&STKRec::InQty, Kind::Number, "InQty"},
-    {&STKRec::InAmt, Kind::Number, "InAmt"},       {&STKRec::OUTQty, Kind::Number, "OUTQty"},
-    {&STKRec::OutAmt, Kind::Number, "OutAmt"},     {&STKRec::STKQty, Kind::Number, "STKQty"},
-    {&STKRec::Qty1, Kind::Number, "Qty1"},         {&STKRec::Qty2, Kind::Number, "Qty2"},
-    {&STKRec::Qty3, Kind::Number, "Qty3"},         {&STKRec::Qty4, Kind::Number, "Qty4"},
-    {&STKRec::Qty5, Kind::Number, "Qty5"},         {&STKRec::Qty6, Kind::Number, "Qty6"},
-    {&STKRec::Qty7, Kind::Number, "Qty7"},         {&STKRec::Qty8, Kind::Number, "Qty8"},
-    {&STKRec::Qty9, Kind::Number, "Qty9"},         {&STKRec::Qty10, Kind::Number, "Qty10"},
-    {&STKRec::SafeQty, Kind::Number, "SafeQty"},   {&STKRec::AvgPrice, Kind::Number, "AvgPrice"},
-    {&STKRec::SalePrice, Kind::Number, "SalePrice"}, {&STKRec::PriceRate, Kind::Number, "PriceRate"},
-    {&STKRec::BuyPrice, Kind::Number, "BuyPrice"}, {&STKRec::BuyDate, Kind::Date, "BuyDate"},
-    {&STKRec::BuySuppNo, Kind::Text, "BuySuppNo"}, {&STKRec::STKFlag, Kind::Text, "STKFlag"},
-    {&STKRec::Unit, Kind::Text, "Unit"},           {&STKRec::UUnit, Kind::Text, "UUnit"},
-    {&STKRec::SUnit, Kind::Text, "SUnit"},         {&STKRec::DUnit, Kind::Text, "DUnit"},
-    {&STKRec::DSpec, Kind::Text, "DSpec"},         {&STKRec::StoreID, Kind::Text, "STOREID "},
-    {&STKRec::UQty, Kind::Number, "UQty"},         {&STKRec::PurPriceB, Kind::Number, "PurPriceB"},
-    {&STKRec::PurPriceE, Kind::Number, "PurPriceE"}, {&STKRec::PurQtyB, Kind::Number, "PurQtyB"},
-    {&STKRec::PurQtyE, Kind::Number, "PurQtyE"},   {&STKRec::MinBuy, Kind::Number, "MinBuy"},
-    {&STKRec::InTax, Kind::Text, "Intax"},         {&STKRec::ImageFile, Kind::Text, "ImageFile"},
-    {&STKRec::Remark, Kind::Text, "Remark"},       {&STKRec::UserID, Kind::Text, "UserID"},
+    {&STKRec::STKNo, Kind::Text, "STKNo"},
+    {&STKRec::STKNo_S, Kind::Text, "STKNo_S"},
+    {&STKRec::LTYPE, Kind::Text, "LTYPE"},
+    {&STKRec::STKName, Kind::Text, "STKName"},
+    {&STKRec::STKDscp, Kind::Text, "STKDscp"},
+    {&STKRec::LastQty, Kind::Number, "LastQty"},
+    {&STKRec::LastAmt, Kind::Number, "LastAmt"},
+    {&STKRec::InQty, Kind::Number, "InQty"},
+    {&STKRec::InAmt, Kind::Number, "InAmt"},
+    {&STKRec::OUTQty, Kind::Number, "OUTQty"},
+    {&STKRec::OutAmt, Kind::Number, "OutAmt"},
+    {&STKRec::STKQty, Kind::Number, "STKQty"},
+    {&STKRec::Qty1, Kind::Number, "Qty1"},
+    {&STKRec::Qty2, Kind::Number, "Qty2"},
+    {&STKRec::Qty3, Kind::Number, "Qty3"},
+    {&STKRec::Qty4, Kind::Number, "Qty4"},
+    {&STKRec::Qty5, Kind::Number, "Qty5"},
+    {&STKRec::Qty6, Kind::Number, "Qty6"},
+    {&STKRec::Qty7, Kind::Number, "Qty7"},
+    {&STKRec::Qty8, Kind::Number, "Qty8"},
+    {&STKRec::Qty9, Kind::Number, "Qty9"},
+    {&STKRec::Qty10, Kind::Number, "Qty10"},
+    {&STKRec::SafeQty, Kind::Number, "SafeQty"},
+    {&STKRec::AvgPrice, Kind::Number, "AvgPrice"},
+    {&STKRec::SalePrice, Kind::Number, "SalePrice"},
+    {&STKRec::PriceRate, Kind::Number, "PriceRate"},
+    {&STKRec::BuyPrice, Kind::Number, "BuyPrice"},
+    {&STKRec::BuyDate, Kind::Date, "BuyDate"},
+    {&STKRec::BuySuppNo, Kind::Text, "BuySuppNo"},
+    {&STKRec::STKFlag, Kind::Text, "STKFlag"},
+    {&STKRec::Unit, Kind::Text, "Unit"},
+    {&STKRec::UUnit, Kind::Text, "UUnit"},
+    {&STKRec::SUnit, Kind::Text, "SUnit"},
+    {&STKRec::DUnit, Kind::Text, "DUnit"},
+    {&STKRec::DSpec, Kind::Text, "DSpec"},
+    {&STKRec::StoreID, Kind::Text, "STOREID "},
+    {&STKRec::UQty, Kind::Number, "UQty"},
+    {&STKRec::PurPriceB, Kind::Number, "PurPriceB"},
+    {&STKRec::PurPriceE, Kind::Number, "PurPriceE"},
+    {&STKRec::PurQtyB, Kind::Number, "PurQtyB"},
+    {&STKRec::PurQtyE, Kind::Number, "PurQtyE"},
+    {&STKRec::MinBuy, Kind::Number, "MinBuy"},
+    {&STKRec::InTax, Kind::Text, "Intax"},
+    {&STKRec::ImageFile, Kind::Text, "ImageFile"},
+    {&STKRec::Remark, Kind::Text, "Remark"},
+    {&STKRec::UserID, Kind::Text, "UserID"},
     {&STKRec::UpdUserID, Kind::Text, "UpdUserID"},
 };
 
@@ -119,8 +165,10 @@ std::optional<QString> plainDecimalText(const QString& s) {
   QString out;
   out.reserve(intDigits + fracDigits + 3);
   if (negative) out += u'-';
-  if (intDigits) out += QStringView(s).mid(a, intDigits);
-  else out += u'0';
+  if (intDigits)
+    out += QStringView(s).mid(a, intDigits);
+  else
+    out += u'0';
   if (fracDigits) {
     out += u'.';
     out += QStringView(s).mid(fracStart, fracDigits);
@@ -140,9 +188,12 @@ QString numberText(const QVariant& member) {
 QString valueOf(const STKRec& rec, const Column& c) {
   const QVariant& v = rec.*(c.member);
   switch (c.kind) {
-    case Kind::Text: return CsvText(v);
-    case Kind::Number: return numberText(v);
-    case Kind::Date: return QuotDate(v);
+    case Kind::Text:
+      return CsvText(v);
+    case Kind::Number:
+      return numberText(v);
+    case Kind::Date:
+      return QuotDate(v);
   }
   return {};
 }
@@ -151,12 +202,14 @@ QString valueOf(const STKRec& rec, const Column& c) {
 qint64 recordNumber(Connection& cnn) {
   auto rs = cnn.Execute(gvNewRNoSQL);
   if (rs->Eof())
-    throw RunError(errNoCurrentRecord, QStringLiteral("No record number came back for the new row"), gvNewRNoSQL);
+    throw RunError(errNoCurrentRecord, QStringLiteral("No record number came back for the new row"),
+                   gvNewRNoSQL);
   const QString text = valueText(rs->Fields(0).Value());
   rs->Close();
   const double n = leadingNumber(text);
   if (!(n >= 1 && n == std::floor(n) && n < 9.2e18))
-    throw RunError(errTypeMismatch, QStringLiteral("The record number of the new row is no number: ") + text,
+    throw RunError(errTypeMismatch,
+                   QStringLiteral("The record number of the new row is no number: ") + text,
                    gvNewRNoSQL);
   return static_cast<qint64>(n);
 }

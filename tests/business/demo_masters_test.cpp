@@ -42,7 +42,9 @@ TEST_P(DemoMasters, EveryLookupAndWageRuleHasRows) {
     EXPECT_EQ(name, p.name);
     refTypes << p.refPrice;
     for (const auto& s : m.staff) {
-      PItemRec rec{s.perNo, p.wageNo, {}, {}, {}, "2405" + QString::number(1 + s.perNo.back().digitValue() % 4), {}};
+      PItemRec rec{s.perNo, p.wageNo, {},
+                   {},      {},       "2405" + QString::number(1 + s.perNo.back().digitValue() % 4),
+                   {}};
       EXPECT_TRUE(GetPItem(rec)) << p.wageNo.toStdString() << s.perNo.toStdString();
     }
   }

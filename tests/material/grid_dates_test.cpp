@@ -39,8 +39,8 @@ TEST_F(GridDates, DaysOffTakeTheColourWeekdaysTheWindowText) {
   EXPECT_EQ(grid.cellForeColor(2, 2), text);
   EXPECT_EQ(grid.cellForeColor(3, 2), QColor(Qt::green));  // no date: kept
   EXPECT_EQ(grid.cellForeColor(4, 2), red);
-  EXPECT_FALSE(grid.cellForeColor(1, 0).isValid());        // fixed column untouched
-  EXPECT_FALSE(grid.cellForeColor(0, 1).isValid());        // heading untouched
+  EXPECT_FALSE(grid.cellForeColor(1, 0).isValid());  // fixed column untouched
+  EXPECT_FALSE(grid.cellForeColor(0, 1).isValid());  // heading untouched
   EXPECT_EQ(FlexGridDateRows::toQColor(0xFF8000), QColor(0x00, 0x80, 0xFF));
 
   // A row the grid does not have is reported, not a crash.

@@ -26,7 +26,8 @@ class StkRecords : public DbTest {
     std::map<QString, QString> cols;
     if (rs->Eof()) return cols;
     for (int i = 0; i < rs->Fields().Count(); ++i)
-      cols[rs->Fields(i).Name().toUpper()] = rs->Fields(i).Value().isNull() ? "<NULL>" : valueText(rs->Fields(i).Value());
+      cols[rs->Fields(i).Name().toUpper()] =
+          rs->Fields(i).Value().isNull() ? "<NULL>" : valueText(rs->Fields(i).Value());
     return cols;
   }
   QString count() { return scalar(*cnn, "SELECT count(*) FROM STK"); }
@@ -48,8 +49,16 @@ STKRec fullRecord() {
   r.OUTQty = "5";
   r.OutAmt = "6";
   r.STKQty = "7";
-  r.Qty1 = "11"; r.Qty2 = "12"; r.Qty3 = "13"; r.Qty4 = "14"; r.Qty5 = "15";
-  r.Qty6 = "16"; r.Qty7 = "17"; r.Qty8 = "18"; r.Qty9 = "19"; r.Qty10 = "20";
+  r.Qty1 = "11";
+  r.Qty2 = "12";
+  r.Qty3 = "13";
+  r.Qty4 = "14";
+  r.Qty5 = "15";
+  r.Qty6 = "16";
+  r.Qty7 = "17";
+  r.Qty8 = "18";
+  r.Qty9 = "19";
+  r.Qty10 = "20";
   r.SafeQty = "21";
   r.AvgPrice = "22.5";
   r.SalePrice = "23";
@@ -58,10 +67,16 @@ STKRec fullRecord() {
   r.BuyDate = "2004/05/07";
   r.BuySuppNo = "S01";
   r.STKFlag = "F";
-  r.Unit = "支"; r.UUnit = "盒"; r.SUnit = "箱"; r.DUnit = "打";
+  r.Unit = "支";
+  r.UUnit = "盒";
+  r.SUnit = "箱";
+  r.DUnit = "打";
   r.DSpec = "規格說明";
   r.UQty = "12";
-  r.PurPriceB = "1.5"; r.PurPriceE = "2.5"; r.PurQtyB = "10"; r.PurQtyE = "100";
+  r.PurPriceB = "1.5";
+  r.PurPriceE = "2.5";
+  r.PurQtyB = "10";
+  r.PurQtyE = "100";
   r.ImageFile = "C:\\IMG\\A001.JPG";
   r.Remark = "備註";
   r.UserID = "u01";
@@ -79,22 +94,31 @@ TEST_P(StkRecords, StatementTexts) {
   gvNowFunc = "now()";
   gvDateQuote = "#";
   EXPECT_EQ(addStkSql(r),
-            "INSERT INTO STK (  STKNo,  STKNo_S,  LTYPE,  STKName,  STKDscp,  LastQty,  LastAmt,  InQty,  "
-            "InAmt,  OUTQty,  OutAmt,  STKQty,  Qty1,  Qty2,  Qty3,  Qty4,  Qty5,  Qty6,  Qty7,  Qty8,  Qty9,  "
-            "Qty10,  SafeQty,  AvgPrice,  SalePrice,  PriceRate,  BuyPrice,  BuyDate,  BuySuppNo,  STKFlag,  "
-            "Unit,  UUnit,  SUnit,  DUnit,  DSpec,  UQty,  PurPriceB,  PurPriceE,  PurQtyB,  PurQtyE,  MinBuy,  "
-            "InTax,  ImageFile,  Remark,  UserID,  UpdUserID,  FileDate , StoreID  ) VALUES ( '', '', '', "
-            "'O''Brien', '', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, NULL, '', '', "
+            "INSERT INTO STK (  STKNo,  STKNo_S,  LTYPE,  STKName,  STKDscp,  LastQty,  LastAmt,  "
+            "InQty,  "
+            "InAmt,  OUTQty,  OutAmt,  STKQty,  Qty1,  Qty2,  Qty3,  Qty4,  Qty5,  Qty6,  Qty7,  "
+            "Qty8,  Qty9,  "
+            "Qty10,  SafeQty,  AvgPrice,  SalePrice,  PriceRate,  BuyPrice,  BuyDate,  BuySuppNo,  "
+            "STKFlag,  "
+            "Unit,  UUnit,  SUnit,  DUnit,  DSpec,  UQty,  PurPriceB,  PurPriceE,  PurQtyB,  "
+            "PurQtyE,  MinBuy,  "
+            "InTax,  ImageFile,  Remark,  UserID,  UpdUserID,  FileDate , StoreID  ) VALUES ( '', "
+            "'', '', "
+            "'O''Brien', '', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "
+            "NULL, '', '', "
             "'', '', '', '', '', 0, 0, 0, 0, 0, 0, '', '', '', '', '', now(),'') ");
-  EXPECT_EQ(updStkSql(r),
-            "UPDATE STK SET  STKNo = '',  STKNo_S = '',  LTYPE = '',  STKName = 'O''Brien',  STKDscp = '',  "
-            "LastQty = 0,  LastAmt = 0,  InQty = 0,  InAmt = 0,  OUTQty = 0,  OutAmt = 0,  STKQty = 0,  "
-            "Qty1 = 0,  Qty2 = 0,  Qty3 = 0,  Qty4 = 0,  Qty5 = 0,  Qty6 = 0,  Qty7 = 0,  Qty8 = 0,  Qty9 = 0,  "
-            "Qty10 = 0,  SafeQty = 0,  AvgPrice = 0,  SalePrice = 0,  PriceRate = 0,  BuyPrice = 0,  "
-            "BuyDate = NULL,  BuySuppNo = '',  STKFlag = '',  Unit = '',  UUnit = '',  SUnit = '',  "
-            "DUnit = '',  DSpec = '',  STOREID  = '',  UQty = 0,  PurPriceB = 0,  PurPriceE = 0,  "
-            "PurQtyB = 0,  PurQtyE = 0,  MinBuy = 0,  Intax = '',  ImageFile = '',  Remark = '',  "
-            "UserID = '',  UpdUserID = '',  FileDate =  FileDate ,  UpdDate =  now() WHERE RNo = 12");
+  EXPECT_EQ(
+      updStkSql(r),
+      "UPDATE STK SET  STKNo = '',  STKNo_S = '',  LTYPE = '',  STKName = 'O''Brien',  STKDscp = "
+      "'',  "
+      "LastQty = 0,  LastAmt = 0,  InQty = 0,  InAmt = 0,  OUTQty = 0,  OutAmt = 0,  STKQty = 0,  "
+      "Qty1 = 0,  Qty2 = 0,  Qty3 = 0,  Qty4 = 0,  Qty5 = 0,  Qty6 = 0,  Qty7 = 0,  Qty8 = 0,  "
+      "Qty9 = 0,  "
+      "Qty10 = 0,  SafeQty = 0,  AvgPrice = 0,  SalePrice = 0,  PriceRate = 0,  BuyPrice = 0,  "
+      "BuyDate = NULL,  BuySuppNo = '',  STKFlag = '',  Unit = '',  UUnit = '',  SUnit = '',  "
+      "DUnit = '',  DSpec = '',  STOREID  = '',  UQty = 0,  PurPriceB = 0,  PurPriceE = 0,  "
+      "PurQtyB = 0,  PurQtyE = 0,  MinBuy = 0,  Intax = '',  ImageFile = '',  Remark = '',  "
+      "UserID = '',  UpdUserID = '',  FileDate =  FileDate ,  UpdDate =  now() WHERE RNo = 12");
   r.BuyDate = QDate(2004, 5, 7);
   EXPECT_TRUE(updStkSql(r).contains(" BuyDate = #2004/05/07 00:00:00#, "));
 }
@@ -139,12 +163,14 @@ TEST_P(StkRecords, NumbersAreReadFromTheLeftAndWrittenShortest) {
     r.LastQty = c.member;
     r.RNo = c.member;
     const QString upd = updStkSql(r);
-    EXPECT_TRUE(upd.contains(" LastQty = " + QString::fromLatin1(c.written) + ", ")) << c.shows << ": " << upd.toStdString();
+    EXPECT_TRUE(upd.contains(" LastQty = " + QString::fromLatin1(c.written) + ", "))
+        << c.shows << ": " << upd.toStdString();
     EXPECT_TRUE(upd.endsWith(" WHERE RNo = " + QString::fromLatin1(c.written))) << c.shows;
     // The database takes each written number.
     r.STKNo = "N";
     ASSERT_TRUE(ADD_STK(r, *cnn)) << c.shows;
-    EXPECT_EQ(leadingNumber(row(r.RNo.toLongLong())["LASTQTY"]), leadingNumber(QString::fromLatin1(c.written)))
+    EXPECT_EQ(leadingNumber(row(r.RNo.toLongLong())["LASTQTY"]),
+              leadingNumber(QString::fromLatin1(c.written)))
         << c.shows;
   }
   EXPECT_TRUE(ui.boxes.isEmpty());
@@ -157,16 +183,30 @@ TEST_P(StkRecords, InsertThenUpdateRoundTripOfEveryColumn) {
   EXPECT_EQ(scalar(*cnn, "SELECT max(RNo) FROM STK"), QString::number(rno));
   std::map<QString, QString> got = row(rno);
   const std::map<QString, QString> inserted = {
-      {"STKNO", "A-001"}, {"STKNO_S", "A1"}, {"LTYPE", "B"}, {"STKNAME", "O'Brien 螺絲"}, {"STKDSCP", "M6x20"},
-      {"LASTQTY", "1"}, {"LASTAMT", "2.5"}, {"INQTY", "3"}, {"INAMT", "4.25"}, {"OUTQTY", "5"},
-      {"OUTAMT", "6"}, {"STKQTY", "7"}, {"QTY1", "11"}, {"QTY2", "12"}, {"QTY3", "13"}, {"QTY4", "14"},
-      {"QTY5", "15"}, {"QTY6", "16"}, {"QTY7", "17"}, {"QTY8", "18"}, {"QTY9", "19"}, {"QTY10", "20"},
-      {"SAFEQTY", "21"}, {"AVGPRICE", "22.5"}, {"SALEPRICE", "23"}, {"PRICERATE", "0.95"},
-      {"BUYPRICE", "24"}, {"BUYDATE", "2004/05/07"}, {"BUYSUPPNO", "S01"}, {"STKFLAG", "F"},
-      {"UNIT", "支"}, {"UUNIT", "盒"}, {"SUNIT", "箱"}, {"DUNIT", "打"}, {"DSPEC", "規格說明"},
-      {"STOREID", "W1"}, {"UQTY", "12"}, {"PURPRICEB", "1.5"}, {"PURPRICEE", "2.5"}, {"PURQTYB", "10"},
-      {"PURQTYE", "100"}, {"MINBUY", "50"}, {"INTAX", "Y"}, {"IMAGEFILE", "C:\\IMG\\A001.JPG"},
-      {"REMARK", "備註"}, {"USERID", "u01"}, {"UPDUSERID", "u02"}, {"UPDDATE", "<NULL>"},
+      {"STKNO", "A-001"},     {"STKNO_S", "A1"},
+      {"LTYPE", "B"},         {"STKNAME", "O'Brien 螺絲"},
+      {"STKDSCP", "M6x20"},   {"LASTQTY", "1"},
+      {"LASTAMT", "2.5"},     {"INQTY", "3"},
+      {"INAMT", "4.25"},      {"OUTQTY", "5"},
+      {"OUTAMT", "6"},        {"STKQTY", "7"},
+      {"QTY1", "11"},         {"QTY2", "12"},
+      {"QTY3", "13"},         {"QTY4", "14"},
+      {"QTY5", "15"},         {"QTY6", "16"},
+      {"QTY7", "17"},         {"QTY8", "18"},
+      {"QTY9", "19"},         {"QTY10", "20"},
+      {"SAFEQTY", "21"},      {"AVGPRICE", "22.5"},
+      {"SALEPRICE", "23"},    {"PRICERATE", "0.95"},
+      {"BUYPRICE", "24"},     {"BUYDATE", "2004/05/07"},
+      {"BUYSUPPNO", "S01"},   {"STKFLAG", "F"},
+      {"UNIT", "支"},         {"UUNIT", "盒"},
+      {"SUNIT", "箱"},        {"DUNIT", "打"},
+      {"DSPEC", "規格說明"},  {"STOREID", "W1"},
+      {"UQTY", "12"},         {"PURPRICEB", "1.5"},
+      {"PURPRICEE", "2.5"},   {"PURQTYB", "10"},
+      {"PURQTYE", "100"},     {"MINBUY", "50"},
+      {"INTAX", "Y"},         {"IMAGEFILE", "C:\\IMG\\A001.JPG"},
+      {"REMARK", "備註"},     {"USERID", "u01"},
+      {"UPDUSERID", "u02"},   {"UPDDATE", "<NULL>"},
       {"EDITINFO", "<NULL>"}, {"EDITTIME", "<NULL>"}};
   for (const auto& [col, value] : inserted) EXPECT_EQ(got[col], value) << col.toStdString();
   const QString fileDate = got["FILEDATE"];
@@ -188,16 +228,19 @@ TEST_P(StkRecords, InsertThenUpdateRoundTripOfEveryColumn) {
   got = row(rno);
   // Members left empty write empty text and 0.
   const std::map<QString, QString> updated = {
-      {"STKNO", "A-002"}, {"STKNO_S", ""}, {"LTYPE", ""}, {"STKNAME", "新名稱"}, {"STKDSCP", ""},
-      {"LASTQTY", "1"}, {"LASTAMT", "0"}, {"INQTY", "0"}, {"INAMT", "0"}, {"OUTQTY", "0"},
-      {"OUTAMT", "0"}, {"STKQTY", "0"}, {"QTY1", "0"}, {"QTY2", "0"}, {"QTY3", "0"}, {"QTY4", "0"},
-      {"QTY5", "0"}, {"QTY6", "0"}, {"QTY7", "0"}, {"QTY8", "0"}, {"QTY9", "0"}, {"QTY10", "1234"},
-      {"SAFEQTY", "0"}, {"AVGPRICE", "12.5"}, {"SALEPRICE", "0"}, {"PRICERATE", "0"},
-      {"BUYPRICE", "0"}, {"BUYDATE", "<NULL>"}, {"BUYSUPPNO", ""}, {"STKFLAG", ""},
-      {"UNIT", ""}, {"UUNIT", ""}, {"SUNIT", ""}, {"DUNIT", ""}, {"DSPEC", ""},
-      {"STOREID", "W2"}, {"UQTY", "0"}, {"PURPRICEB", "0"}, {"PURPRICEE", "0"}, {"PURQTYB", "0"},
-      {"PURQTYE", "0"}, {"MINBUY", "9"}, {"INTAX", "N"}, {"IMAGEFILE", ""},
-      {"REMARK", ""}, {"USERID", ""}, {"UPDUSERID", "u03"}, {"EDITINFO", "<NULL>"}, {"EDITTIME", "<NULL>"}};
+      {"STKNO", "A-002"},    {"STKNO_S", ""},    {"LTYPE", ""},        {"STKNAME", "新名稱"},
+      {"STKDSCP", ""},       {"LASTQTY", "1"},   {"LASTAMT", "0"},     {"INQTY", "0"},
+      {"INAMT", "0"},        {"OUTQTY", "0"},    {"OUTAMT", "0"},      {"STKQTY", "0"},
+      {"QTY1", "0"},         {"QTY2", "0"},      {"QTY3", "0"},        {"QTY4", "0"},
+      {"QTY5", "0"},         {"QTY6", "0"},      {"QTY7", "0"},        {"QTY8", "0"},
+      {"QTY9", "0"},         {"QTY10", "1234"},  {"SAFEQTY", "0"},     {"AVGPRICE", "12.5"},
+      {"SALEPRICE", "0"},    {"PRICERATE", "0"}, {"BUYPRICE", "0"},    {"BUYDATE", "<NULL>"},
+      {"BUYSUPPNO", ""},     {"STKFLAG", ""},    {"UNIT", ""},         {"UUNIT", ""},
+      {"SUNIT", ""},         {"DUNIT", ""},      {"DSPEC", ""},        {"STOREID", "W2"},
+      {"UQTY", "0"},         {"PURPRICEB", "0"}, {"PURPRICEE", "0"},   {"PURQTYB", "0"},
+      {"PURQTYE", "0"},      {"MINBUY", "9"},    {"INTAX", "N"},       {"IMAGEFILE", ""},
+      {"REMARK", ""},        {"USERID", ""},     {"UPDUSERID", "u03"}, {"EDITINFO", "<NULL>"},
+      {"EDITTIME", "<NULL>"}};
   for (const auto& [col, value] : updated) EXPECT_EQ(got[col], value) << col.toStdString();
   EXPECT_EQ(got["FILEDATE"], fileDate);
   EXPECT_TRUE(readAsDate(got["UPDDATE"])) << got["UPDDATE"].toStdString();
@@ -211,12 +254,15 @@ TEST_P(StkRecords, HostileTextInEveryTextColumn) {
   const QString wide = "x'); DELETE FROM STK";
   const QString narrow = "x');DROP--";
   const std::pair<QVariant STKRec::*, const char*> columns[] = {
-      {&STKRec::STKNo, "STKNO"},         {&STKRec::STKNo_S, "STKNO_S"},   {&STKRec::LTYPE, "LTYPE"},
-      {&STKRec::STKName, "STKNAME"},     {&STKRec::STKDscp, "STKDSCP"},   {&STKRec::BuySuppNo, "BUYSUPPNO"},
-      {&STKRec::STKFlag, "STKFLAG"},     {&STKRec::Unit, "UNIT"},         {&STKRec::UUnit, "UUNIT"},
-      {&STKRec::SUnit, "SUNIT"},         {&STKRec::DUnit, "DUNIT"},       {&STKRec::DSpec, "DSPEC"},
-      {&STKRec::StoreID, "STOREID"},     {&STKRec::InTax, "INTAX"},       {&STKRec::ImageFile, "IMAGEFILE"},
-      {&STKRec::Remark, "REMARK"},       {&STKRec::UserID, "USERID"},     {&STKRec::UpdUserID, "UPDUSERID"}};
+      {&STKRec::STKNo, "STKNO"},         {&STKRec::STKNo_S, "STKNO_S"},
+      {&STKRec::LTYPE, "LTYPE"},         {&STKRec::STKName, "STKNAME"},
+      {&STKRec::STKDscp, "STKDSCP"},     {&STKRec::BuySuppNo, "BUYSUPPNO"},
+      {&STKRec::STKFlag, "STKFLAG"},     {&STKRec::Unit, "UNIT"},
+      {&STKRec::UUnit, "UUNIT"},         {&STKRec::SUnit, "SUNIT"},
+      {&STKRec::DUnit, "DUNIT"},         {&STKRec::DSpec, "DSPEC"},
+      {&STKRec::StoreID, "STOREID"},     {&STKRec::InTax, "INTAX"},
+      {&STKRec::ImageFile, "IMAGEFILE"}, {&STKRec::Remark, "REMARK"},
+      {&STKRec::UserID, "USERID"},       {&STKRec::UpdUserID, "UPDUSERID"}};
   auto textFor = [&](const char* col) -> QString {
     const QString c = QString::fromLatin1(col);
     if (c == "INTAX") return "'";
@@ -243,7 +289,8 @@ TEST_P(StkRecords, HostileTextInEveryTextColumn) {
       if (QString::fromLatin1(col) != "REMARK") {
         EXPECT_EQ(got[col], textFor(col)) << col << " update " << update;
       }
-    EXPECT_EQ(got["REMARK"], "a bc ' \\ 許功蓋");  // a literal's rule: "," to a blank, line breaks out
+    EXPECT_EQ(got["REMARK"],
+              "a bc ' \\ 許功蓋");  // a literal's rule: "," to a blank, line breaks out
     EXPECT_EQ(got["LASTQTY"], "0");
     EXPECT_EQ(got["BUYDATE"], "<NULL>");
   }
@@ -327,7 +374,8 @@ TEST_P(StkRecords, TwoConnectionsAtOnceEachGetTheirOwnRowsNumber) {
         ++failed;
         continue;
       }
-      auto rs = c->Execute("SELECT STKNo FROM STK WHERE RNo = " + QString::number(r.RNo.toLongLong()));
+      auto rs =
+          c->Execute("SELECT STKNo FROM STK WHERE RNo = " + QString::number(r.RNo.toLongLong()));
       if (rs->Eof() || valueText(rs->Fields(0).Value()) != prefix + QString::number(i)) ++wrong;
       if (i % 7 == 0) QThread::yieldCurrentThread();
     }
