@@ -1,7 +1,5 @@
 #include "report/frm_print.h"
 
-#include <QPointer>
-
 #include "app/error_report.h"
 #include "app/globals.h"
 #include "app/run_error.h"
@@ -10,15 +8,6 @@
 #include "report/print_doc.h"
 
 namespace mat {
-
-namespace {
-QPointer<frmPrint>& defaultInstance() {
-  static QPointer<frmPrint> instance;
-  return instance;
-}
-// The window goes with the rest of the program's state; the next Default() loads a new one.
-const StateReset unloadDefault([] { delete defaultInstance().data(); });
-}  // namespace
 
 QString companyHeading(const QString& custApp, QString& reportHeader, bool customerException) {
   reportHeader.clear();
@@ -34,11 +23,12 @@ QString companyHeading(const QString& custApp, QString& reportHeader, bool custo
 
 frmPrint::frmPrint(QWidget* parent) : ReportWindow(parent) { Form_Load(); }
 
-frmPrint& frmPrint::Default() {
-  auto& instance = defaultInstance();
-  if (!instance) instance = new frmPrint;
-  return *instance;
-}
+frmPrint& frmPrint::Default() { return DefaultInstance<frmPrint>::get(); }
+
+namespace {
+// The window goes with the rest of the program's state; the next Default() loads a new one.
+const StateReset unloadDefault([] { DefaultInstance<frmPrint>::unload(); });
+}  // namespace
 
 void frmPrint::stampPages() {
   guardedSub(QStringLiteral("frmPrintSign_vsp_EndDoc"), ShowRunError, [&] {
@@ -51,24 +41,7 @@ void frmPrint::stampPages() {
     const int count = vsp->pageCount();
     for (int n = 1; n <= count; ++n) {
       vsp->startOverlay(n);
-      vsp->setFontName(QStringLiteral("標楷體"));
-      vsp->setFontSize(12);
-      vsp->setFontBold(false);
-      vsp->setCurrentY(400);
-      vsp->setTextAlign(TextAlign::Center);
-      vsp->text(heading);
-
-      vsp->setFontSize(15);
-      vsp->setFontBold(true);
-      vsp->setTextAlign(TextAlign::Center);
-      vsp->setCurrentY(700);
-      vsp->setCurrentX(vsp->marginLeft());
-      vsp->text(fvHeader);
-
-      vsp->setCurrentY(vsp->marginTop() - 300);
-      vsp->setFontSize(8);
-      vsp->setTextAlign(TextAlign::Right);
-      vsp->text(printTime);
+      stampHeadingTitleTime(heading, printTime);
 
       vsp->setCurrentX(vsp->marginLeft());
       vsp->setCurrentY(vsp->pageHeight() - vsp->marginBottom() + 150);

@@ -1,7 +1,6 @@
 #include "report/frm_print_sign.h"
 
 #include <QPainter>
-#include <QPointer>
 
 #include "app/error_report.h"
 #include "app/globals.h"
@@ -14,13 +13,6 @@
 namespace mat {
 
 namespace {
-
-QPointer<frmPrintSign>& defaultInstance() {
-  static QPointer<frmPrintSign> instance;
-  return instance;
-}
-// The window goes with the rest of the program's state; the next Default() loads a new one.
-const StateReset unloadDefault([] { delete defaultInstance().data(); });
 
 constexpr int kLogoLeft = 800;
 constexpr int kLogoTop = 500;
@@ -70,11 +62,12 @@ frmPrintSign::frmPrintSign(QWidget* parent) : ReportWindow(parent) {
   });
 }
 
-frmPrintSign& frmPrintSign::Default() {
-  auto& instance = defaultInstance();
-  if (!instance) instance = new frmPrintSign;
-  return *instance;
-}
+frmPrintSign& frmPrintSign::Default() { return DefaultInstance<frmPrintSign>::get(); }
+
+namespace {
+// The window goes with the rest of the program's state; the next Default() loads a new one.
+const StateReset unloadDefault([] { DefaultInstance<frmPrintSign>::unload(); });
+}  // namespace
 
 void frmPrintSign::stampPages() {
   guardedSub(QStringLiteral("frmPrintSign_vsp_EndDoc"), ShowRunError, [&] {
@@ -85,25 +78,7 @@ void frmPrintSign::stampPages() {
     for (int n = 1; n <= count; ++n) {
       vsp->startOverlay(n);
       vsp->drawPicture(imgLogo, QRect(kLogoLeft, kLogoTop, logo.width(), logo.height()));
-
-      vsp->setFontName(QStringLiteral("標楷體"));
-      vsp->setFontSize(12);
-      vsp->setFontBold(false);
-      vsp->setCurrentY(400);
-      vsp->setTextAlign(TextAlign::Center);
-      vsp->text(heading);
-
-      vsp->setFontSize(15);
-      vsp->setFontBold(true);
-      vsp->setTextAlign(TextAlign::Center);
-      vsp->setCurrentY(700);
-      vsp->setCurrentX(vsp->marginLeft());
-      vsp->text(fvHeader);
-
-      vsp->setCurrentY(vsp->marginTop() - 300);
-      vsp->setFontSize(8);
-      vsp->setTextAlign(TextAlign::Right);
-      vsp->text(printTime);
+      stampHeadingTitleTime(heading, printTime);
 
       vsp->setCurrentX(vsp->marginLeft());
       vsp->setCurrentY(vsp->pageHeight() - vsp->marginBottom() + 150);

@@ -1,7 +1,6 @@
 #include "report/frm_vsp7.h"
 
 #include <QFile>
-#include <QPointer>
 #include <QVBoxLayout>
 
 #include "app/error_report.h"
@@ -17,15 +16,6 @@
 #include "text/text_control.h"
 
 namespace mat {
-
-namespace {
-QPointer<frmVSP7>& defaultInstance() {
-  static QPointer<frmVSP7> instance;
-  return instance;
-}
-// The window goes with the rest of the program's state; the next Default() loads a new one.
-const StateReset unloadDefault([] { delete defaultInstance().data(); });
-}  // namespace
 
 frmVSP7::frmVSP7(QWidget* parent) : QDialog(parent) {
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -45,11 +35,12 @@ frmVSP7::frmVSP7(QWidget* parent) : QDialog(parent) {
                                          [&] { vsp->setPreviewPage(1); }});
 }
 
-frmVSP7& frmVSP7::Default() {
-  auto& instance = defaultInstance();
-  if (!instance) instance = new frmVSP7;
-  return *instance;
-}
+frmVSP7& frmVSP7::Default() { return DefaultInstance<frmVSP7>::get(); }
+
+namespace {
+// The window goes with the rest of the program's state; the next Default() loads a new one.
+const StateReset unloadDefault([] { DefaultInstance<frmVSP7>::unload(); });
+}  // namespace
 
 void frmVSP7::prepare(const std::optional<QString>& pvPaperType) {
   vsp->setOrientation(pvPaperType && *pvPaperType == QLatin1String("Landscape") ? PrintDoc::Landscape
@@ -99,12 +90,7 @@ void frmVSP7::stampPages() {
       vsp->setTextAlign(TextAlign::Right);
       vsp->text(printTime);
 
-      vsp->setFontSize(15);
-      vsp->setFontBold(true);
-      vsp->setTextAlign(TextAlign::Center);
-      vsp->setCurrentY(700);
-      vsp->setCurrentX(vsp->marginLeft());
-      vsp->text(fvHeader);
+      stampTitle(*vsp, fvHeader);
 
       vsp->setCurrentX(vsp->marginLeft());
       vsp->setCurrentY(vsp->pageHeight() - vsp->marginBottom() + 150);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -9,6 +10,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -17,12 +19,15 @@
 #include "app/run_error.h"
 #include "app/values.h"
 #include "forms/flex_grid.h"
+#include "forms/grid_xlsx.h"
+#include "forms/xlsx_book.h"
 #include "forms/screen_units.h"
 #include "platform/program_info.h"
 #include "report/page_render.h"
 #include "report/preview_view.h"
 #include "report/print_doc.h"
 #include "report/report_csv.h"
+#include "report/report_xlsx.h"
 #include "text/paths.h"
 #include "text/text_control.h"
 
@@ -115,8 +120,12 @@ void ReportWindow::buildControls() {
   lblPage->setObjectName(QStringLiteral("lblPage"));
   lblPage->setMinimumWidth(twipsToPx(1500));
   lblPage->setAlignment(Qt::AlignCenter);
+  QPalette labelPalette = lblPage->palette();
+  labelPalette.setColor(QPalette::WindowText, Qt::white);  // on the window's dark blue
+  lblPage->setPalette(labelPalette);
   cmdSaveDoc = barButton(vsFrame, u"cmdSaveDoc", QStringLiteral("存檔"));
   cmdSavePdf = barButton(vsFrame, u"cmdSavePdf", QStringLiteral("存PDF"));
+  cmdSaveXlsx = barButton(vsFrame, u"cmdSaveXlsx", QStringLiteral("存Excel"));
   cmdPrintPage = barButton(vsFrame, u"cmdPrintPage", QStringLiteral("列印本頁"));
   cmdPrint = barButton(vsFrame, u"cmdPrint", QStringLiteral("&P 列印"));
   cmdExit = barButton(vsFrame, u"cmdExit", QStringLiteral("離開"));
@@ -124,6 +133,7 @@ void ReportWindow::buildControls() {
                      static_cast<QWidget*>(cmdPrevious), static_cast<QWidget*>(cmdNext),
                      static_cast<QWidget*>(cmdLast), static_cast<QWidget*>(lblPage),
                      static_cast<QWidget*>(cmdSaveDoc), static_cast<QWidget*>(cmdSavePdf),
+                     static_cast<QWidget*>(cmdSaveXlsx),
                      static_cast<QWidget*>(cmdPrintPage), static_cast<QWidget*>(cmdPrint)})
     bar->addWidget(w);
   bar->addStretch(1);
@@ -158,6 +168,7 @@ void ReportWindow::buildControls() {
   connect(cmdSetupPrinter, &QPushButton::clicked, this, &ReportWindow::cmdSetupPrinter_Click);
   connect(cmdSaveDoc, &QPushButton::clicked, this, &ReportWindow::cmdSaveDoc_Click);
   connect(cmdSavePdf, &QPushButton::clicked, this, &ReportWindow::cmdSavePdf_Click);
+  connect(cmdSaveXlsx, &QPushButton::clicked, this, &ReportWindow::cmdSaveXlsx_Click);
   connect(cmdExit, &QPushButton::clicked, this, &ReportWindow::hide);
   updatePageLabel();
 }
@@ -311,13 +322,28 @@ void ReportWindow::cmdSavePdf_Click() {
   });
 }
 
+void ReportWindow::cmdSaveXlsx_Click() {
+  guardedSub(QStringLiteral("frmPrintSign_cmdSaveXlsx_Click"), ShowRunError, [&] {
+    QString name = dlgFile(QString::fromUtf16(kXlsxFilter), defaultFileName());
+    if (!chosenPath(name)) return;
+    name = fsPath(name);
+    if (QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".xlsx");
+    const auto cuts = writeKeptLinesXlsx(*fgList, name);
+    // The file is complete; the user learns which cells were cut.
+    if (!cuts.empty()) throw RunError(kErrCellTextCut, xlsxCutsMessage(cuts));
+  });
+}
+
 void ReportWindow::showReport() {
+  // The whole work area also where no window manager maximises (a bare X server).
+  if (QScreen* screen = QGuiApplication::primaryScreen()) setGeometry(screen->availableGeometry());
   showMaximized();
   raise();
   activateWindow();
 }
 
 void ReportWindow::showReportModal() {
+  if (QScreen* screen = QGuiApplication::primaryScreen()) setGeometry(screen->availableGeometry());
   setWindowState(windowState() | Qt::WindowMaximized);
   exec();
 }
@@ -346,6 +372,29 @@ bool ReportWindow::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   return QDialog::eventFilter(watched, event);
+}
+
+void stampTitle(PrintDoc& vsp, const QString& title) {
+  vsp.setFontSize(15);
+  vsp.setFontBold(true);
+  vsp.setTextAlign(TextAlign::Center);
+  vsp.setCurrentY(700);
+  vsp.setCurrentX(vsp.marginLeft());
+  vsp.text(title);
+}
+
+void ReportWindow::stampHeadingTitleTime(const QString& heading, const QString& printTime) {
+  vsp->setFontName(QStringLiteral("標楷體"));
+  vsp->setFontSize(12);
+  vsp->setFontBold(false);
+  vsp->setCurrentY(400);
+  vsp->setTextAlign(TextAlign::Center);
+  vsp->text(heading);
+  stampTitle(*vsp, fvHeader);
+  vsp->setCurrentY(vsp->marginTop() - 300);
+  vsp->setFontSize(8);
+  vsp->setTextAlign(TextAlign::Right);
+  vsp->text(printTime);
 }
 
 QString ReportWindow::printTimeText() {

@@ -4,13 +4,14 @@
 // same lines to AddFGLine (kept in the hidden grid `fgList` for the CSV file), ends the
 // document — the window then stamps every page — and shows the window. The user pages,
 // zooms, prints (all pages, the page shown, or a range in the print dialog), and saves
-// the kept lines as CSV or the pages as PDF. Leaving the window hides it; the instance,
+// the kept lines as CSV or as a spreadsheet, or the pages as PDF. Leaving the window hides it; the instance,
 // its document and its kept lines are reused by the next report.
 //
 // frmPrint and frmPrintSign differ only in their page stamps (frm_print.h,
 // frm_print_sign.h). Both report their failures under the same labels.
 #include <QDialog>
 #include <QImage>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 
@@ -81,6 +82,7 @@ class ReportWindow : public QDialog {
   QLabel* lblPage;
   QPushButton* cmdSaveDoc;
   QPushButton* cmdSavePdf;
+  QPushButton* cmdSaveXlsx;
   QPushButton* cmdPrintPage;
   QPushButton* cmdPrint;
   QPushButton* cmdExit;
@@ -98,6 +100,10 @@ class ReportWindow : public QDialog {
   explicit ReportWindow(QWidget* parent = nullptr);
   // Stamps every page at document end.
   virtual void stampPages() = 0;
+  // The top of a stamped page: the company heading (12 points, 400 twips down, centred),
+  // the title and the print time (8 points bold, right-aligned, 300 twips above the top
+  // margin).
+  void stampHeadingTitleTime(const QString& heading, const QString& printTime);
   // The page set-up of the window load and of ResetPage (bold and alignment aside).
   void applyPageSetup();
   void Form_Load();
@@ -116,11 +122,30 @@ class ReportWindow : public QDialog {
   void cmdSetupPrinter_Click();
   void cmdSaveDoc_Click();
   void cmdSavePdf_Click();
+  void cmdSaveXlsx_Click();
   QString defaultFileName() const;
 
   std::unique_ptr<QPrinter> printer_;
   QChar cellSep_ = u'#';
   QChar rowSep_ = u';';
+};
+
+// The report title on the page open for stamping: 15 points bold, centred, 700 twips
+// down, starting from the left margin.
+void stampTitle(PrintDoc& vsp, const QString& title);
+
+// The one instance of a report window that the program uses, loaded on first use.
+template <class Window>
+struct DefaultInstance {
+  static QPointer<Window>& slot() {
+    static QPointer<Window> instance;
+    return instance;
+  }
+  static Window& get() {
+    if (!slot()) slot() = new Window;
+    return *slot();
+  }
+  static void unload() { delete slot().data(); }
 };
 
 // The suite's dialog filter ("csv檔案(*.csv)|*.csv|所有檔案|*.*|") as a Qt file dialog
