@@ -17,6 +17,7 @@
 #include "forms/flex_grid.h"
 #include "forms/xlsx_book.h"
 #include "platform/program_info.h"
+#include "platform/program_state.h"
 #include "platform/ui_services.h"
 #include "text/dates.h"
 
@@ -269,11 +270,20 @@ bool SaveFG2Xlsx(FlexGrid* grid, const QString& path) {
   });
 }
 
+namespace {
+
+QString askXlsxPath(QWidget* parent, const QString& name) {
+  return QFileDialog::getSaveFileName(parent, QString(), name,
+                                      QStringLiteral("Excel檔案 (*.xlsx);;所有檔案 (*.*)"));
+}
+
+// A dialog a test put in goes with the rest of the program's state.
+const StateReset resetXlsxDialog([] { xlsxSaveDialog() = askXlsxPath; });
+
+}  // namespace
+
 std::function<QString(QWidget* parent, const QString& defaultName)>& xlsxSaveDialog() {
-  static std::function<QString(QWidget*, const QString&)> dialog = [](QWidget* parent, const QString& name) {
-    return QFileDialog::getSaveFileName(parent, QString(), name,
-                                        QStringLiteral("Excel檔案 (*.xlsx);;所有檔案 (*.*)"));
-  };
+  static std::function<QString(QWidget*, const QString&)> dialog = askXlsxPath;
   return dialog;
 }
 

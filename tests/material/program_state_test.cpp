@@ -17,6 +17,7 @@
 #include "db/system_tables.h"
 #include "forms/frm_code.h"
 #include "forms/frm_fg_date.h"
+#include "forms/grid_xlsx.h"
 #include "material/fm_mat318.h"
 #include "material/start.h"
 #include "platform/dev_build.h"
@@ -127,6 +128,12 @@ TEST_F(ProgramState, OneResetPutsEveryLayerBack) {
            TXChkLock(u"Supp"_qs, cnn.Execute(u"SELECT RNo FROM Supp"_qs)->Fields(0).Value().toLongLong());
          });
          return !hookRan;
+       }},
+      {"spreadsheet save dialog",
+       [] { xlsxSaveDialog() = [](QWidget*, const QString&) { return u"/tmp/x.xlsx"_qs; }; },
+       [] {
+         using Dialog = QString (*)(QWidget*, const QString&);
+         return xlsxSaveDialog().target<Dialog>() != nullptr;  // the program's own dialog
        }},
       {"report windows",
        [&] {
