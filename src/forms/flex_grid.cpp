@@ -2,12 +2,16 @@
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QTableView>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
 #include "app/run_error.h"
+#include "forms/form_conventions.h"
 #include "forms/screen_units.h"
 
 namespace mat {
@@ -229,17 +233,36 @@ class FlexGridModel : public QAbstractTableModel {
   FlexGrid* g_;
 };
 
-FlexGrid::FlexGrid(QWidget* parent) : QTableView(parent), model_(new FlexGridModel(this)) {
-  setModel(model_);
-  setEditTriggers(QAbstractItemView::NoEditTriggers);
-  setSelectionMode(QAbstractItemView::SingleSelection);
-  setWordWrap(false);
-  setTabKeyNavigation(false);
-  horizontalHeader()->setSectionsClickable(false);
-  horizontalHeader()->setHighlightSections(false);
-  verticalHeader()->setSectionsClickable(false);
-  verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  horizontalHeader()->viewport()->installEventFilter(this);
+// The Qt view inside the grid. Only the grid talks to it: its pixel sizes and model rows
+// never reach the grid's callers.
+class FlexGridView : public QTableView {
+ public:
+  using QTableView::QTableView;
+  using QTableView::updateGeometries;
+};
+
+FlexGrid::FlexGrid(QWidget* parent)
+    : QWidget(parent), view_(new FlexGridView(this)), model_(new FlexGridModel(this)) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(view_);
+  setFocusProxy(view_);
+  setFocusPolicy(view_->focusPolicy());
+  view_->setModel(model_);
+  view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  view_->setSelectionMode(QAbstractItemView::SingleSelection);
+  view_->setWordWrap(false);
+  view_->setTabKeyNavigation(false);
+  view_->horizontalHeader()->setSectionsClickable(false);
+  view_->horizontalHeader()->setHighlightSections(false);
+  view_->verticalHeader()->setSectionsClickable(false);
+  view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  view_->horizontalHeader()->viewport()->installEventFilter(this);
+  view_->installEventFilter(this);
+  connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this](const QModelIndex& current) { viewCurrentChanged(current); });
+  // A press and release on the same cell with the left button.
+  connect(view_, &QAbstractItemView::clicked, this, [this] { emit clicked(); });
   // The suite's grids start with 2 rows and 2 columns, one of each fixed; ours start
   // with the one heading row that every grid of the suite uses and no fixed column.
   model_->rows.resize(1);
@@ -297,8 +320,8 @@ void FlexGrid::setFixedCols(int n) {
 }
 
 void FlexGrid::applyHeaderVisibility() {
-  horizontalHeader()->setVisible(fixedRows_ > 0);
-  verticalHeader()->setVisible(fixedCols_ > 0);
+  view_->horizontalHeader()->setVisible(fixedRows_ > 0);
+  view_->verticalHeader()->setVisible(fixedCols_ > 0);
 }
 
 void FlexGrid::setRow(int r) {
@@ -327,39 +350,41 @@ void FlexGrid::clampCurrent() {
 }
 
 void FlexGrid::syncCurrent() {
-  if (model_->resetting || !selectionModel()) return;
+  QItemSelectionModel* selection = view_->selectionModel();
+  if (model_->resetting || !selection) return;
   syncing_ = true;
   if (row_ >= fixedRows_ && row_ < rows() && col_ >= fixedCols_ && col_ < cols()) {
     const QModelIndex i = model_->index(row_ - fixedRows_, col_ - fixedCols_);
     QItemSelectionModel::SelectionFlags flags = QItemSelectionModel::ClearAndSelect;
-    if (selectionBehavior() == SelectRows) flags |= QItemSelectionModel::Rows;
-    selectionModel()->setCurrentIndex(i, flags);
+    if (view_->selectionBehavior() == QAbstractItemView::SelectRows)
+      flags |= QItemSelectionModel::Rows;
+    selection->setCurrentIndex(i, flags);
   } else {
-    selectionModel()->clearSelection();
-    selectionModel()->clearCurrentIndex();
+    selection->clearSelection();
+    selection->clearCurrentIndex();
   }
   syncing_ = false;
 }
 
-void FlexGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
-  QTableView::currentChanged(current, previous);
+void FlexGrid::viewCurrentChanged(const QModelIndex& current) {
   if (syncing_ || !current.isValid()) return;
   row_ = current.row() + fixedRows_;
   col_ = current.column() + fixedCols_;
   emit rowColChanged();
 }
 
-void FlexGrid::mouseReleaseEvent(QMouseEvent* e) {
-  QTableView::mouseReleaseEvent(e);
-  if (e->button() == Qt::LeftButton && indexAt(e->position().toPoint()).isValid()) emit clicked();
-}
-
 bool FlexGrid::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == horizontalHeader()->viewport() && event->type() == QEvent::MouseButtonRelease &&
+  if (watched == view_->horizontalHeader()->viewport() &&
+      event->type() == QEvent::MouseButtonRelease &&
       static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
     headerClicked();
   }
-  return QTableView::eventFilter(watched, event);
+  if (watched == view_ && event->type() == QEvent::KeyPress) {
+    bool handled = false;
+    emit keyDown(vbKeyCode(static_cast<QKeyEvent*>(event)), handled);
+    if (handled) return true;
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void FlexGrid::headerClicked() {
@@ -371,7 +396,7 @@ void FlexGrid::headerClicked() {
 }
 
 int FlexGrid::topRow() const {
-  const int vr = rowAt(0);
+  const int vr = view_->rowAt(0);
   return vr < 0 ? fixedRows_ : vr + fixedRows_;
 }
 
@@ -379,30 +404,30 @@ void FlexGrid::setTopRow(int r) {
   checkRow(r);
   if (r < fixedRows_ || model_->resetting) return;
   const int c = std::max(0, std::min(col_, cols() - 1) - fixedCols_);
-  updateGeometries();  // the scroll range may still wait for the next layout pass
-  scrollTo(model_->index(r - fixedRows_, c), PositionAtTop);
+  view_->updateGeometries();  // the scroll range may still wait for the next layout pass
+  view_->scrollTo(model_->index(r - fixedRows_, c), QAbstractItemView::PositionAtTop);
 }
 
 int FlexGrid::leftCol() const {
-  const int vc = columnAt(0);
+  const int vc = view_->columnAt(0);
   return vc < 0 ? fixedCols_ : vc + fixedCols_;
 }
 
 void FlexGrid::setLeftCol(int c) {
   checkCol(c);
   if (c < fixedCols_ || model_->resetting) return;
-  updateGeometries();  // the scroll range may still wait for the next layout pass
-  const QHeaderView* h = horizontalHeader();
+  view_->updateGeometries();  // the scroll range may still wait for the next layout pass
+  const QHeaderView* h = view_->horizontalHeader();
   const int logical = c - fixedCols_;
-  if (horizontalScrollMode() == ScrollPerPixel) {
-    horizontalScrollBar()->setValue(h->sectionPosition(logical));
+  if (view_->horizontalScrollMode() == QAbstractItemView::ScrollPerPixel) {
+    view_->horizontalScrollBar()->setValue(h->sectionPosition(logical));
     return;
   }
   // Scrolling by whole columns counts the shown columns before this one.
   int shown = 0;
   for (int v = 0; v < h->visualIndex(logical); ++v)
     if (!h->isSectionHidden(h->logicalIndex(v))) ++shown;
-  horizontalScrollBar()->setValue(shown);
+  view_->horizontalScrollBar()->setValue(shown);
 }
 
 void FlexGrid::setRedraw(bool on) {
@@ -418,8 +443,8 @@ void FlexGrid::setRedraw(bool on) {
   }
   syncCurrent();
   setUpdatesEnabled(true);
-  viewport()->update();
-  horizontalHeader()->viewport()->update();
+  view_->viewport()->update();
+  view_->horizontalHeader()->viewport()->update();
 }
 
 void FlexGrid::addItem(const QString& text, std::optional<int> at) {
@@ -521,12 +546,12 @@ int FlexGrid::rowHeight(int r) const {
   const int stored = model_->rows[size_t(r)].heightTwips;
   if (stored >= 0) return stored;
   if (r < fixedRows_) {
-    const int px = horizontalHeader()->isVisible() && horizontalHeader()->height() > 0
-                       ? horizontalHeader()->height()
-                       : horizontalHeader()->sizeHint().height();
+    const int px = view_->horizontalHeader()->isVisible() && view_->horizontalHeader()->height() > 0
+                       ? view_->horizontalHeader()->height()
+                       : view_->horizontalHeader()->sizeHint().height();
     return pxToTwips(px / std::max(1, fixedRows_));
   }
-  return pxToTwips(verticalHeader()->defaultSectionSize());
+  return pxToTwips(view_->verticalHeader()->defaultSectionSize());
 }
 
 void FlexGrid::setRowHeight(int r, int twips) {
@@ -542,27 +567,27 @@ void FlexGrid::applyRowHeight(int r) {
     for (int i = 0; i < fixedRows_; ++i) {
       const int h = model_->rows[size_t(i)].heightTwips;
       any = any || h >= 0;
-      total += h >= 0 ? twipsToPx(h) : horizontalHeader()->sizeHint().height() / fixedRows_;
+      total += h >= 0 ? twipsToPx(h) : view_->horizontalHeader()->sizeHint().height() / fixedRows_;
     }
     if (any)
-      horizontalHeader()->setFixedHeight(total);
+      view_->horizontalHeader()->setFixedHeight(total);
     else
-      horizontalHeader()->setFixedHeight(horizontalHeader()->sizeHint().height());
+      view_->horizontalHeader()->setFixedHeight(view_->horizontalHeader()->sizeHint().height());
     return;
   }
   const int vr = r - fixedRows_;
   const int h = model_->rows[size_t(r)].heightTwips;
-  const int px = h < 0 ? verticalHeader()->defaultSectionSize() : twipsToPx(h);
-  setRowHidden(vr, px <= 0);
-  if (px > 0) QTableView::setRowHeight(vr, px);
+  const int px = h < 0 ? view_->verticalHeader()->defaultSectionSize() : twipsToPx(h);
+  view_->setRowHidden(vr, px <= 0);
+  if (px > 0) view_->setRowHeight(vr, px);
 }
 
 int FlexGrid::colWidth(int c) const {
   checkCol(c);
   const int stored = model_->cols[size_t(c)].widthTwips;
   if (stored >= 0) return stored;
-  if (c < fixedCols_) return pxToTwips(verticalHeader()->sizeHint().width());
-  return pxToTwips(horizontalHeader()->sectionSize(c - fixedCols_));
+  if (c < fixedCols_) return pxToTwips(view_->verticalHeader()->sizeHint().width());
+  return pxToTwips(view_->horizontalHeader()->sectionSize(c - fixedCols_));
 }
 
 void FlexGrid::setColWidth(int c, int twips) {
@@ -573,14 +598,14 @@ void FlexGrid::setColWidth(int c, int twips) {
     int total = 0;
     for (int i = 0; i < fixedCols_; ++i) {
       const int w = model_->cols[size_t(i)].widthTwips;
-      total += w >= 0 ? twipsToPx(w) : horizontalHeader()->defaultSectionSize();
+      total += w >= 0 ? twipsToPx(w) : view_->horizontalHeader()->defaultSectionSize();
     }
-    verticalHeader()->setFixedWidth(total);
+    view_->verticalHeader()->setFixedWidth(total);
     return;
   }
-  const int px = twips < 0 ? horizontalHeader()->defaultSectionSize() : twipsToPx(twips);
-  setColumnHidden(c - fixedCols_, px <= 0);
-  if (px > 0) setColumnWidth(c - fixedCols_, px);
+  const int px = twips < 0 ? view_->horizontalHeader()->defaultSectionSize() : twipsToPx(twips);
+  view_->setColumnHidden(c - fixedCols_, px <= 0);
+  if (px > 0) view_->setColumnWidth(c - fixedCols_, px);
 }
 
 void FlexGrid::applySizes() {
@@ -618,10 +643,10 @@ void FlexGrid::autoSize(int c1, std::optional<int> c2) {
   const int last = c2.value_or(c1);
   checkCol(c1);
   checkCol(last);
-  const QFontMetrics cellFm(font());
-  const QFontMetrics headFm(horizontalHeader()->font());
+  const QFontMetrics cellFm(view_->font());
+  const QFontMetrics headFm(view_->horizontalHeader()->font());
   WidthEstimator cellW(cellFm), headW(headFm);
-  const int pad = 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 8;
+  const int pad = 2 * view_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view_) + 8;
   struct Candidate {
     int estimate;
     WidthEstimator* w;
@@ -686,7 +711,7 @@ bool FlexGrid::colHidden(int c) const {
 void FlexGrid::setColHidden(int c, bool hidden) {
   checkCol(c);
   model_->cols[size_t(c)].hidden = hidden;
-  if (c >= fixedCols_) setColumnHidden(c - fixedCols_, hidden);
+  if (c >= fixedCols_) view_->setColumnHidden(c - fixedCols_, hidden);
 }
 QVariant FlexGrid::colData(int c) const {
   checkCol(c);
@@ -711,7 +736,7 @@ void FlexGrid::setColAlignment(int c, Qt::Alignment a) {
   model_->cols[size_t(c)].align = a & Qt::AlignHorizontal_Mask;
   if (model_->resetting || !redraw_) return;
   if (c >= fixedCols_) emit model_->headerDataChanged(Qt::Horizontal, c - fixedCols_, c - fixedCols_);
-  viewport()->update();
+  view_->viewport()->update();
 }
 
 void FlexGrid::setFormatString(const QString& format) {
@@ -720,7 +745,7 @@ void FlexGrid::setFormatString(const QString& format) {
   const QString colPart = semi < 0 ? format : format.left(semi);
   const QStringList heads = colPart.split(u'|');
   setCols(int(heads.size()));
-  const QFontMetrics headFm(horizontalHeader()->font());
+  const QFontMetrics headFm(view_->horizontalHeader()->font());
   for (int c = 0; c < heads.size(); ++c) {
     QString t = heads[c];
     if (!t.isEmpty()) {
@@ -736,13 +761,46 @@ void FlexGrid::setFormatString(const QString& format) {
     }
     if (fixedRows_ > 0 && rows() > 0) setTextMatrix(0, c, t);
     setColWidth(c, pxToTwips(std::max(headFm.horizontalAdvance(t) + 12,
-                                      horizontalHeader()->minimumSectionSize())));
+                                      view_->horizontalHeader()->minimumSectionSize())));
   }
   if (semi < 0) return;
   const QStringList rowHeads = format.mid(semi + 1).split(u'|');
   if (rows() < rowHeads.size()) setRows(int(rowHeads.size()));
   if (cols() > 0)
     for (int r = 0; r < rowHeads.size(); ++r) setTextMatrix(r, 0, rowHeads[r]);
+}
+
+FlexSelectionMode FlexGrid::selectionMode() const {
+  return view_->selectionBehavior() == QAbstractItemView::SelectRows ? flexSelectionByRow
+                                                                     : flexSelectionFree;
+}
+
+void FlexGrid::setSelectionMode(FlexSelectionMode mode) {
+  view_->setSelectionBehavior(mode == flexSelectionByRow ? QAbstractItemView::SelectRows
+                                                         : QAbstractItemView::SelectItems);
+  syncCurrent();
+}
+
+FlexBorderStyle FlexGrid::borderStyle() const {
+  return view_->frameShape() == QFrame::NoFrame ? flexBorderNone : flexBorderFlat;
+}
+
+void FlexGrid::setBorderStyle(FlexBorderStyle style) {
+  view_->setFrameShape(style == flexBorderNone ? QFrame::NoFrame : QFrame::StyledPanel);
+}
+
+FlexScrollBars FlexGrid::scrollBars() const {
+  int bars = 0;
+  if (view_->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff) bars |= flexScrollBarHorizontal;
+  if (view_->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff) bars |= flexScrollBarVertical;
+  return FlexScrollBars(bars);
+}
+
+void FlexGrid::setScrollBars(FlexScrollBars bars) {
+  view_->setHorizontalScrollBarPolicy(bars & flexScrollBarHorizontal ? Qt::ScrollBarAsNeeded
+                                                                     : Qt::ScrollBarAlwaysOff);
+  view_->setVerticalScrollBarPolicy(bars & flexScrollBarVertical ? Qt::ScrollBarAsNeeded
+                                                                 : Qt::ScrollBarAlwaysOff);
 }
 
 int FlexGrid::widthTwips() const { return pxToTwips(width()); }

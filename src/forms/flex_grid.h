@@ -1,5 +1,8 @@
 #pragma once
-// FlexGrid: the suite's grid control on a model-backed Qt view.
+// FlexGrid: the suite's grid control. The grid owns a model-backed Qt table view and
+// shows it as its whole area; callers reach the grid's own members only, so sizes are
+// always twips and rows always the grid's rows (the view's pixel sizes and model rows
+// stay inside).
 //
 // Coordinates are the grid's own: rows and columns counted from 0 over the whole grid,
 // the fixed (heading) rows and columns included. Fixed rows are shown as the view's
@@ -14,15 +17,18 @@
 // "Subscript out of range", so the caller's handler reports it.
 #include <QColor>
 #include <QString>
-#include <QTableView>
 #include <QVariant>
+#include <QWidget>
 
 #include <optional>
 #include <vector>
 
+class QModelIndex;
+
 namespace mat {
 
 class FlexGridModel;
+class FlexGridView;
 
 // Column data types, as the suite's grids and record fields number them.
 enum FlexDataType : int {
@@ -42,7 +48,26 @@ enum FlexDataType : int {
   flexDTStringW = 31,
 };
 
-class FlexGrid : public QTableView {
+// How a click selects: the cell alone, or its whole row.
+enum FlexSelectionMode : int {
+  flexSelectionFree = 0,
+  flexSelectionByRow = 1,
+};
+
+enum FlexBorderStyle : int {
+  flexBorderNone = 0,
+  flexBorderFlat = 1,
+};
+
+// Which scroll bars the grid shows when its rows or columns do not fit.
+enum FlexScrollBars : int {
+  flexScrollBarNone = 0,
+  flexScrollBarHorizontal = 1,
+  flexScrollBarVertical = 2,
+  flexScrollBarBoth = 3,
+};
+
+class FlexGrid : public QWidget {
   Q_OBJECT
 
  public:
@@ -77,6 +102,13 @@ class FlexGrid : public QTableView {
 
   bool redraw() const { return redraw_; }
   void setRedraw(bool on);
+
+  FlexSelectionMode selectionMode() const;
+  void setSelectionMode(FlexSelectionMode mode);
+  FlexBorderStyle borderStyle() const;
+  void setBorderStyle(FlexBorderStyle style);
+  FlexScrollBars scrollBars() const;
+  void setScrollBars(FlexScrollBars bars);
 
   // Adds a row whose cells are the text split at tab characters, from column 0 (items
   // beyond the last column are dropped). Appended without a position; inserted before
@@ -138,15 +170,16 @@ class FlexGrid : public QTableView {
   int heightTwips() const;
 
  signals:
-  // A mouse click on the grid, after the current cell has followed the click (a click
+  // A left mouse click on a cell, after the current cell has followed the click (a click
   // on the heading row makes row 0 current).
   void clicked();
   // The current cell changed.
   void rowColChanged();
+  // A key pressed while the grid has the focus (the key code as the suite numbers keys,
+  // Enter 13, Space 32). Set handled to keep the grid from acting on it too.
+  void keyDown(int keyCode, bool& handled);
 
  protected:
-  void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
-  void mouseReleaseEvent(QMouseEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -160,7 +193,9 @@ class FlexGrid : public QTableView {
   void applyRowHeight(int r);
   void applyHeaderVisibility();
   void headerClicked();
+  void viewCurrentChanged(const QModelIndex& current);
 
+  FlexGridView* view_;
   FlexGridModel* model_;
   int fixedRows_ = 1;
   int fixedCols_ = 0;

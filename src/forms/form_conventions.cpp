@@ -442,8 +442,14 @@ void onFormActivate(QWidget* form, std::function<void()> handler) {
 }
 
 bool moveInTabOrder(const QList<QWidget*>& order, bool next) {
-  const qsizetype at = order.indexOf(QApplication::focusWidget());
-  if (at < 0) return false;
+  // A control that hands its focus to a part of it (a grid to its view) stands for it.
+  const auto holds = [focus = QApplication::focusWidget()](QWidget* w) {
+    for (; w; w = w->focusProxy())
+      if (w == focus) return true;
+    return false;
+  };
+  const qsizetype at = std::find_if(order.begin(), order.end(), holds) - order.begin();
+  if (at == order.size()) return false;
   const qsizetype n = order.size();
   for (qsizetype step = 1; step < n; ++step) {
     QWidget* w = order[(at + (next ? step : n - step)) % n];

@@ -49,8 +49,12 @@ frmCode::frmCode() : QDialog(nullptr), fgCode_(new FlexGrid(this)) {
   fgCode_->setFixedRows(1);
   fgCode_->setFixedCols(0);
   fgCode_->setCols(3);
-  fgCode_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  fgCode_->installEventFilter(this);
+  fgCode_->setSelectionMode(flexSelectionByRow);
+  connect(fgCode_, &FlexGrid::keyDown, this, [this](int key, bool& handled) {
+    if (key != vbKeyReturn && key != vbKeySpace) return;
+    handled = true;
+    guardedSub(QStringLiteral("fgCode_KeyDown"), ShowRunError, [this] { pick(); });
+  });
   connect(fgCode_, &FlexGrid::clicked, this, [this] {
     guardedSub(QStringLiteral("fgCode_Click"), ShowRunError, [this] {
       if (fgCode_->row() > 0) pick();
@@ -74,17 +78,6 @@ void frmCode::pick() {
   if (ptxt1) ptxt1->setText(fvCode);
   if (ptxt2) ptxt2->setText(fgCode_->textMatrix(r, 1));
   accept();
-}
-
-bool frmCode::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == fgCode_ && event->type() == QEvent::KeyPress) {
-    const int key = vbKeyCode(static_cast<QKeyEvent*>(event));
-    if (key == vbKeyReturn || key == vbKeySpace) {
-      guardedSub(QStringLiteral("fgCode_KeyDown"), ShowRunError, [this] { pick(); });
-      return true;
-    }
-  }
-  return QDialog::eventFilter(watched, event);
 }
 
 void frmCode::closeEvent(QCloseEvent* e) {

@@ -50,7 +50,6 @@ class frmCode : public QDialog {
 
  protected:
   void closeEvent(QCloseEvent* e) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   frmCode();

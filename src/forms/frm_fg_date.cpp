@@ -112,9 +112,8 @@ frmFgDate::frmFgDate()
 
   fgCal_->setObjectName(QStringLiteral("fgCal"));
   placeTwips(fgCal_, 60, 570, 6975, 4455);
-  fgCal_->setFrameShape(QFrame::NoFrame);
-  fgCal_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  fgCal_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  fgCal_->setBorderStyle(flexBorderNone);
+  fgCal_->setScrollBars(flexScrollBarNone);
   fgCal_->setFixedRows(1);
   fgCal_->setRows(7);
   fgCal_->setCols(7);

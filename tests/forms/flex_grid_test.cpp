@@ -1,12 +1,16 @@
 #include "forms/flex_grid.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include "app/run_error.h"
-#include "support/fixtures.h"
 #include "forms/screen_units.h"
+#include "support/fixtures.h"
+#include "support/grid_view.h"
 
 namespace mat {
 namespace {
@@ -14,6 +18,7 @@ namespace {
 class FlexGridTest : public test::MatTest {
  protected:
   FlexGrid g;
+  QTableView* view = test::gridView(g);
 
   QStringList row(int r) {
     QStringList cells;
@@ -71,7 +76,7 @@ TEST_F(FlexGridTest, AppendRowTakesCellsAsTheyAre) {
   g.setRedraw(false);
   for (int i = 0; i < 3; ++i) g.appendRow({QString::number(i)});
   g.setRedraw(true);
-  EXPECT_EQ(g.model()->rowCount(), g.rows() - g.fixedRows());
+  EXPECT_EQ(view->model()->rowCount(), g.rows() - g.fixedRows());
   EXPECT_EQ(g.textMatrix(g.rows() - 1, 0), u"2"_qs);
 }
 
@@ -97,16 +102,19 @@ TEST_F(FlexGridTest, RowsAndColsDropAndAddAtTheEnd) {
   g.setRows(g.fixedRows());
   EXPECT_EQ(g.rows(), 1);
   EXPECT_EQ(g.row(), -1);
-  EXPECT_EQ(g.model()->rowCount(), 0);
+  EXPECT_EQ(view->model()->rowCount(), 0);
 }
 
 TEST_F(FlexGridTest, OutOfRangeThrowsSubscriptError) {
   g.setCols(2);
   g.addItem(u"a\tb"_qs);
   const std::function<void()> bad[] = {
-      [&] { g.textMatrix(2, 0); },     [&] { g.textMatrix(0, 2); },
-      [&] { g.setTextMatrix(-1, 0, u"x"_qs); }, [&] { g.addItem(u"x"_qs, 5); },
-      [&] { g.removeItem(3); },        [&] { g.setRow(2); },
+      [&] { g.textMatrix(2, 0); },
+      [&] { g.textMatrix(0, 2); },
+      [&] { g.setTextMatrix(-1, 0, u"x"_qs); },
+      [&] { g.addItem(u"x"_qs, 5); },
+      [&] { g.removeItem(3); },
+      [&] { g.setRow(2); },
       [&] { g.setRows(-1); },
   };
   for (const auto& f : bad) {
@@ -124,14 +132,15 @@ TEST_F(FlexGridTest, HeadingRowIsTheViewHeaderAndDataRowsTheModel) {
   g.setCols(2);
   g.setTextMatrix(0, 0, u"代碼"_qs);
   g.addItem(u"A\t甲"_qs);
-  EXPECT_EQ(g.model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), u"代碼"_qs);
-  EXPECT_EQ(g.model()->data(g.model()->index(0, 1)).toString(), u"甲"_qs);
-  EXPECT_TRUE(g.horizontalHeader()->isVisibleTo(&g));
-  EXPECT_FALSE(g.verticalHeader()->isVisibleTo(&g));
+  const QAbstractItemModel* m = view->model();
+  EXPECT_EQ(m->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), u"代碼"_qs);
+  EXPECT_EQ(m->data(m->index(0, 1)).toString(), u"甲"_qs);
+  EXPECT_TRUE(view->horizontalHeader()->isVisibleTo(&g));
+  EXPECT_FALSE(view->verticalHeader()->isVisibleTo(&g));
 
   g.setFixedCols(1);
-  EXPECT_EQ(g.model()->columnCount(), 1);
-  EXPECT_EQ(g.model()->headerData(0, Qt::Vertical, Qt::DisplayRole).toString(), u"A"_qs);
+  EXPECT_EQ(m->columnCount(), 1);
+  EXPECT_EQ(m->headerData(0, Qt::Vertical, Qt::DisplayRole).toString(), u"A"_qs);
 }
 
 TEST_F(FlexGridTest, FormatStringSetsColumnsHeadingsAndAlignment) {
@@ -141,9 +150,13 @@ TEST_F(FlexGridTest, FormatStringSetsColumnsHeadingsAndAlignment) {
     QStringList headings;
     QList<Qt::Alignment> align;
   } cases[] = {
-      {"plain headings keep the default alignment", u"物料代號|物 料 名 稱|單位"_qs,
-       {"物料代號", "物 料 名 稱", "單位"}, {{}, {}, {}}},
-      {"marks align and are not shown", u"^週日|<左|>右"_qs, {"週日", "左", "右"},
+      {"plain headings keep the default alignment",
+       u"物料代號|物 料 名 稱|單位"_qs,
+       {"物料代號", "物 料 名 稱", "單位"},
+       {{}, {}, {}}},
+      {"marks align and are not shown",
+       u"^週日|<左|>右"_qs,
+       {"週日", "左", "右"},
        {Qt::AlignHCenter, Qt::AlignLeft, Qt::AlignRight}},
   };
   for (const Case& c : cases) {
@@ -169,13 +182,13 @@ TEST_F(FlexGridTest, RowHeightOfOneTwipHidesTheRow) {
   g.setCols(1);
   for (int i = 0; i < 3; ++i) g.addItem(u"r"_qs);
   g.setRowHeight(2, 1);
-  EXPECT_TRUE(g.isRowHidden(1));
+  EXPECT_TRUE(view->isRowHidden(1));
   EXPECT_EQ(g.rowHeight(2), 1);
   g.setRowHeight(3, 600);
   EXPECT_EQ(g.rowHeight(3), 600);
-  EXPECT_EQ(g.QTableView::rowHeight(2), twipsToPx(600));
+  EXPECT_EQ(view->rowHeight(2), twipsToPx(600));
   g.setRowHeight(2, -1);
-  EXPECT_FALSE(g.isRowHidden(1));
+  EXPECT_FALSE(view->isRowHidden(1));
 }
 
 TEST_F(FlexGridTest, RedrawOffBatchesLargeLoadsAndKeepsSizes) {
@@ -191,20 +204,20 @@ TEST_F(FlexGridTest, RedrawOffBatchesLargeLoadsAndKeepsSizes) {
   g.setRedraw(true);
   EXPECT_TRUE(g.updatesEnabled());
   EXPECT_EQ(g.rows(), 100003);
-  EXPECT_EQ(g.model()->rowCount(), 100002);
+  EXPECT_EQ(view->model()->rowCount(), 100002);
   EXPECT_EQ(g.textMatrix(2, 0), u"inserted"_qs);
   EXPECT_EQ(g.textMatrix(100002, 0), u"99999"_qs);
-  EXPECT_TRUE(g.isRowHidden(0)) << "a hidden row stays hidden through the batch";
-  EXPECT_EQ(g.columnWidth(1), twipsToPx(1500));
-  EXPECT_EQ(g.currentIndex().row(), 4);
+  EXPECT_TRUE(view->isRowHidden(0)) << "a hidden row stays hidden through the batch";
+  EXPECT_EQ(view->columnWidth(1), twipsToPx(1500));
+  EXPECT_EQ(view->currentIndex().row(), 4);
 }
 
 TEST_F(FlexGridTest, CurrentCellFollowsTheViewAndRemoveItem) {
   g.setCols(2);
   for (int i = 1; i <= 3; ++i) g.addItem(QString::number(i));
   g.select(2, 1);
-  EXPECT_EQ(g.currentIndex(), g.model()->index(1, 1));
-  g.setCurrentIndex(g.model()->index(2, 0));  // as a click or arrow key would
+  EXPECT_EQ(view->currentIndex(), view->model()->index(1, 1));
+  view->setCurrentIndex(view->model()->index(2, 0));  // as a click or arrow key would
   EXPECT_EQ(g.row(), 3);
   EXPECT_EQ(g.col(), 0);
   g.removeItem();
@@ -224,7 +237,8 @@ TEST_F(FlexGridTest, AutoSizeFitsTheWidestText) {
   g.addItem(u"這是一段比較長的說明文字\t"_qs);
   g.setColWidth(0, 100);
   g.autoSize(0, 1);
-  const int need = pxToTwips(QFontMetrics(g.font()).horizontalAdvance(u"這是一段比較長的說明文字"_qs));
+  const int need =
+      pxToTwips(QFontMetrics(view->font()).horizontalAdvance(u"這是一段比較長的說明文字"_qs));
   EXPECT_GE(g.colWidth(0), need);
   EXPECT_LT(g.colWidth(1), need);
 }
@@ -234,7 +248,8 @@ TEST_F(FlexGridTest, AutoSizeMeasuresEachLineOfATextInEitherOrder) {
   g.addItem(u"x\t短\n這是一段比較長的說明文字\n"_qs);
   g.addItem(u"y\t"_qs);
   g.autoSize(1, 0);
-  const int longLine = pxToTwips(QFontMetrics(g.font()).horizontalAdvance(u"這是一段比較長的說明文字"_qs));
+  const int longLine =
+      pxToTwips(QFontMetrics(view->font()).horizontalAdvance(u"這是一段比較長的說明文字"_qs));
   EXPECT_GE(g.colWidth(1), longLine);
   EXPECT_LT(g.colWidth(0), longLine);
   // The widest line alone decides: the same width as for that line on its own.
@@ -243,6 +258,148 @@ TEST_F(FlexGridTest, AutoSizeMeasuresEachLineOfATextInEitherOrder) {
   single.addItem(u"x\t這是一段比較長的說明文字"_qs);
   single.autoSize(0, 1);
   EXPECT_EQ(g.colWidth(1), single.colWidth(1));
+}
+
+// The grid is no Qt view: a caller cannot reach the view's pixel sizes or model rows
+// through it and mistake them for the grid's twips and rows.
+static_assert(!std::is_base_of_v<QAbstractItemView, FlexGrid>);
+
+// A grid on screen, used as a person uses it: presses and releases of the mouse on the
+// cells and the headings of the view inside it.
+class ShownGridTest : public FlexGridTest {
+ protected:
+  void SetUp() override {
+    FlexGridTest::SetUp();
+    g.setFormatString(u"代號|名稱|單位"_qs);
+    for (int i = 1; i <= 40; ++i) g.addItem(u"A%1\t品名%1\t個"_qs.arg(i));
+    g.resize(300, 200);
+    g.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&g));
+  }
+  // The middle of grid cell (r, c) as the view shows it now.
+  QPoint cellMiddle(int r, int c) const {
+    return view->visualRect(view->model()->index(r - g.fixedRows(), c - g.fixedCols())).center();
+  }
+  void click(QPoint at, Qt::MouseButton button = Qt::LeftButton) {
+    QTest::mouseClick(view->viewport(), button, {}, at);
+  }
+};
+
+TEST_F(ShownGridTest, ClickedFollowsLeftClicksOnCellsOnly) {
+  g.setRows(4);  // room below the last row
+  int clicks = 0;
+  QPoint currentAtClick;
+  QObject::connect(&g, &FlexGrid::clicked, [&] {
+    ++clicks;
+    currentAtClick = {g.col(), g.row()};
+  });
+  const struct {
+    const char* name;
+    std::function<QPoint()> at;
+    Qt::MouseButton button;
+    int clicks;
+  } cases[] = {
+      {"left click on a cell", [&] { return cellMiddle(2, 1); }, Qt::LeftButton, 1},
+      {"right click on a cell", [&] { return cellMiddle(3, 2); }, Qt::RightButton, 0},
+      {"left click below the last row", [&] { return QPoint(10, view->viewport()->height() - 3); },
+       Qt::LeftButton, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    clicks = 0;
+    g.setRow(1);
+    g.setCol(0);
+    click(c.at(), c.button);
+    EXPECT_EQ(clicks, c.clicks);
+  }
+  // The left click made its cell current before it was reported.
+  g.setRow(1);
+  click(cellMiddle(3, 2));
+  EXPECT_EQ(currentAtClick, QPoint(2, 3));
+  EXPECT_EQ(g.row(), 3);
+  EXPECT_EQ(g.col(), 2);
+}
+
+TEST_F(ShownGridTest, HeadingClickMakesTheHeadingRowCurrent) {
+  QSignalSpy clicks(&g, &FlexGrid::clicked);
+  QSignalSpy moves(&g, &FlexGrid::rowColChanged);
+  g.select(5, 1);
+  moves.clear();
+  QHeaderView* heading = view->horizontalHeader();
+  QTest::mouseClick(heading->viewport(), Qt::LeftButton, {},
+                    QPoint(heading->sectionViewportPosition(1) + 5, heading->height() / 2));
+  EXPECT_EQ(g.row(), 0);
+  EXPECT_EQ(clicks.count(), 1);
+  EXPECT_EQ(moves.count(), 1);
+  EXPECT_FALSE(view->currentIndex().isValid()) << "no data row stays current";
+  // A right click on the heading is no click.
+  QTest::mouseClick(heading->viewport(), Qt::RightButton, {},
+                    QPoint(heading->sectionViewportPosition(1) + 5, heading->height() / 2));
+  EXPECT_EQ(clicks.count(), 1);
+}
+
+TEST_F(ShownGridTest, RowHeightsAreTwipsOnScreen) {
+  const struct {
+    const char* name;
+    int row, twips;
+    int shownPx;  // 0: the row is not shown
+  } cases[] = {
+      {"a tall row", 2, 600, twipsToPx(600)},
+      {"one twip hides", 3, 1, 0},
+      {"no height hides", 4, 0, 0},
+      {"a row of two lines", 5, 540, twipsToPx(540)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    g.setRowHeight(c.row, c.twips);
+    EXPECT_EQ(g.rowHeight(c.row), c.twips);
+    EXPECT_EQ(g.rowHidden(c.row), c.shownPx == 0);
+    EXPECT_EQ(view->isRowHidden(c.row - 1), c.shownPx == 0);
+    if (c.shownPx) {
+      EXPECT_EQ(view->rowHeight(c.row - 1), c.shownPx);
+    }
+  }
+  // A click just below row 2 lands on row 5: rows 3 and 4 are not there for the user.
+  g.setTopRow(1);
+  click(QPoint(10, view->rowViewportPosition(1) + twipsToPx(600) + 2));
+  EXPECT_EQ(g.row(), 5);
+  g.setRowHeight(3, -1);
+  EXPECT_FALSE(view->isRowHidden(2)) << "the default height shows the row again";
+}
+
+TEST_F(ShownGridTest, ScrollingMovesTopRowAndLeftColumn) {
+  for (int c = 0; c < g.cols(); ++c) g.setColWidth(c, 3000);
+  g.setTopRow(20);
+  EXPECT_EQ(g.topRow(), 20);
+  click(QPoint(10, 3));
+  EXPECT_EQ(g.row(), 20) << "the first row shown is the one clicked at the top";
+
+  // The user drags the scroll bars to their ends.
+  view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+  EXPECT_GT(g.topRow(), 20);
+  EXPECT_EQ(g.topRow(), view->rowAt(0) + g.fixedRows());
+  view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->maximum());
+  EXPECT_GT(g.leftCol(), 0);
+  EXPECT_EQ(g.leftCol(), view->columnAt(0) + g.fixedCols());
+
+  g.setLeftCol(0);
+  EXPECT_EQ(view->horizontalScrollBar()->value(), 0);
+  click(QPoint(5, view->viewport()->height() / 2));
+  EXPECT_EQ(g.col(), 0);
+}
+
+TEST_F(ShownGridTest, RedrawOffHoldsTheViewUntilItGoesOn) {
+  g.setRedraw(false);
+  EXPECT_FALSE(view->updatesEnabled());
+  for (int i = 0; i < 5; ++i) g.addItem(u"NEW%1"_qs.arg(i));
+  EXPECT_EQ(view->verticalHeader()->count(), 40) << "the view sees the rows once redraw is on";
+  g.setRedraw(true);
+  EXPECT_TRUE(view->updatesEnabled());
+  EXPECT_EQ(view->verticalHeader()->count(), 45);
+  g.setTopRow(45);
+  click(cellMiddle(45, 0));
+  EXPECT_EQ(g.row(), 45);
+  EXPECT_EQ(g.textMatrix(g.row(), 0), u"NEW4"_qs);
 }
 
 }  // namespace

@@ -13,13 +13,15 @@
 #include "forms/frm_code.h"
 #include "forms/frm_fg_date.h"
 #include "support/db_fixture.h"
+#include "support/grid_view.h"
 
 namespace mat {
 namespace {
 
 void clickCell(FlexGrid* g, int row, int col) {
-  const QModelIndex i = g->model()->index(row - g->fixedRows(), col - g->fixedCols());
-  QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(i).center());
+  QTableView* view = test::gridView(*g);
+  const QModelIndex i = view->model()->index(row - g->fixedRows(), col - g->fixedCols());
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(i).center());
 }
 
 class CodePickerTest : public test::DbTest {
@@ -59,7 +61,7 @@ TEST_P(CodePickerTest, ClickOnARowWritesBothBoxesAndHides) {
 TEST_P(CodePickerTest, EscLeavesTheBoxesAndTheNextCallStartsAtRowOne) {
   auto watch2 = test::whenModal(&form, [&] {
     form.fgCode()->setRow(3);
-    QTest::keyClick(form.fgCode(), Qt::Key_Escape);
+    QTest::keyClick(test::gridView(*form.fgCode()), Qt::Key_Escape);
   });
   EXPECT_TRUE(form.ShowPick(materials, &no, &name));
   EXPECT_EQ(no.text(), u"typed"_qs);
@@ -69,7 +71,7 @@ TEST_P(CodePickerTest, EscLeavesTheBoxesAndTheNextCallStartsAtRowOne) {
   int startRow = -1;
   auto watch3 = test::whenModal(&form, [&] {
     startRow = form.fgCode()->row();
-    QTest::keyClick(form.fgCode(), Qt::Key_Return);
+    QTest::keyClick(test::gridView(*form.fgCode()), Qt::Key_Return);
   });
   EXPECT_TRUE(form.ShowPick(materials, &no, nullptr, u"料號"_qs));
   EXPECT_EQ(startRow, 1);
@@ -111,7 +113,7 @@ TEST_P(CodePickerTest, PickItemStartsAtTheFirstPartialMatch) {
     int current = -1;
     auto watch5 = test::whenModal(&form, [&] {
       current = form.fgCode()->row();
-      QTest::keyClick(form.fgCode(), Qt::Key_Space);
+      QTest::keyClick(test::gridView(*form.fgCode()), Qt::Key_Space);
     });
     QString item = u"before"_qs;
     EXPECT_TRUE(form.PickItem(materials, item, c.start));
@@ -119,7 +121,8 @@ TEST_P(CodePickerTest, PickItemStartsAtTheFirstPartialMatch) {
     EXPECT_EQ(item, c.picked);
   }
   QString item = u"before"_qs;
-  auto watch6 = test::whenModal(&form, [&] { QTest::keyClick(form.fgCode(), Qt::Key_Escape); });
+  auto watch6 = test::whenModal(
+      &form, [&] { QTest::keyClick(test::gridView(*form.fgCode()), Qt::Key_Escape); });
   EXPECT_FALSE(form.PickItem(u"Select STKNo, STKName From STK Where 1 = 0"_qs, item))
       << "an empty list still shows the window; Esc picks nothing";
   EXPECT_EQ(item, u"before"_qs);
@@ -144,7 +147,9 @@ class DatePickerTest : public test::MatTest {
   }
   frmFgDate& form = frmFgDate::instance();
   FlexGrid* cal() { return form.fgCal(); }
-  QString label(const char* name) { return form.findChild<QLabel*>(QString::fromLatin1(name))->text(); }
+  QString label(const char* name) {
+    return form.findChild<QLabel*>(QString::fromLatin1(name))->text();
+  }
 };
 
 TEST_F(DatePickerTest, DoCalendarPlacesDaysUnderTheirWeekdays) {
@@ -161,8 +166,7 @@ TEST_F(DatePickerTest, DoCalendarPlacesDaysUnderTheirWeekdays) {
     SCOPED_TRACE(c.name);
     form.DoCalendar(c.date);
     EXPECT_EQ(cal()->textMatrix(c.firstRow, c.firstCol), u"1"_qs);
-    EXPECT_EQ(cal()->textMatrix(c.lastRow, c.lastCol),
-              QString::number(c.date.daysInMonth()));
+    EXPECT_EQ(cal()->textMatrix(c.lastRow, c.lastCol), QString::number(c.date.daysInMonth()));
     if (c.firstCol > 0) {
       EXPECT_EQ(cal()->textMatrix(1, 0), u""_qs);
     }
@@ -185,9 +189,9 @@ TEST_F(DatePickerTest, ClickingADayPicksIt) {
   form.DoCalendar(QDate(2004, 5, 20));
   auto watch8 = test::whenModal(&form, [&] {
     clickCell(cal(), 1, 0);  // empty cell before 1 May: nothing
-    QTest::mouseClick(cal()->horizontalHeader()->viewport(), Qt::LeftButton, {},
+    QTest::mouseClick(test::gridView(*cal())->horizontalHeader()->viewport(), Qt::LeftButton, {},
                       QPoint(10, 5));  // heading: nothing
-    clickCell(cal(), 2, 5);  // Friday 7 May
+    clickCell(cal(), 2, 5);            // Friday 7 May
   });
   ASSERT_TRUE(form.PickDate());
   EXPECT_EQ(form.tag(), u"2004/05/07"_qs);
@@ -219,16 +223,19 @@ TEST_F(DatePickerTest, MonthArrowsKeepTheDayWithinTheMonth) {
 TEST_F(DatePickerTest, EscPicksNothingAndKeepsTheMonth) {
   ClockOverride today(QDateTime(QDate(2004, 5, 7), QTime(9, 0)));
   form.DATEPICKED = u"earlier"_qs;
-  auto watch10 = test::whenModal(&form, [&] { QTest::keyClick(cal(), Qt::Key_Escape); });
+  auto watch10 =
+      test::whenModal(&form, [&] { QTest::keyClick(test::gridView(*cal()), Qt::Key_Escape); });
   EXPECT_FALSE(form.PickDate(QDate(2003, 12, 25)));
   EXPECT_EQ(form.DATEPICKED, u"earlier"_qs);
   EXPECT_EQ(form.tag(), u""_qs);
 
-  auto watch11 = test::whenModal(&form, [&] { form.findChild<QPushButton*>(u"cmdExit"_qs)->click(); });
+  auto watch11 =
+      test::whenModal(&form, [&] { form.findChild<QPushButton*>(u"cmdExit"_qs)->click(); });
   EXPECT_FALSE(form.PickDate());
   EXPECT_EQ(cal()->tag(), u"2003/12"_qs) << "without a date the last month stays";
 
-  auto watch12 = test::whenModal(&form, [&] { QTest::keyClick(cal(), Qt::Key_Escape); });
+  auto watch12 =
+      test::whenModal(&form, [&] { QTest::keyClick(test::gridView(*cal()), Qt::Key_Escape); });
   EXPECT_FALSE(form.PickDate(u"not a date"_qs));
   EXPECT_EQ(cal()->tag(), u"2004/05"_qs) << "a value that is no date gives today";
 }

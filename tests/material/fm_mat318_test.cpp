@@ -24,6 +24,7 @@
 #include "platform/program_info.h"
 #include "forms/forms_test_support.h"
 #include "support/db_fixture.h"
+#include "support/grid_view.h"
 
 // Texts print as texts in failure messages.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -441,17 +442,18 @@ TEST_P(FormTest, NewFillShowsTheFirstColumnAndRow) {
   setCriteria({}, {}, {}, {}, {}, {});
   personClick(form->cmdQRY);
   ASSERT_EQ(form->tabPage->currentIndex(), 1);
-  QScrollBar* across = form->fgList->horizontalScrollBar();
-  QScrollBar* down = form->fgList->verticalScrollBar();
+  QTableView* list = test::gridView(*form->fgList);
+  QScrollBar* across = list->horizontalScrollBar();
+  QScrollBar* down = list->verticalScrollBar();
   ASSERT_GT(across->maximum(), 0);
   ASSERT_GT(down->maximum(), 0);
   across->setValue(across->maximum());
   down->setValue(down->maximum());
   // The user clicks a cell at the far right of the last rows.
-  QWidget* cells = form->fgList->viewport();
+  QWidget* cells = list->viewport();
   QTest::mouseClick(cells, Qt::LeftButton, {}, QPoint(cells->width() - 10, cells->height() - 10));
   ASSERT_GT(form->fgList->col(), 0);
-  QTest::keyClick(form->fgList, Qt::Key_1, Qt::AltModifier);  // back to the criteria page
+  QTest::keyClick(list, Qt::Key_1, Qt::AltModifier);  // back to the criteria page
   ASSERT_EQ(form->tabPage->currentIndex(), 0);
   personClick(form->cmdQRY);
   ASSERT_EQ(form->tabPage->currentIndex(), 1);

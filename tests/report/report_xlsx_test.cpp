@@ -2,6 +2,7 @@
 // the heading shaded; the save dialog, refused targets and overlong cells.
 #include <QBoxLayout>
 #include <QDir>
+#include <QFrame>
 #include <QPushButton>
 #include <QTest>
 
