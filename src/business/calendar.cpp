@@ -27,10 +27,12 @@ int wholeNumber(double value) {
 
 // A clock time: "H:MM" or "H:MM:SS" on the zero day, or a date with its time of day.
 QDateTime readTime(const QString& text) {
-  static const QRegularExpression re(QStringLiteral(R"(^\s*([0-9]{1,2}):([0-9]{1,2})(?::([0-9]{1,2}))?\s*$)"));
+  static const QRegularExpression re(
+      QStringLiteral(R"(^\s*([0-9]{1,2}):([0-9]{1,2})(?::([0-9]{1,2}))?\s*$)"));
   const auto m = re.match(text);
   if (m.hasMatch()) {
-    const QTime t(m.captured(1).toInt(), m.captured(2).toInt(), m.hasCaptured(3) ? m.captured(3).toInt() : 0);
+    const QTime t(m.captured(1).toInt(), m.captured(2).toInt(),
+                  m.hasCaptured(3) ? m.captured(3).toInt() : 0);
     if (t.isValid()) return QDateTime(QDate(1899, 12, 30), t);
   } else if (auto d = readAsDate(text)) {
     return *d;

@@ -15,7 +15,8 @@ constexpr long double kMaxUnits = 9223372036854775807.0L;
 [[noreturn]] void overflow() { throw RunError(errOverflow, QStringLiteral("Overflow")); }
 
 std::int64_t checked(__int128 units) {
-  if (units > std::numeric_limits<std::int64_t>::max() || units < std::numeric_limits<std::int64_t>::min())
+  if (units > std::numeric_limits<std::int64_t>::max() ||
+      units < std::numeric_limits<std::int64_t>::min())
     overflow();
   return static_cast<std::int64_t>(units);
 }
@@ -87,7 +88,8 @@ Currency Currency::times(long double factor) const {
 Currency roundCents(Currency amount, long double multiplier, long double divisor) {
   if (divisor == 0) throw RunError(errDivisionByZero, QStringLiteral("Division by zero"));
   // The hundredfold amount, in ten-thousandths.
-  const long double hundredfold = static_cast<long double>(amount.units()) * 100 * multiplier / divisor;
+  const long double hundredfold =
+      static_cast<long double>(amount.units()) * 100 * multiplier / divisor;
   const std::int64_t h = unitsOf(hundredfold);
   // floor(h / 10000 + 0.5), in whole cents.
   const __int128 shifted = static_cast<__int128>(h) + Currency::kScale / 2;

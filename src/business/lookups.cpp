@@ -50,7 +50,6 @@ void put(T* out, const T& value) {
   if (out) *out = value;
 }
 
-
 }  // namespace
 
 void resetBusinessGlobals() {
@@ -71,7 +70,8 @@ void InitLUMO() {
     getParamValue(QStringLiteral("AvgPriceMethod"), value);
     gvAvgPriceMethod = value.toUpper();
 
-    const QString dept = GetSetting(QStringLiteral("STK"), QStringLiteral("A1"), QStringLiteral("DEFDEPTNO"));
+    const QString dept =
+        GetSetting(QStringLiteral("STK"), QStringLiteral("A1"), QStringLiteral("DEFDEPTNO"));
     if (!dept.isEmpty() && gvUserID != QStringView(kDeveloperId)) {
       gvUserDeptNo = dept;
       gvDefDeptNo = dept;
@@ -96,15 +96,15 @@ bool ConnectZMT() {
 
 bool GetSuppName(const QString& suppNo, QString& name) {
   return lookup(
-      QStringLiteral("fmMAT427_GetSuppName"), QStringLiteral(" Select SuppName ,taxrate From Supp "),
-      QStringLiteral(" Where SuppNo  = "), suppNo, false,
-      [&](Recordset& rs) { name = text(rs, "SuppName"); }, [] {});
+      QStringLiteral("fmMAT427_GetSuppName"),
+      QStringLiteral(" Select SuppName ,taxrate From Supp "), QStringLiteral(" Where SuppNo  = "),
+      suppNo, false, [&](Recordset& rs) { name = text(rs, "SuppName"); }, [] {});
 }
 
 bool GetSTKDscp(const QString& stkNo, QString& name, QString* unit, double* unitQty) {
   return lookup(
-      QStringLiteral("fmMAT427_GetSTKDscp"), QStringLiteral("Select *  From STK "), QStringLiteral(" Where STKNo = "),
-      stkNo, true,
+      QStringLiteral("fmMAT427_GetSTKDscp"), QStringLiteral("Select *  From STK "),
+      QStringLiteral(" Where STKNo = "), stkNo, true,
       [&](Recordset& rs) {
         name = text(rs, "STKName");
         put(unit, text(rs, "Unit"));
@@ -121,10 +121,12 @@ bool GetSTKDscp(const QString& stkNo, QString& name, QString* unit, double* unit
 }
 
 bool GetSTKInfo(const QString& stkNo, QString& name, QString& description, QString& shortNo,
-                QString* unit, QString* price, double* minBuy, QString* taxFlag, QString* secondUnit) {
+                QString* unit, QString* price, double* minBuy, QString* taxFlag,
+                QString* secondUnit) {
   return lookup(
       QStringLiteral("fmMAT427_GetSTKDscp"),
-      QStringLiteral("Select STKNo_S , STKName , STKDscp , Unit ,buyprice as price, MinBuy , InTax  , DUnit From STK "),
+      QStringLiteral("Select STKNo_S , STKName , STKDscp , Unit ,buyprice as price, MinBuy , InTax "
+                     " , DUnit From STK "),
       QStringLiteral(" Where STKNo = "), stkNo, true,
       [&](Recordset& rs) {
         name = text(rs, "STKName");
@@ -154,26 +156,29 @@ bool GetDeptName(const QString& compNo, QString& name) {
       QStringLiteral("fmMAT427_GetDeptName"), QStringLiteral(" Select * From Corp "),
       pg ? QStringLiteral(" Where upper(CompNO) = ") : QStringLiteral(" Where CompNo  = "),
       pg ? compNo.toUpper() : compNo, false,
-      [&](Recordset& rs) { name = text(rs, "CompSName") + text(rs, "DeptNo"); }, [&] { name.clear(); });
+      [&](Recordset& rs) { name = text(rs, "CompSName") + text(rs, "DeptNo"); },
+      [&] { name.clear(); });
 }
 
 bool GetTITLE(const QString& perNo, QString& title) {
   return lookup(
       QStringLiteral("fmWAG286_GetTITLE"), QStringLiteral(" Select  * From PSTAFF "),
-      QStringLiteral(" Where PERNO  = "), perNo, false, [&](Recordset& rs) { title = text(rs, "Title"); },
-      [&] { title.clear(); });
+      QStringLiteral(" Where PERNO  = "), perNo, false,
+      [&](Recordset& rs) { title = text(rs, "Title"); }, [&] { title.clear(); });
 }
 
 bool GetAcctName(const QString& acctNo, QString& name) {
   return lookup(
-      QStringLiteral("fmMAT427_GetAcctName"), QStringLiteral(" Select * From Acct "), QStringLiteral(" Where AcctNo  = "),
-      acctNo, false, [&](Recordset& rs) { name = text(rs, "AcctName"); }, [&] { name.clear(); });
+      QStringLiteral("fmMAT427_GetAcctName"), QStringLiteral(" Select * From Acct "),
+      QStringLiteral(" Where AcctNo  = "), acctNo, false,
+      [&](Recordset& rs) { name = text(rs, "AcctName"); }, [&] { name.clear(); });
 }
 
 bool GetCUSTName(const QString& custNo, QString& name, QString* cSales) {
   return lookup(
-      QStringLiteral("fmMAT427_GetCUSTName"), QStringLiteral(" Select CUSTNAME , CSales From CUST "),
-      QStringLiteral(" Where CUSTNO  = "), custNo, false,
+      QStringLiteral("fmMAT427_GetCUSTName"),
+      QStringLiteral(" Select CUSTNAME , CSales From CUST "), QStringLiteral(" Where CUSTNO  = "),
+      custNo, false,
       [&](Recordset& rs) {
         name = text(rs, "CUSTNAME");
         put(cSales, text(rs, "CSales"));
@@ -183,8 +188,9 @@ bool GetCUSTName(const QString& custNo, QString& name, QString* cSales) {
 
 bool GetCUSTSName(const QString& custNo, QString& shortName, QString* cSales) {
   return lookup(
-      QStringLiteral("fmMAT427_GetCUSTSName"), QStringLiteral(" Select CUSTSNAME , CSales From CUST "),
-      QStringLiteral(" Where CUSTNO  = "), custNo, false,
+      QStringLiteral("fmMAT427_GetCUSTSName"),
+      QStringLiteral(" Select CUSTSNAME , CSales From CUST "), QStringLiteral(" Where CUSTNO  = "),
+      custNo, false,
       [&](Recordset& rs) {
         shortName = text(rs, "CUSTSNAME");
         put(cSales, text(rs, "CSales"));
@@ -195,19 +201,22 @@ bool GetCUSTSName(const QString& custNo, QString& shortName, QString* cSales) {
 bool GetBankName(const QString& bankNo, QString& name) {
   return lookup(
       QStringLiteral("bmLUMO_GetBankName"), QStringLiteral("Select BankSName From Bank "),
-      QStringLiteral(" Where  BankNo = "), bankNo, false, [&](Recordset& rs) { name = text(rs, "BankSName"); },
-      [&] { name.clear(); });
+      QStringLiteral(" Where  BankNo = "), bankNo, false,
+      [&](Recordset& rs) { name = text(rs, "BankSName"); }, [&] { name.clear(); });
 }
 
 bool GetPerName(const QString& perNo, QString& name) {
   return lookup(
       QStringLiteral("bmLUMO_GetPerName"), QStringLiteral(" Select PName  From PSTAFF "),
-      QStringLiteral(" Where PerNo = "), perNo, false, [&](Recordset& rs) { name = text(rs, "PName"); }, [] {});
+      QStringLiteral(" Where PerNo = "), perNo, false,
+      [&](Recordset& rs) { name = text(rs, "PName"); }, [] {});
 }
 
-bool GetWageName(const QString& wageNo, QString& name, QString* unit, Currency* price, QString* remark) {
+bool GetWageName(const QString& wageNo, QString& name, QString* unit, Currency* price,
+                 QString* remark) {
   return lookup(
-      QStringLiteral("bmLUMO_GetWageName"), QStringLiteral(" Select WageName, PUnit , PPrice , Remark From PItem "),
+      QStringLiteral("bmLUMO_GetWageName"),
+      QStringLiteral(" Select WageName, PUnit , PPrice , Remark From PItem "),
       QStringLiteral(" Where WageNo = "), wageNo, true,
       [&](Recordset& rs) {
         name = text(rs, "WageName");

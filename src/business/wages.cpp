@@ -17,13 +17,15 @@ QString text(Recordset& rs, const char* column) {
   return valueText(rs.Fields(QString::fromLatin1(column)).Value());
 }
 
-bool calWage(const QString& perNo, const QString& refType, Currency& price, const QString& payPeriod,
-             bool altBase) {
+bool calWage(const QString& perNo, const QString& refType, Currency& price,
+             const QString& payPeriod, bool altBase) {
   std::shared_ptr<Recordset> rs;
   const bool found = guarded(QStringLiteral("bmLUMO_CalWage"), ShowRunError, false, [&](bool& ok) {
     const long double days = GetMonthDay(payPeriod);
-    gvSQL = QStringLiteral("Select WageType, basWage ,ACCPAY , AddPay , WorkHour ,HourPay , AccPay From PSTAFF ") +
-            QStringLiteral(" Where PerNo = ") + QuoteStr(perNo);
+    gvSQL =
+        QStringLiteral(
+            "Select WageType, basWage ,ACCPAY , AddPay , WorkHour ,HourPay , AccPay From PSTAFF ") +
+        QStringLiteral(" Where PerNo = ") + QuoteStr(perNo);
     rs = mainConnection().Execute(gvSQL);
     if (rs->Eof()) return;
     const Currency base = Currency::fromText(text(*rs, altBase ? "AccPay" : "BasWage"));
@@ -38,21 +40,33 @@ bool calWage(const QString& perNo, const QString& refType, Currency& price, cons
     const bool additional = type == u"A05";
     std::optional<Currency> result;
     if (refType == u"M") {
-      if (monthly) result = base;
-      else if (daily) result = base.times(days);
-      else if (hourlyPaid) result = hourly.times(days * hours);
-      else if (additional) result = add;
+      if (monthly)
+        result = base;
+      else if (daily)
+        result = base.times(days);
+      else if (hourlyPaid)
+        result = hourly.times(days * hours);
+      else if (additional)
+        result = add;
     } else if (refType == u"D") {
-      if (monthly) result = roundCents(base, 1, days);
-      else if (daily) result = base;
-      else if (hourlyPaid) result = hourly.times(hours);
-      else if (additional) result = roundCents(add, 1, days);
+      if (monthly)
+        result = roundCents(base, 1, days);
+      else if (daily)
+        result = base;
+      else if (hourlyPaid)
+        result = hourly.times(hours);
+      else if (additional)
+        result = roundCents(add, 1, days);
     } else if (refType == u"H") {
       if (hours == 0) hours = 8;
-      if (monthly) result = roundCents(base, 1, hours * days);
-      else if (daily) result = roundCents(base, 1, hours);
-      else if (hourlyPaid) result = hourly;
-      else if (additional) result = roundCents(add, 1, hours * days);
+      if (monthly)
+        result = roundCents(base, 1, hours * days);
+      else if (daily)
+        result = roundCents(base, 1, hours);
+      else if (hourlyPaid)
+        result = hourly;
+      else if (additional)
+        result = roundCents(add, 1, hours * days);
     }
     if (result) price = *result;
     ok = true;
@@ -61,11 +75,12 @@ bool calWage(const QString& perNo, const QString& refType, Currency& price, cons
   return found;
 }
 
-bool getPItem(PItemRec& rec, bool presetPrice, bool (*calc)(const QString&, const QString&, Currency&,
-                                                            const QString&, bool)) {
+bool getPItem(PItemRec& rec, bool presetPrice,
+              bool (*calc)(const QString&, const QString&, Currency&, const QString&, bool)) {
   std::shared_ptr<Recordset> rs;
   const bool found = guarded(QStringLiteral("bmLUMO_GetPItem"), ShowRunError, false, [&](bool& ok) {
-    gvSQL = QStringLiteral("Select * from PItem ") + QStringLiteral(" Where WageNo = ") + QuoteStr(rec.WageNo);
+    gvSQL = QStringLiteral("Select * from PItem ") + QStringLiteral(" Where WageNo = ") +
+            QuoteStr(rec.WageNo);
     rs = mainConnection().Execute(gvSQL);
     if (rs->Eof()) return;
     rec.WageName = text(*rs, "WageName");
@@ -91,7 +106,9 @@ bool getPItem(PItemRec& rec, bool presetPrice, bool (*calc)(const QString&, cons
       ok = true;
       return;
     }
-    const QChar pair = pYes.size() >= 2 ? pYes.at(1) : rec.PayPeriod.size() >= 5 ? rec.PayPeriod.at(4) : QChar();
+    const QChar pair = pYes.size() >= 2            ? pYes.at(1)
+                       : rec.PayPeriod.size() >= 5 ? rec.PayPeriod.at(4)
+                                                   : QChar();
     if (pair >= u'1' && pair <= u'4') {
       const QByteArray n(1, static_cast<char>(pair.unicode()));
       const long double m = leadingNumber(text(*rs, ("PChgM" + n).constData()));
@@ -108,13 +125,13 @@ bool getPItem(PItemRec& rec, bool presetPrice, bool (*calc)(const QString&, cons
 
 }  // namespace
 
-bool CalWage(const QString& perNo, const QString& refType, Currency& price, const QString& payPeriod,
-             bool altBase) {
+bool CalWage(const QString& perNo, const QString& refType, Currency& price,
+             const QString& payPeriod, bool altBase) {
   return calWage(perNo, refType, price, payPeriod, altBase);
 }
 
-bool CalWage2(const QString& perNo, const QString& refType, Currency& price, const QString& payPeriod,
-              bool altBase) {
+bool CalWage2(const QString& perNo, const QString& refType, Currency& price,
+              const QString& payPeriod, bool altBase) {
   return calWage(perNo, refType, price, payPeriod, altBase);
 }
 

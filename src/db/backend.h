@@ -54,6 +54,8 @@ class BackendConnection {
   virtual void beginLocked(long timeoutSeconds) = 0;
   virtual void commit() = 0;
   virtual void rollback() noexcept = 0;
+  // Whether a transaction is open on the connection, whoever began it.
+  virtual bool inTransaction() const = 0;
   // The hidden column that names a row for UPDATE ("rowid", "ctid") and what follows a
   // locking SELECT (" FOR UPDATE" or nothing).
   virtual QString rowKeyExpression() const = 0;

@@ -174,6 +174,22 @@ std::shared_ptr<Recordset> Connection::Execute(const QString& sql, long* records
   return rs;
 }
 
+void Connection::BeginTrans() {
+  errors_.Clear();
+  recordingErrors(this, [&] { openBackend().beginLocked(commandTimeout_); });
+}
+
+void Connection::CommitTrans() {
+  errors_.Clear();
+  recordingErrors(this, [&] { openBackend().commit(); });
+}
+
+void Connection::RollbackTrans() noexcept {
+  if (backend_) backend_->rollback();
+}
+
+bool Connection::inTransaction() const { return backend_ && backend_->inTransaction(); }
+
 // ------------------------------------------------------------------------- row set
 
 // The rows of a row set, shared by the Recordset and the fields taken from it.

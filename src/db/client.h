@@ -149,6 +149,17 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   const ErrorList& Errors() const { return errors_; }
 
+  // Transactions. BeginTrans starts one (SQLite: BEGIN IMMEDIATE, waiting for another
+  // connection's write lock as CommandTimeout allows; PostgreSQL: BEGIN); CommitTrans
+  // makes it permanent; RollbackTrans undoes it and does nothing when none is open.
+  // inTransaction tells whether one is open, whoever began it ("BEGIN" run through
+  // Execute included); false on a closed connection. Failures throw RunError as Execute
+  // does.
+  void BeginTrans();
+  void CommitTrans();
+  void RollbackTrans() noexcept;
+  bool inTransaction() const;
+
   // "ACCESS"-like file database or server: "sqlite", "postgres", empty when closed.
   QString backendName() const;
 

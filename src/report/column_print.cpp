@@ -93,6 +93,52 @@ ColumnLayout buildColumnLayout(const FlexGrid& grid, bool chosenOnly) {
   return out;
 }
 
+namespace {
+
+// What the two printers do differently.
+struct ColumnReport {
+  bool chosenOnly;            // only the columns marked "RPT" (else every visible one)
+  bool keepSubtitle;          // the subtitle becomes a kept line too
+  bool skipHiddenRows;
+  bool shadeRowHeadings;      // the repeated heading keeps its yellow on later pages
+  double titlePoints;
+};
+
+// Title, subtitle, the heading row and every data row on the window's document, each
+// handed to the kept lines as well; then the document ends and the window shows modal.
+void printColumns(ReportWindow& w, const FlexGrid& grid, const ColumnLayout& t, const QString& caption,
+                  const std::optional<QString>& subtitle, double fontSize, const ColumnReport& how) {
+  PrintDoc& vsp = *w.vsp;
+  vsp.startDoc();
+  vsp.setTextAlign(TextAlign::Center);
+  vsp.setFontSize(how.titlePoints);
+  vsp.setFontBold(true);
+  vsp.paragraph(caption);
+  w.AddFGLine(caption);
+  vsp.setTextAlign(TextAlign::Left);
+  if (subtitle) {
+    vsp.paragraph(*subtitle);
+    if (how.keepSubtitle) w.AddFGLine(*subtitle);
+  }
+  vsp.setFontSize(fontSize);
+  vsp.setFontBold(false);
+  vsp.setTextAlign(TextAlign::Center);
+  vsp.setTableSeparators(QStringLiteral("|;"));
+  vsp.addTable(t.layout, QString(), t.heading, QColor(), vbColor(kYellow));
+  w.AddFGLine(t.heading);
+  const QColor rowHeadingShade = how.shadeRowHeadings ? vbColor(kYellow) : QColor();
+  for (int r = 1; r < grid.rows(); ++r) {
+    if (how.skipHiddenRows && grid.rowHidden(r)) continue;
+    const QString row = rowText(grid, r, how.chosenOnly);
+    vsp.addTable(t.layout, t.heading, row, rowHeadingShade, QColor(), true);
+    w.AddFGLine(row);
+  }
+  vsp.endDoc();
+  w.showReportModal();
+}
+
+}  // namespace
+
 bool PrintReport(FlexGrid* grid, const std::optional<QString>& title,
                  const std::optional<QString>& subtitle, double fontSize) {
   return guarded(QStringLiteral("fmWAG475_PrintReport"), ShowRunError, false, [&](bool& done) {
@@ -100,32 +146,9 @@ bool PrintReport(FlexGrid* grid, const std::optional<QString>& title,
     const ColumnLayout t = buildColumnLayout(*grid, true);
     frmPrint& w = frmPrint::Default();
     w.ResetPage(40);
-    PrintDoc& vsp = *w.vsp;
-    if (chooseOrientation(vsp, t.width)) ui().msgBox(QString::fromUtf16(kTooWideMessage), vbInformation | vbOKOnly, {});
-    vsp.startDoc();
-    vsp.setTextAlign(TextAlign::Center);
-    vsp.setFontSize(14);
-    vsp.setFontBold(true);
-    vsp.paragraph(caption);
-    w.AddFGLine(caption);
-    vsp.setTextAlign(TextAlign::Left);
-    if (subtitle) {
-      vsp.paragraph(*subtitle);
-      w.AddFGLine(*subtitle);
-    }
-    vsp.setFontSize(fontSize);
-    vsp.setFontBold(false);
-    vsp.setTextAlign(TextAlign::Center);
-    vsp.setTableSeparators(QStringLiteral("|;"));
-    vsp.addTable(t.layout, QString(), t.heading, QColor(), vbColor(kYellow));
-    w.AddFGLine(t.heading);
-    for (int r = 1; r < grid->rows(); ++r) {
-      const QString row = rowText(*grid, r, true);
-      vsp.addTable(t.layout, t.heading, row, QColor(), QColor(), true);
-      w.AddFGLine(row);
-    }
-    vsp.endDoc();
-    w.showReportModal();
+    if (chooseOrientation(*w.vsp, t.width))
+      ui().msgBox(QString::fromUtf16(kTooWideMessage), vbInformation | vbOKOnly, {});
+    printColumns(w, *grid, t, caption, subtitle, fontSize, {true, true, false, false, 14});
     done = true;
   });
 }
@@ -137,33 +160,11 @@ bool PrintReportSign(FlexGrid* grid, const std::optional<QString>& title,
     if (!title) caption = gvRptTitle.trimmed().isEmpty() ? programTitle() : gvRptTitle;
     const ColumnLayout t = buildColumnLayout(*grid, false);
     frmPrintSign& w = frmPrintSign::Default();
-    PrintDoc& vsp = *w.vsp;
-    chooseOrientation(vsp, t.width);
+    chooseOrientation(*w.vsp, t.width);  // too wide even so: printed without a word
     int printed = 0;
     for (int c = 0; c < grid->cols(); ++c) printed += grid->colHidden(c) ? 0 : 1;
     w.ResetPage(printed + 2);
-    vsp.startDoc();
-    vsp.setTextAlign(TextAlign::Center);
-    vsp.setFontSize(8);
-    vsp.setFontBold(true);
-    vsp.paragraph(caption);
-    w.AddFGLine(caption);
-    vsp.setTextAlign(TextAlign::Left);
-    if (subtitle) vsp.paragraph(*subtitle);
-    vsp.setFontSize(fontSize);
-    vsp.setFontBold(false);
-    vsp.setTextAlign(TextAlign::Center);
-    vsp.setTableSeparators(QStringLiteral("|;"));
-    vsp.addTable(t.layout, QString(), t.heading, QColor(), vbColor(kYellow));
-    w.AddFGLine(t.heading);
-    for (int r = 1; r < grid->rows(); ++r) {
-      if (grid->rowHidden(r)) continue;
-      const QString row = rowText(*grid, r, false);
-      vsp.addTable(t.layout, t.heading, row, vbColor(kYellow), QColor(), true);
-      w.AddFGLine(row);
-    }
-    vsp.endDoc();
-    w.showReportModal();
+    printColumns(w, *grid, t, caption, subtitle, fontSize, {false, false, true, true, 8});
     done = true;
   });
 }

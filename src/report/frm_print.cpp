@@ -1,7 +1,5 @@
 #include "report/frm_print.h"
 
-#include <QPointer>
-
 #include "app/error_report.h"
 #include "app/globals.h"
 #include "app/run_error.h"
@@ -9,13 +7,6 @@
 #include "report/print_doc.h"
 
 namespace mat {
-
-namespace {
-QPointer<frmPrint>& defaultInstance() {
-  static QPointer<frmPrint> instance;
-  return instance;
-}
-}  // namespace
 
 QString companyHeading(const QString& custApp, QString& reportHeader, bool customerException) {
   reportHeader.clear();
@@ -31,13 +22,9 @@ QString companyHeading(const QString& custApp, QString& reportHeader, bool custo
 
 frmPrint::frmPrint(QWidget* parent) : ReportWindow(parent) { Form_Load(); }
 
-frmPrint& frmPrint::Default() {
-  auto& instance = defaultInstance();
-  if (!instance) instance = new frmPrint;
-  return *instance;
-}
+frmPrint& frmPrint::Default() { return DefaultInstance<frmPrint>::get(); }
 
-void frmPrint::unloadDefault() { delete defaultInstance().data(); }
+void frmPrint::unloadDefault() { DefaultInstance<frmPrint>::unload(); }
 
 void frmPrint::stampPages() {
   guardedSub(QStringLiteral("frmPrintSign_vsp_EndDoc"), ShowRunError, [&] {
@@ -50,24 +37,7 @@ void frmPrint::stampPages() {
     const int count = vsp->pageCount();
     for (int n = 1; n <= count; ++n) {
       vsp->startOverlay(n);
-      vsp->setFontName(QStringLiteral("標楷體"));
-      vsp->setFontSize(12);
-      vsp->setFontBold(false);
-      vsp->setCurrentY(400);
-      vsp->setTextAlign(TextAlign::Center);
-      vsp->text(heading);
-
-      vsp->setFontSize(15);
-      vsp->setFontBold(true);
-      vsp->setTextAlign(TextAlign::Center);
-      vsp->setCurrentY(700);
-      vsp->setCurrentX(vsp->marginLeft());
-      vsp->text(fvHeader);
-
-      vsp->setCurrentY(vsp->marginTop() - 300);
-      vsp->setFontSize(8);
-      vsp->setTextAlign(TextAlign::Right);
-      vsp->text(printTime);
+      stampHeadingTitleTime(heading, printTime);
 
       vsp->setCurrentX(vsp->marginLeft());
       vsp->setCurrentY(vsp->pageHeight() - vsp->marginBottom() + 150);

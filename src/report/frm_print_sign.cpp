@@ -1,7 +1,6 @@
 #include "report/frm_print_sign.h"
 
 #include <QPainter>
-#include <QPointer>
 
 #include "app/error_report.h"
 #include "app/globals.h"
@@ -13,11 +12,6 @@
 namespace mat {
 
 namespace {
-
-QPointer<frmPrintSign>& defaultInstance() {
-  static QPointer<frmPrintSign> instance;
-  return instance;
-}
 
 constexpr int kLogoLeft = 800;
 constexpr int kLogoTop = 500;
@@ -67,13 +61,9 @@ frmPrintSign::frmPrintSign(QWidget* parent) : ReportWindow(parent) {
   });
 }
 
-frmPrintSign& frmPrintSign::Default() {
-  auto& instance = defaultInstance();
-  if (!instance) instance = new frmPrintSign;
-  return *instance;
-}
+frmPrintSign& frmPrintSign::Default() { return DefaultInstance<frmPrintSign>::get(); }
 
-void frmPrintSign::unloadDefault() { delete defaultInstance().data(); }
+void frmPrintSign::unloadDefault() { DefaultInstance<frmPrintSign>::unload(); }
 
 void frmPrintSign::stampPages() {
   guardedSub(QStringLiteral("frmPrintSign_vsp_EndDoc"), ShowRunError, [&] {
@@ -84,25 +74,7 @@ void frmPrintSign::stampPages() {
     for (int n = 1; n <= count; ++n) {
       vsp->startOverlay(n);
       vsp->drawPicture(imgLogo, QRect(kLogoLeft, kLogoTop, logo.width(), logo.height()));
-
-      vsp->setFontName(QStringLiteral("標楷體"));
-      vsp->setFontSize(12);
-      vsp->setFontBold(false);
-      vsp->setCurrentY(400);
-      vsp->setTextAlign(TextAlign::Center);
-      vsp->text(heading);
-
-      vsp->setFontSize(15);
-      vsp->setFontBold(true);
-      vsp->setTextAlign(TextAlign::Center);
-      vsp->setCurrentY(700);
-      vsp->setCurrentX(vsp->marginLeft());
-      vsp->text(fvHeader);
-
-      vsp->setCurrentY(vsp->marginTop() - 300);
-      vsp->setFontSize(8);
-      vsp->setTextAlign(TextAlign::Right);
-      vsp->text(printTime);
+      stampHeadingTitleTime(heading, printTime);
 
       vsp->setCurrentX(vsp->marginLeft());
       vsp->setCurrentY(vsp->pageHeight() - vsp->marginBottom() + 150);

@@ -1,7 +1,6 @@
 #include "report/frm_vsp7.h"
 
 #include <QFile>
-#include <QPointer>
 #include <QVBoxLayout>
 
 #include "app/error_report.h"
@@ -16,13 +15,6 @@
 #include "text/text_control.h"
 
 namespace mat {
-
-namespace {
-QPointer<frmVSP7>& defaultInstance() {
-  static QPointer<frmVSP7> instance;
-  return instance;
-}
-}  // namespace
 
 frmVSP7::frmVSP7(QWidget* parent) : QDialog(parent) {
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -42,13 +34,9 @@ frmVSP7::frmVSP7(QWidget* parent) : QDialog(parent) {
                                          [&] { vsp->setPreviewPage(1); }});
 }
 
-frmVSP7& frmVSP7::Default() {
-  auto& instance = defaultInstance();
-  if (!instance) instance = new frmVSP7;
-  return *instance;
-}
+frmVSP7& frmVSP7::Default() { return DefaultInstance<frmVSP7>::get(); }
 
-void frmVSP7::unloadDefault() { delete defaultInstance().data(); }
+void frmVSP7::unloadDefault() { DefaultInstance<frmVSP7>::unload(); }
 
 void frmVSP7::prepare(const std::optional<QString>& pvPaperType) {
   vsp->setOrientation(pvPaperType && *pvPaperType == QLatin1String("Landscape") ? PrintDoc::Landscape
@@ -98,12 +86,7 @@ void frmVSP7::stampPages() {
       vsp->setTextAlign(TextAlign::Right);
       vsp->text(printTime);
 
-      vsp->setFontSize(15);
-      vsp->setFontBold(true);
-      vsp->setTextAlign(TextAlign::Center);
-      vsp->setCurrentY(700);
-      vsp->setCurrentX(vsp->marginLeft());
-      vsp->text(fvHeader);
+      stampTitle(*vsp, fvHeader);
 
       vsp->setCurrentX(vsp->marginLeft());
       vsp->setCurrentY(vsp->pageHeight() - vsp->marginBottom() + 150);

@@ -88,49 +88,49 @@ void beginTwips(QPainter& painter, double dpiX, double dpiY) {
 void paintPage(const PrintDoc& doc, int page, QPainter& painter, bool withPaper) {
   if (withPaper) painter.fillRect(QRect(0, 0, doc.pageWidth(), doc.pageHeight()), Qt::white);
   if (page < 1 || page > doc.pageCount()) return;
+  const auto& prims = doc.page(page).prims;
+  // Shades first, then every frame line of the page in one stroke, then pictures and
+  // text on top: few changes of the painter's state, which a printer or PDF file would
+  // otherwise repeat for every row.
+  QList<QLine> lines;
+  for (const PagePrim& p : prims) {
+    if (p.kind == PagePrim::Shade) {
+      painter.fillRect(p.rect, QColor::fromRgb(p.color));
+    } else if (p.kind == PagePrim::Frames) {
+      const QRect& r = p.rect;
+      lines.append(QLine(r.left(), r.top(), r.left() + r.width(), r.top()));
+      lines.append(QLine(r.left(), r.top() + r.height(), r.left() + r.width(), r.top() + r.height()));
+      for (int x : *p.edges) lines.append(QLine(x, r.top(), x, r.top() + r.height()));
+    }
+  }
+  if (!lines.isEmpty()) {
+    QPen framePen(Qt::black);
+    framePen.setWidth(kFrameTwips);
+    painter.setPen(framePen);
+    painter.drawLines(lines);
+  }
+  painter.setPen(Qt::black);
   const auto& fonts = doc.fonts();
   int currentFont = -1;
   double ascent = 0;
   GlyphPainter glyphs;
-  QList<QLine> lines;
-  QPen framePen(Qt::black);
-  framePen.setWidth(kFrameTwips);
-  painter.setPen(Qt::black);
-  for (const PagePrim& p : doc.page(page).prims) {
-    switch (p.kind) {
-      case PagePrim::Shade:
-        painter.fillRect(p.rect, QColor::fromRgb(p.color));
-        break;
-      case PagePrim::Frames: {
-        const QRect& r = p.rect;
-        lines.clear();
-        lines.append(QLine(r.left(), r.top(), r.left() + r.width(), r.top()));
-        lines.append(QLine(r.left(), r.top() + r.height(), r.left() + r.width(), r.top() + r.height()));
-        for (int x : *p.edges) lines.append(QLine(x, r.top(), x, r.top() + r.height()));
-        painter.setPen(framePen);
-        painter.drawLines(lines);
-        painter.setPen(Qt::black);
-        break;
+  for (const PagePrim& p : prims) {
+    if (p.kind == PagePrim::Picture) {
+      if (p.picture >= 0 && size_t(p.picture) < doc.pictures().size())
+        painter.drawImage(p.rect, doc.pictures()[size_t(p.picture)]);
+    } else if (p.kind == PagePrim::Text) {
+      if (p.font != currentFont && p.font < fonts.size()) {
+        painter.setFont(fonts[p.font]);
+        ascent = QFontMetricsF(fonts[p.font]).ascent();
+        glyphs.setFont(fonts[p.font]);
+        currentFont = p.font;
       }
-      case PagePrim::Picture:
-        if (p.picture >= 0 && size_t(p.picture) < doc.pictures().size())
-          painter.drawImage(p.rect, doc.pictures()[size_t(p.picture)]);
-        break;
-      case PagePrim::Text: {
-        if (p.font != currentFont && p.font < fonts.size()) {
-          painter.setFont(fonts[p.font]);
-          ascent = QFontMetricsF(fonts[p.font]).ascent();
-          glyphs.setFont(fonts[p.font]);
-          currentFont = p.font;
-        }
-        if (p.clipped) {
-          painter.save();
-          painter.setClipRect(p.clip, Qt::IntersectClip);
-        }
-        glyphs.draw(painter, QPointF(p.rect.left(), p.rect.top() + ascent), p.text);
-        if (p.clipped) painter.restore();
-        break;
+      if (p.clipped) {
+        painter.save();
+        painter.setClipRect(p.clip, Qt::IntersectClip);
       }
+      glyphs.draw(painter, QPointF(p.rect.left(), p.rect.top() + ascent), p.text);
+      if (p.clipped) painter.restore();
     }
   }
 }

@@ -9,6 +9,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -115,6 +116,9 @@ void ReportWindow::buildControls() {
   lblPage->setObjectName(QStringLiteral("lblPage"));
   lblPage->setMinimumWidth(twipsToPx(1500));
   lblPage->setAlignment(Qt::AlignCenter);
+  QPalette labelPalette = lblPage->palette();
+  labelPalette.setColor(QPalette::WindowText, Qt::white);  // on the window's dark blue
+  lblPage->setPalette(labelPalette);
   cmdSaveDoc = barButton(vsFrame, u"cmdSaveDoc", QStringLiteral("存檔"));
   cmdSavePdf = barButton(vsFrame, u"cmdSavePdf", QStringLiteral("存PDF"));
   cmdPrintPage = barButton(vsFrame, u"cmdPrintPage", QStringLiteral("列印本頁"));
@@ -312,12 +316,15 @@ void ReportWindow::cmdSavePdf_Click() {
 }
 
 void ReportWindow::showReport() {
+  // The whole work area also where no window manager maximises (a bare X server).
+  if (QScreen* screen = QGuiApplication::primaryScreen()) setGeometry(screen->availableGeometry());
   showMaximized();
   raise();
   activateWindow();
 }
 
 void ReportWindow::showReportModal() {
+  if (QScreen* screen = QGuiApplication::primaryScreen()) setGeometry(screen->availableGeometry());
   setWindowState(windowState() | Qt::WindowMaximized);
   exec();
 }
@@ -346,6 +353,29 @@ bool ReportWindow::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   return QDialog::eventFilter(watched, event);
+}
+
+void stampTitle(PrintDoc& vsp, const QString& title) {
+  vsp.setFontSize(15);
+  vsp.setFontBold(true);
+  vsp.setTextAlign(TextAlign::Center);
+  vsp.setCurrentY(700);
+  vsp.setCurrentX(vsp.marginLeft());
+  vsp.text(title);
+}
+
+void ReportWindow::stampHeadingTitleTime(const QString& heading, const QString& printTime) {
+  vsp->setFontName(QStringLiteral("標楷體"));
+  vsp->setFontSize(12);
+  vsp->setFontBold(false);
+  vsp->setCurrentY(400);
+  vsp->setTextAlign(TextAlign::Center);
+  vsp->text(heading);
+  stampTitle(*vsp, fvHeader);
+  vsp->setCurrentY(vsp->marginTop() - 300);
+  vsp->setFontSize(8);
+  vsp->setTextAlign(TextAlign::Right);
+  vsp->text(printTime);
 }
 
 QString ReportWindow::printTimeText() {

@@ -11,6 +11,7 @@
 // frm_print_sign.h). Both report their failures under the same labels.
 #include <QDialog>
 #include <QImage>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 
@@ -98,6 +99,10 @@ class ReportWindow : public QDialog {
   explicit ReportWindow(QWidget* parent = nullptr);
   // Stamps every page at document end.
   virtual void stampPages() = 0;
+  // The top of a stamped page: the company heading (12 points, 400 twips down, centred),
+  // the title and the print time (8 points bold, right-aligned, 300 twips above the top
+  // margin).
+  void stampHeadingTitleTime(const QString& heading, const QString& printTime);
   // The page set-up of the window load and of ResetPage (bold and alignment aside).
   void applyPageSetup();
   void Form_Load();
@@ -121,6 +126,24 @@ class ReportWindow : public QDialog {
   std::unique_ptr<QPrinter> printer_;
   QChar cellSep_ = u'#';
   QChar rowSep_ = u';';
+};
+
+// The report title on the page open for stamping: 15 points bold, centred, 700 twips
+// down, starting from the left margin.
+void stampTitle(PrintDoc& vsp, const QString& title);
+
+// The one instance of a report window that the program uses, loaded on first use.
+template <class Window>
+struct DefaultInstance {
+  static QPointer<Window>& slot() {
+    static QPointer<Window> instance;
+    return instance;
+  }
+  static Window& get() {
+    if (!slot()) slot() = new Window;
+    return *slot();
+  }
+  static void unload() { delete slot().data(); }
 };
 
 // The suite's dialog filter ("csv檔案(*.csv)|*.csv|所有檔案|*.*|") as a Qt file dialog

@@ -53,10 +53,10 @@ INSTANTIATE_TEST_SUITE_P(Db, Calendar, MAT_DB_BACKENDS);
 
 TEST(CalendarPlain, DaysOff) {
   const std::pair<QVariant, bool> cases[] = {
-      {QStringLiteral("2024/05/18"), true},         // Saturday
-      {QStringLiteral("2024/05/19 08:30"), true},   // Sunday with a time
-      {QStringLiteral("2024/05/17"), false},        // Friday
-      {QStringLiteral("2024-05-20"), false},        // Monday
+      {QStringLiteral("2024/05/18"), true},        // Saturday
+      {QStringLiteral("2024/05/19 08:30"), true},  // Sunday with a time
+      {QStringLiteral("2024/05/17"), false},       // Friday
+      {QStringLiteral("2024-05-20"), false},       // Monday
       {QDate(2024, 5, 18), true},
       {QDateTime(QDate(2024, 5, 15), QTime(23, 0)), false},
       {QStringLiteral("abc"), false},
@@ -66,7 +66,8 @@ TEST(CalendarPlain, DaysOff) {
   };
   RecordingUi ui;
   setUi(&ui);
-  for (const auto& [value, off] : cases) EXPECT_EQ(IsHoliday(value), off) << value.toString().toStdString();
+  for (const auto& [value, off] : cases)
+    EXPECT_EQ(IsHoliday(value), off) << value.toString().toStdString();
   EXPECT_TRUE(ui.boxes.isEmpty());
   setUi(nullptr);
 }
@@ -80,13 +81,13 @@ TEST(CalendarPlain, HalfHoursBetweenTwoTimes) {
   };
   const Case cases[] = {
       {"08:00", "17:00", true, 9},
-      {"08:30", "17:45", true, 9},        // 555 minutes = 18 whole half-hours
+      {"08:30", "17:45", true, 9},  // 555 minutes = 18 whole half-hours
       {"08:00", "08:29", true, 0},
-      {"17:00", "08:15", true, -9},       // -17.5 half-hours, floor -18
+      {"17:00", "08:15", true, -9},  // -17.5 half-hours, floor -18
       {"17:00", "16:59", true, -0.5},
       {"8:00", "12:30:59", true, 4.5},
       {"2024/05/17 22:00", "2024/05/18 06:00", true, 8},
-      {"00:00", "08:00", false, -1},      // midnight is no time
+      {"00:00", "08:00", false, -1},  // midnight is no time
       {"08:00", "00:00", false, -1},
       {"08:00", "00:00:30", false, -1},
       {"  ", "08:00", false, -1},
@@ -108,7 +109,8 @@ TEST(CalendarPlain, HalfHoursBetweenTwoTimes) {
     EXPECT_EQ(hours, -1) << bad;
   }
   EXPECT_EQ(ui.boxes.size(), 4);
-  for (const RecordedBox& b : ui.boxes) EXPECT_TRUE(b.text.contains(u"bmLUMO_CompHour")) << b.text.toStdString();
+  for (const RecordedBox& b : ui.boxes)
+    EXPECT_TRUE(b.text.contains(u"bmLUMO_CompHour")) << b.text.toStdString();
   setUi(nullptr);
 }
 
@@ -148,9 +150,13 @@ TEST(CalendarPlain, GridRowsOnDaysOffArePainted) {
   grid.colors[{3, 1}] = 0x00FF00;  // kept: the row's cell is no date
   grid.colors[{2, 2}] = red;       // repainted: a weekday gets the window-text colour
   EXPECT_TRUE(HL_FG_Date(grid, 1, std::nullopt, red));
-  const std::map<std::pair<int, int>, std::uint32_t> expected = {
-      {{1, 1}, red}, {{1, 2}, red}, {{2, 1}, kWindowTextColor}, {{2, 2}, kWindowTextColor},
-      {{3, 1}, 0x00FF00}, {{5, 1}, red}, {{5, 2}, red}};
+  const std::map<std::pair<int, int>, std::uint32_t> expected = {{{1, 1}, red},
+                                                                 {{1, 2}, red},
+                                                                 {{2, 1}, kWindowTextColor},
+                                                                 {{2, 2}, kWindowTextColor},
+                                                                 {{3, 1}, 0x00FF00},
+                                                                 {{5, 1}, red},
+                                                                 {{5, 2}, red}};
   EXPECT_EQ(grid.colors, expected);
 
   FakeGrid one({{"#", "日期"}, {"1", "113/05/18"}, {"2", "113/05/19"}}, 1, 1);

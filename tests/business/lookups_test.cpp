@@ -14,14 +14,17 @@ class Lookups : public BusinessTest {};
 void fillMasters(Connection& cnn) {
   for (const char* sql : {
            "INSERT INTO Supp (SuppNo, SuppName, TaxRate) VALUES ('O''K', '永豐五金行', 5)",
-           "INSERT INTO STK (STKNo, STKNo_S, STKName, STKDscp, Unit, UQty, BuyPrice, MinBuy, InTax, DUnit) "
+           "INSERT INTO STK (STKNo, STKNo_S, STKName, STKDscp, Unit, UQty, BuyPrice, MinBuy, "
+           "InTax, DUnit) "
            "VALUES ('O''K', 'S-1', '六角螺絲', 'M6x20', '支', 12, 3.5, 100, 'Y', '盒')",
            "INSERT INTO Corp (CompNo, CompSName, DeptNo) VALUES ('O''K', '台北', 'A01')",
            "INSERT INTO PSTAFF (PerNo, PName, Title) VALUES ('O''K', '王小明', '課長')",
            "INSERT INTO Acct (AcctNo, AcctName) VALUES ('O''K', '現金')",
-           "INSERT INTO CUST (CUSTNO, CUSTNAME, CUSTSNAME, CSales) VALUES ('O''K', '大同股份有限公司', '大同', 'S07')",
+           "INSERT INTO CUST (CUSTNO, CUSTNAME, CUSTSNAME, CSales) VALUES ('O''K', "
+           "'大同股份有限公司', '大同', 'S07')",
            "INSERT INTO Bank (BankNo, BankSName) VALUES ('O''K', '台銀')",
-           "INSERT INTO PItem (WageNo, WageName, PUnit, PPrice, Remark) VALUES ('O''K', '加班費', '時', 161.29, '平日')",
+           "INSERT INTO PItem (WageNo, WageName, PUnit, PPrice, Remark) VALUES ('O''K', '加班費', "
+           "'時', 161.29, '平日')",
        })
     cnn.Execute(QString::fromUtf8(sql));
 }
@@ -31,58 +34,95 @@ struct LookupCase {
   const char* name;
   const char16_t* select;  // select text + where text, exactly
   std::function<bool(const QString& key, QStringList& outs)> call;
-  QStringList found;       // outputs when the key exists
+  QStringList found;  // outputs when the key exists
   bool answerWhenMissing;
-  QStringList missing;     // outputs when it does not (each preset to "keep")
+  QStringList missing;  // outputs when it does not (each preset to "keep")
 };
 
 std::vector<LookupCase> lookupCases() {
   return {
-      {"GetSuppName", u" Select SuppName ,taxrate From Supp  Where SuppNo  = ",
+      {"GetSuppName",
+       u" Select SuppName ,taxrate From Supp  Where SuppNo  = ",
        [](const QString& k, QStringList& o) { return GetSuppName(k, o[0]); },
-       {"永豐五金行"}, false, {"keep"}},
-      {"GetSTKDscp", u"Select *  From STK  Where STKNo = ",
+       {"永豐五金行"},
+       false,
+       {"keep"}},
+      {"GetSTKDscp",
+       u"Select *  From STK  Where STKNo = ",
        [](const QString& k, QStringList& o) {
          double q = -7;
          const bool r = GetSTKDscp(k, o[0], &o[1], &q);
          if (q != -7) o[2] = QString::number(q);
          return r;
        },
-       {"六角螺絲", "支", "12"}, true, {"", "", "1"}},
+       {"六角螺絲", "支", "12"},
+       true,
+       {"", "", "1"}},
       {"GetSTKInfo",
-       u"Select STKNo_S , STKName , STKDscp , Unit ,buyprice as price, MinBuy , InTax  , DUnit From STK  Where STKNo = ",
+       u"Select STKNo_S , STKName , STKDscp , Unit ,buyprice as price, MinBuy , InTax  , DUnit "
+       u"From STK  Where STKNo = ",
        [](const QString& k, QStringList& o) {
          double minBuy = -7;
          const bool r = GetSTKInfo(k, o[0], o[1], o[2], &o[3], &o[4], &minBuy, &o[6], &o[7]);
          if (minBuy != -7) o[5] = QString::number(minBuy);
          return r;
        },
-       {"六角螺絲", "M6x20", "S-1", "支", "3.5", "100", "Y", "盒"}, true,
+       {"六角螺絲", "M6x20", "S-1", "支", "3.5", "100", "Y", "盒"},
+       true,
        {"", "", "", "", "0", "0", "0", "0"}},
-      {"GetDeptName", u" Select * From Corp  Where CompNo  = ",
-       [](const QString& k, QStringList& o) { return GetDeptName(k, o[0]); }, {"台北A01"}, false, {""}},
-      {"GetTITLE", u" Select  * From PSTAFF  Where PERNO  = ",
-       [](const QString& k, QStringList& o) { return GetTITLE(k, o[0]); }, {"課長"}, false, {""}},
-      {"GetAcctName", u" Select * From Acct  Where AcctNo  = ",
-       [](const QString& k, QStringList& o) { return GetAcctName(k, o[0]); }, {"現金"}, false, {""}},
-      {"GetCUSTName", u" Select CUSTNAME , CSales From CUST  Where CUSTNO  = ",
+      {"GetDeptName",
+       u" Select * From Corp  Where CompNo  = ",
+       [](const QString& k, QStringList& o) { return GetDeptName(k, o[0]); },
+       {"台北A01"},
+       false,
+       {""}},
+      {"GetTITLE",
+       u" Select  * From PSTAFF  Where PERNO  = ",
+       [](const QString& k, QStringList& o) { return GetTITLE(k, o[0]); },
+       {"課長"},
+       false,
+       {""}},
+      {"GetAcctName",
+       u" Select * From Acct  Where AcctNo  = ",
+       [](const QString& k, QStringList& o) { return GetAcctName(k, o[0]); },
+       {"現金"},
+       false,
+       {""}},
+      {"GetCUSTName",
+       u" Select CUSTNAME , CSales From CUST  Where CUSTNO  = ",
        [](const QString& k, QStringList& o) { return GetCUSTName(k, o[0], &o[1]); },
-       {"大同股份有限公司", "S07"}, false, {"keep", "keep"}},
-      {"GetCUSTSName", u" Select CUSTSNAME , CSales From CUST  Where CUSTNO  = ",
+       {"大同股份有限公司", "S07"},
+       false,
+       {"keep", "keep"}},
+      {"GetCUSTSName",
+       u" Select CUSTSNAME , CSales From CUST  Where CUSTNO  = ",
        [](const QString& k, QStringList& o) { return GetCUSTSName(k, o[0], &o[1]); },
-       {"大同", "S07"}, false, {"keep", "keep"}},
-      {"GetBankName", u"Select BankSName From Bank  Where  BankNo = ",
-       [](const QString& k, QStringList& o) { return GetBankName(k, o[0]); }, {"台銀"}, false, {""}},
-      {"GetPerName", u" Select PName  From PSTAFF  Where PerNo = ",
-       [](const QString& k, QStringList& o) { return GetPerName(k, o[0]); }, {"王小明"}, false, {"keep"}},
-      {"GetWageName", u" Select WageName, PUnit , PPrice , Remark From PItem  Where WageNo = ",
+       {"大同", "S07"},
+       false,
+       {"keep", "keep"}},
+      {"GetBankName",
+       u"Select BankSName From Bank  Where  BankNo = ",
+       [](const QString& k, QStringList& o) { return GetBankName(k, o[0]); },
+       {"台銀"},
+       false,
+       {""}},
+      {"GetPerName",
+       u" Select PName  From PSTAFF  Where PerNo = ",
+       [](const QString& k, QStringList& o) { return GetPerName(k, o[0]); },
+       {"王小明"},
+       false,
+       {"keep"}},
+      {"GetWageName",
+       u" Select WageName, PUnit , PPrice , Remark From PItem  Where WageNo = ",
        [](const QString& k, QStringList& o) {
          Currency price = Currency::fromUnits(-7);
          const bool r = GetWageName(k, o[0], &o[1], &price, &o[3]);
          if (price != Currency::fromUnits(-7)) o[2] = price.toString();
          return r;
        },
-       {"加班費", "時", "161.29", "平日"}, true, {"", "", "0", ""}},
+       {"加班費", "時", "161.29", "平日"},
+       true,
+       {"", "", "0", ""}},
   };
 }
 
@@ -132,12 +172,13 @@ TEST_P(Lookups, FailureIsReportedUnderTheLookupsLabel) {
 }
 
 TEST_P(Lookups, UnitQuantityBelowOneReadsAsOne) {
-  const std::pair<const char*, double> cases[] = {
-      {"0", 1}, {"NULL", 1}, {"0.5", 1}, {"-3", 1}, {"1", 1}, {"2.5", 2.5}, {"24", 24}};
+  const std::pair<const char*, double> cases[] = {{"0", 1}, {"NULL", 1},  {"0.5", 1}, {"-3", 1},
+                                                  {"1", 1}, {"2.5", 2.5}, {"24", 24}};
   for (const auto& [uqty, expected] : cases) {
     cnn->Execute("DELETE FROM STK");
-    cnn->Execute(QStringLiteral("INSERT INTO STK (STKNo, STKName, Unit, UQty) VALUES ('A1', 'n', 'u', %1)")
-                     .arg(QString::fromLatin1(uqty)));
+    cnn->Execute(
+        QStringLiteral("INSERT INTO STK (STKNo, STKName, Unit, UQty) VALUES ('A1', 'n', 'u', %1)")
+            .arg(QString::fromLatin1(uqty)));
     QString name;
     double q = -1;
     EXPECT_TRUE(GetSTKDscp(QStringLiteral("A1"), name, nullptr, &q)) << uqty;

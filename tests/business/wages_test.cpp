@@ -1,7 +1,7 @@
 // Wage calculation: the rate of a staff member by reference type and pay type, pay items
 // with rate pairs, and amounts in four-decimal currency.
-#include "business/calendar.h"
 #include "business/wages.h"
+#include "business/calendar.h"
 #include "business_support.h"
 
 namespace mat::test {
@@ -16,11 +16,19 @@ TEST(CurrencyAmounts, TextRoundingAndCents) {
     const char* shown;
   };
   const Case cases[] = {
-      {"161.29", 1612900, "161.29"}, {"30000", 300000000, "30000"}, {"0.00005", 0, "0"},
-      {"0.00015", 2, "0.0002"},      {"0.00025", 2, "0.0002"},      {"0.00026", 3, "0.0003"},
-      {"1e3", 10000000, "1000"},     {"12345678901.2345", 123456789012345, "12345678901.2345"},
-      {"-12.5", -125000, "-12.5"},   {"1 234.5", 12345000, "1234.5"},
-      {"", 0, "0"},                  {"abc", 0, "0"},               {"12abc", 120000, "12"},
+      {"161.29", 1612900, "161.29"},
+      {"30000", 300000000, "30000"},
+      {"0.00005", 0, "0"},
+      {"0.00015", 2, "0.0002"},
+      {"0.00025", 2, "0.0002"},
+      {"0.00026", 3, "0.0003"},
+      {"1e3", 10000000, "1000"},
+      {"12345678901.2345", 123456789012345, "12345678901.2345"},
+      {"-12.5", -125000, "-12.5"},
+      {"1 234.5", 12345000, "1234.5"},
+      {"", 0, "0"},
+      {"abc", 0, "0"},
+      {"12abc", 120000, "12"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(money(c.text).units(), c.units) << c.text;
@@ -45,7 +53,8 @@ TEST(CurrencyAmounts, CentsRoundHalvesUpwardFromTheHundredfoldAmount) {
       {"a fraction of an hour", "30000", 1, 7.5L * 31, "129.03"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(roundCents(money(c.amount), c.mul, c.div).toString(), QString::fromLatin1(c.cents)) << c.shows;
+    EXPECT_EQ(roundCents(money(c.amount), c.mul, c.div).toString(), QString::fromLatin1(c.cents))
+        << c.shows;
   EXPECT_THROW(roundCents(money("1"), 1, 0), RunError);
 }
 
@@ -73,8 +82,10 @@ class Wages : public BusinessTest {
     });
   }
   void item(const QString& values) {
-    cnn->Execute("INSERT INTO PItem (WageNo, WageName, PUnit, PPrice, RefPrice, PYes, PChgM1, PChgD1, "
-                 "PChgM2, PChgD2, PChgM3, PChgD3, PChgM4, PChgD4, Remark) VALUES (" + values + ")");
+    cnn->Execute(
+        "INSERT INTO PItem (WageNo, WageName, PUnit, PPrice, RefPrice, PYes, PChgM1, PChgD1, "
+        "PChgM2, PChgD2, PChgM3, PChgD3, PChgM4, PChgD4, Remark) VALUES (" +
+        values + ")");
   }
 };
 
@@ -86,13 +97,12 @@ TEST_P(Wages, RateByReferenceTypeAndPayType) {
   };
   // May 2024: 31 days. P2 and P5 have no working hours, so "H" counts 8.
   const Case cases[] = {
-      {"P1", "M", "30000"},  {"P2", "M", "30000"},   {"P3", "M", "31000"},  {"P4", "M", "41850"},
-      {"P5", "M", "5000"},   {"P6", "M", "99"},      {"P7", "M", "99"},
-      {"P1", "D", "967.74"}, {"P2", "D", "967.74"},  {"P3", "D", "1000"},   {"P4", "D", "1350"},
-      {"P5", "D", "161.29"}, {"P6", "D", "99"},
-      {"P1", "H", "120.97"}, {"P2", "H", "120.97"},  {"P3", "H", "125"},    {"P4", "H", "180"},
-      {"P5", "H", "20.16"},  {"P6", "H", "99"},
-      {"P1", "m", "99"},     {"P1", "", "99"},       {"P1", "X", "99"},
+      {"P1", "M", "30000"},  {"P2", "M", "30000"},  {"P3", "M", "31000"},  {"P4", "M", "41850"},
+      {"P5", "M", "5000"},   {"P6", "M", "99"},     {"P7", "M", "99"},     {"P1", "D", "967.74"},
+      {"P2", "D", "967.74"}, {"P3", "D", "1000"},   {"P4", "D", "1350"},   {"P5", "D", "161.29"},
+      {"P6", "D", "99"},     {"P1", "H", "120.97"}, {"P2", "H", "120.97"}, {"P3", "H", "125"},
+      {"P4", "H", "180"},    {"P5", "H", "20.16"},  {"P6", "H", "99"},     {"P1", "m", "99"},
+      {"P1", "", "99"},      {"P1", "X", "99"},
   };
   for (const Case& c : cases) {
     Currency price = money("99");
@@ -103,8 +113,9 @@ TEST_P(Wages, RateByReferenceTypeAndPayType) {
     EXPECT_TRUE(CalWage2(QString::fromLatin1(c.perNo), QString::fromLatin1(c.ref), price2, "2405"));
     EXPECT_EQ(price2, price) << c.perNo << " " << c.ref;
   }
-  EXPECT_EQ(gvSQL, "Select WageType, basWage ,ACCPAY , AddPay , WorkHour ,HourPay , AccPay From PSTAFF "
-                   " Where PerNo = 'P1'");
+  EXPECT_EQ(gvSQL,
+            "Select WageType, basWage ,ACCPAY , AddPay , WorkHour ,HourPay , AccPay From PSTAFF "
+            " Where PerNo = 'P1'");
   EXPECT_TRUE(ui.boxes.isEmpty());
 }
 
@@ -139,12 +150,13 @@ TEST_P(Wages, MonthOfNoDaysFailsEveryDivisionByDays) {
     };
     const Case cases[] = {
         {"P1", "D", false, "99"}, {"P5", "H", false, "99"}, {"P1", "H", false, "99"},
-        {"P3", "M", true, "0"},   {"P3", "H", true, "125"},  {"P1", "M", true, "30000"},
+        {"P3", "M", true, "0"},   {"P3", "H", true, "125"}, {"P1", "M", true, "30000"},
     };
     QStringList expectedLabels;
     for (const Case& c : cases) {
       Currency price = money("99");
-      EXPECT_EQ(CalWage(QString::fromLatin1(c.perNo), QString::fromLatin1(c.ref), price, "2405"), c.ok)
+      EXPECT_EQ(CalWage(QString::fromLatin1(c.perNo), QString::fromLatin1(c.ref), price, "2405"),
+                c.ok)
           << monthDay << c.perNo << c.ref;
       EXPECT_EQ(price.toString(), QString::fromLatin1(c.price)) << monthDay << c.perNo << c.ref;
       if (!c.ok) expectedLabels << "bmLUMO_CalWage";
@@ -165,8 +177,9 @@ TEST_P(Wages, WorkedExampleOfAnOvertimeHour) {
     EXPECT_EQ(rec.PUnit, "時");
     EXPECT_EQ(rec.Remark, "平日加班");
   }
-  EXPECT_EQ(gvSQL, "Select WageType, basWage ,ACCPAY , AddPay , WorkHour ,HourPay , AccPay From PSTAFF "
-                   " Where PerNo = 'P1'");
+  EXPECT_EQ(gvSQL,
+            "Select WageType, basWage ,ACCPAY , AddPay , WorkHour ,HourPay , AccPay From PSTAFF "
+            " Where PerNo = 'P1'");
   EXPECT_TRUE(ui.boxes.isEmpty());
 }
 
@@ -209,8 +222,13 @@ TEST_P(Wages, PayItemPricesAndRatePairs) {
   };
   for (const Case& c : cases) {
     for (int variant = 1; variant <= 2; ++variant) {
-      PItemRec rec{QString::fromLatin1(c.perNo), QString::fromLatin1(c.wageNo), "x", "x", money(c.preset),
-                   QString::fromLatin1(c.period), "x"};
+      PItemRec rec{QString::fromLatin1(c.perNo),
+                   QString::fromLatin1(c.wageNo),
+                   "x",
+                   "x",
+                   money(c.preset),
+                   QString::fromLatin1(c.period),
+                   "x"};
       const bool found = variant == 1 ? GetPItem(rec) : GetPItem2(rec);
       EXPECT_TRUE(found) << c.shows;
       EXPECT_EQ(rec.Price.toString(), QString::fromLatin1(variant == 1 ? c.price1 : c.price2))
@@ -236,8 +254,10 @@ TEST_P(Wages, BadAmountsAndFailures) {
   // Amounts that are no numbers read as 0; a month of no days fails the division but the
   // item is still read (price 0).
   cnn->Execute("UPDATE PSTAFF SET BasWage = NULL, HourPay = NULL WHERE PerNo = 'P1'");
-  item("'DAY', '日薪', '日', NULL, 'D', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL");
-  item("'PAIR', '對', '日', NULL, NULL, 'Y1', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL");
+  item(
+      "'DAY', '日薪', '日', NULL, 'D', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL");
+  item(
+      "'PAIR', '對', '日', NULL, NULL, 'Y1', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL");
   PItemRec rec{"P1", "DAY", "", "", money("5"), "2405", ""};
   EXPECT_TRUE(GetPItem(rec));
   EXPECT_EQ(rec.Price.toString(), "0");

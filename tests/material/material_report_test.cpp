@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/clock.h"
 #include "app/globals.h"
 #include "db/client.h"
@@ -19,6 +21,7 @@
 #include "material/fm_mat318.h"
 #include "material/material_report.h"
 #include "platform/cp950.h"
+#include "platform/test_ui.h"
 #include "report/frm_print.h"
 #include "report/print_doc.h"
 #include "report/report_test_support.h"
@@ -163,6 +166,41 @@ TEST_P(MaterialReportTest, NoMatchStillShowsTheHeadingAndAHundredRowsKeepAHundre
   EXPECT_EQ(form->elaMsg->floodPercent(), 0);
   EXPECT_TRUE(form->cmdPrint->isEnabled());
   EXPECT_TRUE(ui.boxes.isEmpty());
+}
+
+// Records the message bar's flood each time the report lets pending events run.
+class ProgressUi : public RecordingUi {
+ public:
+  explicit ProgressUi(MessageBar* bar) : bar_(bar) {}
+  void doEvents() override {
+    RecordingUi::doEvents();
+    floods << bar_->floodPercent();
+  }
+  QList<int> floods;
+
+ private:
+  MessageBar* bar_;
+};
+
+TEST_P(MaterialReportTest, LongReportsShowTheirProgressAndLetTheWindowRepaint) {
+  for (int chunk = 0; chunk < 8; ++chunk) {
+    QStringList values;
+    for (int i = 0; i < 500; ++i)
+      values << u"('L%1', '長報表物料%1', 'S01')"_s.arg(chunk * 500 + i, 5, 10, QChar(u'0'));
+    cnn->Execute(u"INSERT INTO STK (STKNo, StkName, BuySuppNo) VALUES "_s + values.join(u','));
+  }
+  setCriteria(u"L"_s, u"L99999"_s, QString(), QString(), QString());
+  ProgressUi progress(form->elaMsg);
+  setUi(&progress);
+  clickPrint();
+  setUi(&ui);
+  EXPECT_TRUE(progress.boxes.isEmpty());
+  EXPECT_EQ(keptLines().size(), 3 + 4000);
+  ASSERT_FALSE(progress.floods.isEmpty()) << "the report never let the window repaint";
+  EXPECT_TRUE(std::is_sorted(progress.floods.begin(), progress.floods.end()));
+  EXPECT_GT(progress.floods.first(), 0);
+  EXPECT_LE(progress.floods.last(), 100);
+  EXPECT_EQ(form->elaMsg->floodPercent(), 0);  // cleared when the report is done
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, MaterialReportTest, MAT_DB_BACKENDS);

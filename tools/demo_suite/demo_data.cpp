@@ -2,6 +2,8 @@
 
 #include <array>
 
+using namespace Qt::StringLiterals;
+
 namespace mat::demo {
 namespace {
 
@@ -112,6 +114,58 @@ QList<Material> materials(int count, int supplierCount, const QDate& today) {
     out.append(m);
   }
   return out;
+}
+
+BusinessMasters businessMasters() {
+  BusinessMasters m;
+  m.companies = {
+      {u"C01"_s, u"台北"_s, u"台北總公司"_s, u"A01"_s},
+      {u"C02"_s, u"台中"_s, u"台中分公司"_s, u"B01"_s},
+      {u"C03"_s, u"高雄"_s, u"高雄分公司"_s, u"C01"_s},
+  };
+  m.staff = {
+      {u"E001"_s, u"王大明"_s, u"經理"_s, u"A01"_s, u"A01"_s, u"52000"_s, u"45000"_s, u"3000"_s, u"8"_s, u"0"_s},
+      {u"E002"_s, u"李美玲"_s, u"會計"_s, u"A01"_s, u"A02"_s, u"38000"_s, u"33000"_s, u"2000"_s, u"NULL"_s, u"0"_s},
+      {u"E003"_s, u"陳志豪"_s, u"技術員"_s, u"B01"_s, u"A03"_s, u"1400"_s, u"1200"_s, u"500"_s, u"8"_s, u"0"_s},
+      {u"E004"_s, u"林淑芬"_s, u"工讀生"_s, u"B01"_s, u"A04"_s, u"0"_s, u"0"_s, u"0"_s, u"4"_s, u"183"_s},
+      {u"E005"_s, u"張家豪"_s, u"業務"_s, u"C01"_s, u"A05"_s, u"0"_s, u"0"_s, u"6200"_s, u"8"_s, u"0"_s},
+      {u"E006"_s, u"黃國華"_s, u"倉管"_s, u"C01"_s, u"A01"_s, u"36000"_s, u"30000"_s, u"1500"_s, u"7.5"_s, u"0"_s},
+  };
+  m.accounts = {
+      {u"1101"_s, u"現金"_s},     {u"1102"_s, u"銀行存款"_s}, {u"1131"_s, u"應收票據"_s}, {u"2101"_s, u"應付帳款"_s},
+      {u"4101"_s, u"銷貨收入"_s}, {u"5101"_s, u"進貨"_s},     {u"6101"_s, u"薪資支出"_s},
+  };
+  m.customers = {
+      {u"K001"_s, u"大同股份有限公司"_s, u"大同"_s, u"E005"_s},
+      {u"K002"_s, u"全家便利商店股份有限公司"_s, u"全家"_s, u"E005"_s},
+      {u"K003"_s, u"歐尼爾貿易 O'Neil Trading"_s, u"歐尼爾"_s, u"E001"_s},
+  };
+  m.banks = {
+      {u"004"_s, u"臺銀"_s, u"臺灣銀行"_s}, {u"005"_s, u"土銀"_s, u"臺灣土地銀行"_s},
+      {u"006"_s, u"合庫"_s, u"合作金庫商業銀行"_s}, {u"007"_s, u"一銀"_s, u"第一商業銀行"_s},
+      {u"808"_s, u"玉山"_s, u"玉山商業銀行"_s},
+  };
+  const QString one = u"1"_s;
+  // Rate pairs: 1 = 4/3 (first two overtime hours), 2 = 5/3, 3 = 2/1, 4 = 1/1.
+  auto item = [&](const char16_t* no, const char16_t* name, const char16_t* unit, const char16_t* price,
+                  const char16_t* ref, const char16_t* pYes, const char16_t* remark) {
+    PayItem p{QString::fromUtf16(no), QString::fromUtf16(name), QString::fromUtf16(unit),
+              QString::fromUtf16(price), QString::fromUtf16(ref), QString::fromUtf16(pYes),
+              {u"4"_s, u"5"_s, u"2"_s, one}, {u"3"_s, u"3"_s, one, one}, QString::fromUtf16(remark)};
+    return p;
+  };
+  m.payItems = {
+      item(u"A01", u"本薪", u"月", u"0", u"M", u"N", u"依人員薪資類別"),
+      item(u"A02", u"伙食津貼", u"月", u"2400", u"", u"N", u"固定金額"),
+      item(u"D01", u"日薪", u"日", u"0", u"D", u"N", u"月薪者依當月天數"),
+      item(u"H01", u"平日加班", u"時", u"0", u"H", u"Y1", u"前二小時 4/3"),
+      item(u"H02", u"延長加班", u"時", u"0", u"H", u"Y2", u"第三小時起 5/3"),
+      item(u"H03", u"假日加班", u"時", u"0", u"H", u"Y", u"倍率依計薪期間第五碼"),
+      item(u"B01", u"績效獎金", u"月", u"0", u"M", u"N", u"依調整後底薪"),
+      item(u"C01", u"全勤獎金", u"日", u"0", u"D", u"Y4", u"依調整後底薪"),
+      item(u"W01", u"交通津貼", u"次", u"150", u"", u"Y3", u"每次 150，倍率 2"),
+  };
+  return m;
 }
 
 }  // namespace mat::demo

@@ -26,6 +26,46 @@ struct Material {
   QString remark;
 };
 
+// The business database's other master tables, so that every lookup and every wage rule
+// of the business library has rows to work on. Numbers are SQL number text or "NULL".
+struct Company {
+  QString no, sName, name, deptNo;
+};
+struct Staff {
+  QString perNo, name, title, deptNo, wageType;  // pay types A01 to A05
+  QString basWage, accPay, addPay, workHour, hourPay;
+};
+struct Account {
+  QString no, name;
+};
+struct Customer {
+  QString no, name, sName, sales;
+};
+struct Bank {
+  QString no, sName, name;
+};
+struct PayItem {
+  QString wageNo, name, unit, price;
+  QString refPrice;  // "M", "D", "H" or empty
+  QString pYes;      // "N", "Y", "Y1" .. "Y4"
+  QString chgM[4], chgD[4];
+  QString remark;
+};
+struct BusinessMasters {
+  QList<Company> companies;
+  QList<Staff> staff;
+  QList<Account> accounts;
+  QList<Customer> customers;
+  QList<Bank> banks;
+  QList<PayItem> payItems;
+};
+
+// The fixed set: three companies, staff of every pay type A01-A05 (one without working
+// hours), accounts, customers (one name with an apostrophe), banks, and pay items of
+// every reference type M/D/H and none, with and without rate pairs, B and C items that
+// price from the alternative base.
+BusinessMasters businessMasters();
+
 // count suppliers S0001 ... with distinct names.
 QList<Supplier> suppliers(int count);
 

@@ -15,4 +15,8 @@ namespace mat::demo {
 void insertSuppliers(Connection& cnn, const QList<Supplier>& list);
 void insertMaterials(Connection& cnn, const QList<Material>& list);
 
+// Inserts the companies, staff, accounts, customers, banks and pay items, one
+// transaction per table.
+void insertBusinessMasters(Connection& cnn, const BusinessMasters& masters);
+
 }  // namespace mat::demo

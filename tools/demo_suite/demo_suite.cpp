@@ -242,6 +242,7 @@ void buildTree(const Options& o, const Tree& t) {
   writeMessages(t.dat + QStringLiteral("/OXMSG.MDB"));
   demo::insertSuppliers(*business, demo::suppliers(o.suppliers));
   demo::insertMaterials(*business, demo::materials(o.materials, o.suppliers, QDate::currentDate()));
+  demo::insertBusinessMasters(*business, demo::businessMasters());
   writeMenu(*menu);
   copyProgram(t.exe);
 }

@@ -112,6 +112,8 @@ void PgConnection::beginLocked(long timeoutSeconds) {
 
 void PgConnection::commit() { run("COMMIT"); }
 
+bool PgConnection::inTransaction() const { return PQtransactionStatus(conn_.get()) != PQTRANS_IDLE; }
+
 void PgConnection::rollback() noexcept {
   if (PQtransactionStatus(conn_.get()) != PQTRANS_IDLE) PQclear(PQexec(conn_.get(), "ROLLBACK"));
 }

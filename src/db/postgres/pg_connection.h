@@ -34,6 +34,7 @@ class PgConnection : public BackendConnection {
   void beginLocked(long timeoutSeconds) override;
   void commit() override;
   void rollback() noexcept override;
+  bool inTransaction() const override;
   QString rowKeyExpression() const override { return QStringLiteral("ctid"); }
   QString lockingSuffix() const override { return QStringLiteral(" FOR UPDATE"); }
   std::vector<Parameter> procedureParameters(const QString& name) override;

@@ -125,6 +125,8 @@ void SqliteConnection::beginLocked(long timeoutSeconds) {
 
 void SqliteConnection::commit() { run("COMMIT"); }
 
+bool SqliteConnection::inTransaction() const { return !sqlite3_get_autocommit(db_.get()); }
+
 void SqliteConnection::rollback() noexcept {
   if (!sqlite3_get_autocommit(db_.get())) sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
 }

@@ -30,6 +30,7 @@ class SqliteConnection : public BackendConnection,
   void beginLocked(long timeoutSeconds) override;
   void commit() override;
   void rollback() noexcept override;
+  bool inTransaction() const override;
   QString rowKeyExpression() const override { return QStringLiteral("rowid"); }
   QString lockingSuffix() const override { return {}; }
   std::vector<Parameter> procedureParameters(const QString& name) override;
