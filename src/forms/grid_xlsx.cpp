@@ -141,6 +141,12 @@ std::optional<QDateTime> xlsxDate(const QString& text) {
   return readAsDate(stored);
 }
 
+std::optional<QDateTime> XlsxDateReader::operator()(const QString& text) {
+  auto it = seen_.constFind(text);
+  if (it == seen_.constEnd()) it = seen_.insert(text, xlsxDate(text));
+  return *it;
+}
+
 bool xlsxRocCalendar() { return gvCalendar == u"CC/MM/DD" || gvCalendar == u"CCMMDD"; }
 
 QString xlsxDateFormat() {
@@ -170,6 +176,7 @@ std::vector<XlsxCut> writeGridXlsx(const FlexGrid& grid, const QString& path) {
   for (int r = 0; r < grid.rows(); ++r)
     if (!grid.rowHidden(r)) (r < fixedRows ? headRows : dataRows).push_back(r);
 
+  XlsxDateReader readDate;
   XlsxBook book(path);
   const int headStyle = book.style({true, {}, {}});
   const int numberStyleDefault = 0;
@@ -188,7 +195,7 @@ std::vector<XlsxCut> writeGridXlsx(const FlexGrid& grid, const QString& path) {
         if (t.trimmed().isEmpty()) continue;
         any = true;
         if (numbers && !xlsxNumber(t)) numbers = false;
-        if (!numbers && dates && !xlsxDate(t)) dates = false;
+        if (!numbers && dates && !readDate(t)) dates = false;
         if (!numbers && !dates) break;
       }
       kind = !any ? Kind::Text : numbers ? Kind::Number : dates ? Kind::Date : Kind::Text;
@@ -235,7 +242,7 @@ std::vector<XlsxCut> writeGridXlsx(const FlexGrid& grid, const QString& path) {
         else
           book.writeText(y, x, t);
       } else if (col.kind == Kind::Date) {
-        const auto d = xlsxDate(t);
+        const auto d = readDate(t);
         if (d)
           book.writeDate(y, x, *d, t, col.style);
         else
