@@ -289,6 +289,12 @@ void fmMAT318::InitForm() {
     txtDateB->setText(DBDateDisp(QDate(today.year(), today.month(), 1)));
     txtDateE->setText(DBDateDisp(today));
     fgList->setFormatString(QString::fromUtf16(kMaterialGridFormat));
+    // Column types for the spreadsheet export: codes and names stay text whatever they
+    // hold, the price is a number of two decimals, the purchase date a date.
+    for (int c : {0, 1, 2, 3, 6, 7}) fgList->setColDataType(c, flexDTString);
+    fgList->setColDataType(4, flexDTDouble);
+    fgList->setColFormat(4, QStringLiteral("#,##0.00"));
+    fgList->setColDataType(5, flexDTDate);
   });
 }
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -18,12 +19,15 @@
 #include "app/run_error.h"
 #include "app/values.h"
 #include "forms/flex_grid.h"
+#include "forms/grid_xlsx.h"
+#include "forms/xlsx_book.h"
 #include "forms/screen_units.h"
 #include "platform/program_info.h"
 #include "report/page_render.h"
 #include "report/preview_view.h"
 #include "report/print_doc.h"
 #include "report/report_csv.h"
+#include "report/report_xlsx.h"
 #include "text/paths.h"
 #include "text/text_control.h"
 
@@ -121,6 +125,7 @@ void ReportWindow::buildControls() {
   lblPage->setPalette(labelPalette);
   cmdSaveDoc = barButton(vsFrame, u"cmdSaveDoc", QStringLiteral("存檔"));
   cmdSavePdf = barButton(vsFrame, u"cmdSavePdf", QStringLiteral("存PDF"));
+  cmdSaveXlsx = barButton(vsFrame, u"cmdSaveXlsx", QStringLiteral("存Excel"));
   cmdPrintPage = barButton(vsFrame, u"cmdPrintPage", QStringLiteral("列印本頁"));
   cmdPrint = barButton(vsFrame, u"cmdPrint", QStringLiteral("&P 列印"));
   cmdExit = barButton(vsFrame, u"cmdExit", QStringLiteral("離開"));
@@ -128,6 +133,7 @@ void ReportWindow::buildControls() {
                      static_cast<QWidget*>(cmdPrevious), static_cast<QWidget*>(cmdNext),
                      static_cast<QWidget*>(cmdLast), static_cast<QWidget*>(lblPage),
                      static_cast<QWidget*>(cmdSaveDoc), static_cast<QWidget*>(cmdSavePdf),
+                     static_cast<QWidget*>(cmdSaveXlsx),
                      static_cast<QWidget*>(cmdPrintPage), static_cast<QWidget*>(cmdPrint)})
     bar->addWidget(w);
   bar->addStretch(1);
@@ -162,6 +168,7 @@ void ReportWindow::buildControls() {
   connect(cmdSetupPrinter, &QPushButton::clicked, this, &ReportWindow::cmdSetupPrinter_Click);
   connect(cmdSaveDoc, &QPushButton::clicked, this, &ReportWindow::cmdSaveDoc_Click);
   connect(cmdSavePdf, &QPushButton::clicked, this, &ReportWindow::cmdSavePdf_Click);
+  connect(cmdSaveXlsx, &QPushButton::clicked, this, &ReportWindow::cmdSaveXlsx_Click);
   connect(cmdExit, &QPushButton::clicked, this, &ReportWindow::hide);
   updatePageLabel();
 }
@@ -312,6 +319,18 @@ void ReportWindow::cmdSavePdf_Click() {
     if (!chosenPath(name)) return;
     if (GetFileExt(name).isEmpty()) name += QStringLiteral(".pdf");
     writePdf(*vsp, fsPath(name));
+  });
+}
+
+void ReportWindow::cmdSaveXlsx_Click() {
+  guardedSub(QStringLiteral("frmPrintSign_cmdSaveXlsx_Click"), ShowRunError, [&] {
+    QString name = dlgFile(QString::fromUtf16(kXlsxFilter), defaultFileName());
+    if (!chosenPath(name)) return;
+    name = fsPath(name);
+    if (QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".xlsx");
+    const auto cuts = writeKeptLinesXlsx(*fgList, name);
+    // The file is complete; the user learns which cells were cut.
+    if (!cuts.empty()) throw RunError(kErrCellTextCut, xlsxCutsMessage(cuts));
   });
 }
 

@@ -4,7 +4,7 @@
 // same lines to AddFGLine (kept in the hidden grid `fgList` for the CSV file), ends the
 // document — the window then stamps every page — and shows the window. The user pages,
 // zooms, prints (all pages, the page shown, or a range in the print dialog), and saves
-// the kept lines as CSV or the pages as PDF. Leaving the window hides it; the instance,
+// the kept lines as CSV or as a spreadsheet, or the pages as PDF. Leaving the window hides it; the instance,
 // its document and its kept lines are reused by the next report.
 //
 // frmPrint and frmPrintSign differ only in their page stamps (frm_print.h,
@@ -82,6 +82,7 @@ class ReportWindow : public QDialog {
   QLabel* lblPage;
   QPushButton* cmdSaveDoc;
   QPushButton* cmdSavePdf;
+  QPushButton* cmdSaveXlsx;
   QPushButton* cmdPrintPage;
   QPushButton* cmdPrint;
   QPushButton* cmdExit;
@@ -121,6 +122,7 @@ class ReportWindow : public QDialog {
   void cmdSetupPrinter_Click();
   void cmdSaveDoc_Click();
   void cmdSavePdf_Click();
+  void cmdSaveXlsx_Click();
   QString defaultFileName() const;
 
   std::unique_ptr<QPrinter> printer_;
