@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "app/run_error.h"
+#include "forms/grid_xlsx.h"
 #include "forms/screen_units.h"
 
 namespace mat {
@@ -245,6 +246,7 @@ FlexGrid::FlexGrid(QWidget* parent) : QTableView(parent), model_(new FlexGridMod
   model_->rows.resize(1);
   model_->cols.resize(2);
   applyHeaderVisibility();
+  addXlsxExportMenu(this, this);
 }
 
 FlexGrid::~FlexGrid() = default;
