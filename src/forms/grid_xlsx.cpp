@@ -179,7 +179,6 @@ std::vector<XlsxCut> writeGridXlsx(const FlexGrid& grid, const QString& path) {
   XlsxDateReader readDate;
   XlsxBook book(path);
   const int headStyle = book.style({true, {}, {}});
-  const int numberStyleDefault = 0;
 
   std::vector<SheetCol> cols;
   int frozenCols = 0;
@@ -202,7 +201,7 @@ std::vector<XlsxCut> writeGridXlsx(const FlexGrid& grid, const QString& path) {
     }
     int style = 0;
     if (kind == Kind::Number)
-      style = grid.colFormat(c).isEmpty() ? numberStyleDefault : book.style({false, grid.colFormat(c), {}});
+      style = book.style({false, grid.colFormat(c), {}});  // General without a format
     else if (kind == Kind::Date)
       style = book.style({false, dateFormat, {}});
     cols.push_back({c, kind, style, kind == Kind::Date && roc});
@@ -262,14 +261,8 @@ std::vector<XlsxCut> writeGridXlsx(const FlexGrid& grid, const QString& path) {
 bool SaveFG2Xlsx(FlexGrid* grid, const QString& path) {
   return guarded(QStringLiteral("SaveFG2Xlsx"), ShowRunError, false, [&](bool& written) {
     if (!grid) throw RunError(91, QStringLiteral("Object variable or With block variable not set"));
-    ui().setBusyPointer(true);
-    std::vector<XlsxCut> cuts;
-    try {
-      cuts = writeGridXlsx(*grid, path);
-    } catch (...) {
-      ui().setBusyPointer(false);
-      throw;
-    }
+    ui().setBusyPointer(true);  // ShowRunError puts it back on a failure
+    const std::vector<XlsxCut> cuts = writeGridXlsx(*grid, path);
     ui().setBusyPointer(false);
     written = true;
     if (!cuts.empty()) throw RunError(kErrCellTextCut, xlsxCutsMessage(cuts));
