@@ -5,8 +5,10 @@
 // grid (peak resident size during the export minus the resident size before it). The
 // goals are under 3 s and under 200 MB.
 //
-//   QT_QPA_PLATFORM=offscreen xlsx_bench [rows]     default 100000
+//   QT_QPA_PLATFORM=offscreen xlsx_bench [rows [folder]]   rows default 100000; with a
+//                                                          folder the files stay there
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -81,7 +83,8 @@ int main(int argc, char** argv) {
   }
   grid.setRedraw(true);
 
-  QTemporaryDir dir;
+  QTemporaryDir tmp;
+  const QDir dir(argc > 2 ? QString::fromLocal8Bit(argv[2]) : tmp.path());
   const QString xlsx = dir.filePath(QStringLiteral("grid.xlsx"));
   const QString csv = dir.filePath(QStringLiteral("grid.csv"));
 

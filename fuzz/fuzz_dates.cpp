@@ -10,24 +10,11 @@
 #include <cstdint>
 
 #include "app/globals.h"
-#include "platform/ui_services.h"
 #include "text/dates.h"
 
-namespace {
+#include "silent_ui.h"
 
-// Answers every box at once and keeps nothing, so a long run does not pile up records.
-class SilentUi : public mat::UiServices {
- public:
-  int msgBox(const QString&, int, const QString&) override { return mat::vbOK; }
-  std::optional<QString> inputBox(const QString&, const QString&, const QString&) override {
-    return std::nullopt;
-  }
-  void beep() override {}
-  void setBusyPointer(bool) override {}
-  void doEvents() override {}
-  void sendTab(bool) override {}
-  [[noreturn]] void endProgram(int) override { __builtin_trap(); }
-};
+namespace {
 
 const char* const kCalendars[] = {"CCMMDD",     "CC/MM/DD", "YYMMDD",     "YY/MM/DD",
                                   "YYYY/MM/DD", "YYYY/MM",  "DD.MM.YYYY", ""};
@@ -36,8 +23,7 @@ const char* const kSeparators[] = {"/", "-", ".", ""};
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static SilentUi silent;
-  mat::setUi(&silent);
+  mat::fuzz::silentUi();
   if (size < 2) return 0;
   const auto calendars = sizeof kCalendars / sizeof *kCalendars;
   const auto separators = sizeof kSeparators / sizeof *kSeparators;

@@ -94,12 +94,11 @@ QString dumpValue(const QVariant& value, int type) {
   return valueText(value);
 }
 
-// The load file carries SQL values, but only as values: a number, a text literal
-// ('...' with apostrophes doubled) or NULL, with blanks around it as the database takes
-// them. Anything else could change the statement.
+// A number, a text literal or NULL, with blanks around it as the database takes them. A
+// text may not hold a zero byte: the statement would end there, inside the text.
 bool isValueLiteral(const QString& piece) {
   static const QRegularExpression re(
-      QStringLiteral(R"(^[ \t]*(?:NULL|[+-]?(?:\d+\.?\d*|\.\d+)(?:[eE][+-]?\d+)?|'(?:[^']|'')*')[ \t]*$)"),
+      QStringLiteral(R"(^[ \t]*(?:NULL|[+-]?(?:\d+\.?\d*|\.\d+)(?:[eE][+-]?\d+)?|'(?:[^'\x{0}]|'')*')[ \t]*$)"),
       QRegularExpression::CaseInsensitiveOption);
   return re.match(piece).hasMatch();
 }
@@ -118,6 +117,12 @@ QString TrimQuotes(const QString& text) {
   qsizetype to = isQuote(text.back()) ? text.size() - 1 : text.size();
   if (to <= from) return text;
   return text.mid(from, to - from);
+}
+
+std::optional<QString> invalidLoadValue(const QString& values) {
+  for (const QString& piece : values.split(u','))
+    if (!isValueLiteral(piece)) return piece;
+  return std::nullopt;
 }
 
 QString loadValueList(const QString& line) {
@@ -149,9 +154,8 @@ bool LoadTextToDB(const QString& path, const QString& table, long& rowCount) {
       if (file.atEnd()) break;
       ++count;
       const QString values = loadValueList(readLine(file));
-      for (const QString& piece : values.split(u','))
-        if (!isValueLiteral(piece))
-          throw RunError(errTypeMismatch, QStringLiteral("Invalid value in line %1: ").arg(count + 1) + piece);
+      if (const auto bad = invalidLoadValue(values))
+        throw RunError(errTypeMismatch, QStringLiteral("Invalid value in line %1: ").arg(count + 1) + *bad);
       cnt.Execute(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" ( ") + columns +
                      QStringLiteral(" ) ") + QStringLiteral(" Values ( ") + values + QStringLiteral(" ) "));
     }

@@ -5,6 +5,8 @@
 // writes a row set as a file that LoadTextToDB can load again.
 #include <QString>
 
+#include <optional>
+
 namespace mat {
 
 class Connection;
@@ -36,5 +38,11 @@ QString TrimQuotes(const QString& text);
 
 // One data line of a load file made into the value list of its INSERT.
 QString loadValueList(const QString& line);
+
+// The first piece of a value list made by loadValueList that is not one value: a number,
+// a text literal ('...' with apostrophes doubled) or NULL, blanks around it allowed.
+// Nothing when every piece is one; LoadTextToDB refuses a line with such a piece, since
+// anything else could change the statement.
+std::optional<QString> invalidLoadValue(const QString& values);
 
 }  // namespace mat

@@ -12,6 +12,7 @@
 
 #include "app/run_error.h"
 #include "forms/form_conventions.h"
+#include "forms/grid_xlsx.h"
 #include "forms/screen_units.h"
 
 namespace mat {
@@ -268,6 +269,7 @@ FlexGrid::FlexGrid(QWidget* parent)
   model_->rows.resize(1);
   model_->cols.resize(2);
   applyHeaderVisibility();
+  addXlsxExportMenu(this, this);
 }
 
 FlexGrid::~FlexGrid() = default;

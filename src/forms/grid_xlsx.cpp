@@ -142,6 +142,12 @@ std::optional<QDateTime> xlsxDate(const QString& text) {
   return readAsDate(stored);
 }
 
+std::optional<QDateTime> XlsxDateReader::operator()(const QString& text) {
+  auto it = seen_.constFind(text);
+  if (it == seen_.constEnd()) it = seen_.insert(text, xlsxDate(text));
+  return *it;
+}
+
 bool xlsxRocCalendar() { return gvCalendar == u"CC/MM/DD" || gvCalendar == u"CCMMDD"; }
 
 QString xlsxDateFormat() {
@@ -171,9 +177,9 @@ std::vector<XlsxCut> writeGridXlsx(const FlexGrid& grid, const QString& path) {
   for (int r = 0; r < grid.rows(); ++r)
     if (!grid.rowHidden(r)) (r < fixedRows ? headRows : dataRows).push_back(r);
 
+  XlsxDateReader readDate;
   XlsxBook book(path);
   const int headStyle = book.style({true, {}, {}});
-  const int numberStyleDefault = 0;
 
   std::vector<SheetCol> cols;
   int frozenCols = 0;
@@ -189,14 +195,14 @@ std::vector<XlsxCut> writeGridXlsx(const FlexGrid& grid, const QString& path) {
         if (t.trimmed().isEmpty()) continue;
         any = true;
         if (numbers && !xlsxNumber(t)) numbers = false;
-        if (!numbers && dates && !xlsxDate(t)) dates = false;
+        if (!numbers && dates && !readDate(t)) dates = false;
         if (!numbers && !dates) break;
       }
       kind = !any ? Kind::Text : numbers ? Kind::Number : dates ? Kind::Date : Kind::Text;
     }
     int style = 0;
     if (kind == Kind::Number)
-      style = grid.colFormat(c).isEmpty() ? numberStyleDefault : book.style({false, grid.colFormat(c), {}});
+      style = book.style({false, grid.colFormat(c), {}});  // General without a format
     else if (kind == Kind::Date)
       style = book.style({false, dateFormat, {}});
     cols.push_back({c, kind, style, kind == Kind::Date && roc});
@@ -236,7 +242,7 @@ std::vector<XlsxCut> writeGridXlsx(const FlexGrid& grid, const QString& path) {
         else
           book.writeText(y, x, t);
       } else if (col.kind == Kind::Date) {
-        const auto d = xlsxDate(t);
+        const auto d = readDate(t);
         if (d)
           book.writeDate(y, x, *d, t, col.style);
         else
@@ -256,14 +262,8 @@ std::vector<XlsxCut> writeGridXlsx(const FlexGrid& grid, const QString& path) {
 bool SaveFG2Xlsx(FlexGrid* grid, const QString& path) {
   return guarded(QStringLiteral("SaveFG2Xlsx"), ShowRunError, false, [&](bool& written) {
     if (!grid) throw RunError(91, QStringLiteral("Object variable or With block variable not set"));
-    ui().setBusyPointer(true);
-    std::vector<XlsxCut> cuts;
-    try {
-      cuts = writeGridXlsx(*grid, path);
-    } catch (...) {
-      ui().setBusyPointer(false);
-      throw;
-    }
+    ui().setBusyPointer(true);  // ShowRunError puts it back on a failure
+    const std::vector<XlsxCut> cuts = writeGridXlsx(*grid, path);
     ui().setBusyPointer(false);
     written = true;
     if (!cuts.empty()) throw RunError(kErrCellTextCut, xlsxCutsMessage(cuts));

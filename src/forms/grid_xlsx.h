@@ -17,6 +17,7 @@
 // ROC formats have no spreadsheet number format, so a date column is then followed by a
 // text column holding the ROC display text (heading + "(民國)"), beside the true date.
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 
 #include <functional>
@@ -40,6 +41,16 @@ std::optional<double> xlsxNumber(const QString& text);
 // day included) or the display text of the configured calendar format (gvCalendar,
 // ROC included) when it holds a separator. A run of digits alone is never a date.
 std::optional<QDateTime> xlsxDate(const QString& text);
+
+// xlsxDate with each distinct text read once: an export meets the same dates over and
+// over, and reading one costs a time-zone look-up.
+class XlsxDateReader {
+ public:
+  std::optional<QDateTime> operator()(const QString& text);
+
+ private:
+  QHash<QString, std::optional<QDateTime>> seen_;
+};
 
 // The spreadsheet number format of the configured calendar format (gvCalendar, gvDateSep);
 // the ROC formats give the Gregorian "yyyy/mm/dd" (their text goes beside the date).

@@ -14,6 +14,7 @@ struct PrintDoc::TableState {
   int width = 0;
   std::vector<QStringList> headingRows;  // repeated at the top of a new page
   QColor headingShade;
+  bool repeatHeading = true;  // false once the heading left no room for a row under it
 };
 
 PrintDoc::PrintDoc(QObject* parent) : QObject(parent) {
@@ -229,10 +230,19 @@ void PrintDoc::placeRow(const QStringList& cells, const QColor& shade, bool head
 
   if (overlay_ < 0 && y_ + rowH > pageBottom() && y_ > marginTop_) {
     newPage();
-    if (!heading) {
-      // The heading rows stand again at the top of the new page.
+    if (!heading && t.repeatHeading) {
+      // The heading rows stand again at the top of the new page. A heading that runs over
+      // the page, or leaves no room under it for a row that fits on a page, is not
+      // repeated again (every later row would bring pages of it): the row starts a page
+      // of its own.
+      const size_t pagesBefore = pages_.size();
       const std::vector<QStringList> headingRows = t.headingRows;
       for (const QStringList& row : headingRows) placeRow(row, t.headingShade, true);
+      const bool rowFitsAPage = rowH <= pageBottom() - marginTop_;
+      if (pages_.size() != pagesBefore || (rowFitsAPage && y_ + rowH > pageBottom())) {
+        t.repeatHeading = false;
+        if (y_ + rowH > pageBottom() && y_ > marginTop_) newPage();
+      }
     }
   }
   if (overlay_ < 0 && y_ + rowH > pageBottom()) rowH = qMax(0, int(pageBottom() - y_));  // cut

@@ -317,7 +317,7 @@ void ReportWindow::cmdSavePdf_Click() {
   guardedSub(QStringLiteral("frmPrintSign_cmdSavePdf_Click"), ShowRunError, [&] {
     QString name = dlgFile(QStringLiteral("PDF檔案(*.pdf)|*.pdf|所有檔案|*.*|"), defaultFileName());
     if (!chosenPath(name)) return;
-    if (GetFileExt(name).isEmpty()) name += QStringLiteral(".pdf");
+    if (QFileInfo(fsPath(name)).suffix().isEmpty()) name += QStringLiteral(".pdf");
     writePdf(*vsp, fsPath(name));
   });
 }

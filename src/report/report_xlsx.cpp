@@ -64,13 +64,14 @@ std::vector<XlsxCut> writeKeptLinesXlsx(const FlexGrid& grid, const QString& pat
 
   // Columns holding a date below the heading get the ROC text beside them.
   const bool roc = xlsxRocCalendar();
+  XlsxDateReader readDate;
   std::vector<bool> rocBeside(size_t(usedCols), false);
   std::vector<double> widths(size_t(usedCols), 0);
   for (int r = std::max(firstTyped - 1, 0); r < grid.rows(); ++r)
     for (int c = 0; c < usedCols; ++c) {
       const QString t = grid.textMatrix(r, c);
       if (r >= firstTyped || heading >= 0) widths[size_t(c)] = std::max(widths[size_t(c)], textChars(t));
-      if (roc && r >= firstTyped && !rocBeside[size_t(c)] && !xlsxNumber(t) && xlsxDate(t)) rocBeside[size_t(c)] = true;
+      if (roc && r >= firstTyped && !rocBeside[size_t(c)] && !xlsxNumber(t) && readDate(t)) rocBeside[size_t(c)] = true;
     }
   std::vector<int> sheetCol(size_t(usedCols), 0);
   int sheetCols = 0;
@@ -106,7 +107,7 @@ std::vector<XlsxCut> writeKeptLinesXlsx(const FlexGrid& grid, const QString& pat
       if (const auto n = xlsxNumber(t)) {
         const QString f = numberFormatOf(t);
         book.writeNumber(r, x, *n, f.isEmpty() ? 0 : book.style({false, f, {}}));
-      } else if ((date = xlsxDate(t))) {
+      } else if ((date = readDate(t))) {
         book.writeDate(r, x, *date, t, dateStyle);
       } else {
         book.writeText(r, x, t);

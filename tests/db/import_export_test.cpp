@@ -38,6 +38,24 @@ TEST(LoadValueList, PiecesRewrittenAsSqlValues) {
   for (const Case& c : cases) EXPECT_EQ(loadValueList(c.line), c.expected) << c.name;
 }
 
+TEST(InvalidLoadValue, OnlyWholeValuesPass) {
+  const QString zero(QChar(0));
+  struct Case {
+    const char* name;
+    QString values;
+    std::optional<QString> bad;  // the piece reported, nothing when the list passes
+  } cases[] = {
+      {"numbers, texts and NULL with blanks", " -2.5e3 ,.5,+7.,'it''s', null ,''", std::nullopt},
+      {"a lone apostrophe inside a text", "1,'it's'", "'it's'"},
+      {"a text cut by its comma", "'a,b'", "'a"},
+      {"a name", "1,x", "x"},
+      {"full-width digits", "１２", "１２"},
+      {"a zero byte inside a text", "'a" + zero + "b',1", "'a" + zero + "b'"},
+      {"a second statement", "'x'); DELETE FROM STK; --'", "'x'); DELETE FROM STK; --'"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(invalidLoadValue(c.values), c.bad) << c.name;
+}
+
 class ImportExport : public DbTest {
  protected:
   void SetUp() override {

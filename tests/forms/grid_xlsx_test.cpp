@@ -191,10 +191,13 @@ TEST_F(GridXlsxTest, ColumnsTakeTheirDataTypeBeforeTheirContents) {
   g.setColDataType(1, flexDTLong);
   g.setColDataType(2, flexDTDate);
   g.setColDataType(3, flexDTStringW);
+  g.setFixedCols(1);
   const QString path = tmpPath(u"types.xlsx"_qs);
   writeGridXlsx(g, path);
   const test::XlsxRead x = test::readXlsx(path);
   ASSERT_TRUE(x.error.isEmpty()) << x.error.toStdString();
+  EXPECT_EQ(x.frozenRows, 1);
+  EXPECT_EQ(x.frozenCols, 1) << "the fixed column stays in place as on screen";
   struct Cell {
     const char* ref;
     const char* type;

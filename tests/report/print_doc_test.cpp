@@ -148,6 +148,40 @@ TEST_F(PrintDocTest, BadTablesGiveAClearResult) {
   EXPECT_THROW(doc.setTableSeparators(u"|"_s), RunError);
 }
 
+TEST_F(PrintDocTest, HeadingThatLeavesNoRoomIsNotRepeatedBeforeEveryRow) {
+  auto rows = [](const QString& prefix, int n) {
+    QString out;
+    for (int i = 0; i < n; ++i) out += prefix + QString::number(i) + u';';
+    return out;
+  };
+  struct Case {
+    const char* name;
+    QString layout, heading, body;
+  } cases[] = {
+      {"heading rows running over a page", u"<2000;"_s, rows(u"H"_s, 100), rows(u"B"_s, 200)},
+      {"one heading row taller than a page", u"<1500~;"_s,
+       u"TOP"_s + QString(2000, u'字') + u";"_s, rows(u"B"_s, 3)},
+  };
+  for (const Case& c : cases) {
+    doc.startDoc();
+    doc.setTableSeparators(u"|;"_s);
+    doc.setTextAlign(TextAlign::Left);
+    doc.addTable(c.layout, c.heading, c.body);
+    doc.endDoc();
+    QStringList texts;
+    for (int p = 1; p <= doc.pageCount(); ++p) {
+      texts += test::textsOf(doc, p);
+      for (const PagePrim* f : test::primsOf(doc, p, PagePrim::Frames))
+        EXPECT_GT(f->rect.height(), 0) << c.name << ", page " << p;
+    }
+    // Printed once, and once more at the first page break at most.
+    const QString firstHeading = test::textsOf(doc, 1).first();
+    EXPECT_LE(texts.count(firstHeading), 2) << c.name;
+    for (const QString& row : c.body.split(u';', Qt::SkipEmptyParts))
+      EXPECT_EQ(texts.count(row), 1) << c.name << ", row " << row.toStdString();
+  }
+}
+
 TEST_F(PrintDocTest, TextFlowsDownAndOntoNewPages) {
   doc.startDoc();
   doc.text(u"第一行\r\n"_s);

@@ -147,10 +147,14 @@ TEST_F(ReportWindowTest, SaveButtonsWriteOnlyAChosenPath) {
   ASSERT_EQ(lines.size(), 83);
   EXPECT_EQ(lines[0], u"物料資料列印"_s + QString(19, u','));
   EXPECT_EQ(lines[2].count(u','), 19);
-  answer = tmpPath(u"list"_s);
-  QTest::mouseClick(w->cmdSavePdf, Qt::LeftButton);
-  EXPECT_TRUE(dialogs.last().startsWith(u"PDF"_s));
-  EXPECT_EQ(test::pdfPageCount(tmpPath(u"list.pdf"_s)), w->vsp->pageCount());
+  // ".pdf" is added to a name without one, also inside a folder with a dot in its name.
+  ASSERT_TRUE(QDir(tmp.path()).mkdir(u"v1.2"_s));
+  for (const QString& name : {tmpPath(u"list"_s), tmpPath(u"v1.2/list"_s)}) {
+    answer = name;
+    QTest::mouseClick(w->cmdSavePdf, Qt::LeftButton);
+    EXPECT_TRUE(dialogs.last().startsWith(u"PDF"_s));
+    EXPECT_EQ(test::pdfPageCount(name + u".pdf"_s), w->vsp->pageCount()) << name.toStdString();
+  }
   w->fvHeader.clear();
   answer.clear();
   QTest::mouseClick(w->cmdSaveDoc, Qt::LeftButton);
