@@ -46,7 +46,12 @@ std::vector<TableColumn> parseTableLayout(const QString& layout, QChar cellSep, 
   if (end >= 0) text.truncate(end);
   if (text.isEmpty()) badEntry(layout);
   std::vector<TableColumn> columns;
-  for (const QString& entry : text.split(cellSep)) columns.push_back(parseEntry(entry.trimmed()));
+  qint64 total = 0;
+  for (const QString& entry : text.split(cellSep)) {
+    columns.push_back(parseEntry(entry.trimmed()));
+    total += columns.back().width;
+    if (total > kMaxColumnTwips) badEntry(entry);  // the whole table is held to the same bound
+  }
   return columns;
 }
 

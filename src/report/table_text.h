@@ -20,12 +20,13 @@ struct TableColumn {
   bool wrap = false;  // "~": long text wraps and the row grows; otherwise it is clipped
 };
 
-// The widest column a layout may give; a width beyond it is refused as a bad entry
-// rather than laid out across hundreds of pages.
+// The widest column, and the widest table, a layout may give; a width beyond it is
+// refused as a bad entry rather than laid out across hundreds of pages.
 inline constexpr int kMaxColumnTwips = 2'000'000;
 
 // The columns of a layout string. An entry that is not a mark, digits and an optional
-// "~" (a missing mark reads as left), an empty layout or a width above kMaxColumnTwips
+// "~" (a missing mark reads as left), an empty layout, or a column or a table wider than
+// kMaxColumnTwips
 // throws RunError 5 "Invalid table layout entry: <entry>".
 std::vector<TableColumn> parseTableLayout(const QString& layout, QChar cellSep, QChar rowSep);
 

@@ -36,7 +36,8 @@ TEST(TableText, LayoutEntries) {
 
   struct Bad { const char16_t* layout; };
   for (const Bad& b : {Bad{u""}, Bad{u";"}, Bad{u"<"}, Bad{u"<12x|"}, Bad{u"<100|>;"}, Bad{u"~100;"},
-                       Bad{u"<99999999999999999999;"}, Bad{u"<2000001;"}}) {
+                       Bad{u"<99999999999999999999;"}, Bad{u"<2000001;"},
+                       Bad{u"<2000000|<1;"}}) {
     try {
       parseTableLayout(QString::fromUtf16(b.layout), u'|', u';');
       ADD_FAILURE() << "accepted " << QString::fromUtf16(b.layout).toStdString();
