@@ -1,9 +1,9 @@
 // Fills the query form's result grid from 100,000 materials (one supplier per 50
 // materials) and, in the same run, times the equivalent SELECT with a supplier join
 // exported by the database's own command-line client (sqlite3 -csv, psql -A). Prints
-// both times, their ratio (grid / client), the peak memory of this process, and checks
-// that every grid row carries its supplier's name. SQLite always; PostgreSQL when
-// MAT318_PG_CONN is set.
+// both times, their ratio (grid / client), the peak memory of this process, the memory
+// the filled grid holds, and checks that every grid row carries its supplier's name.
+// SQLite always; PostgreSQL when MAT318_PG_CONN is set.
 //
 //   grid_bench [materials]            default 100000
 //   grid_bench --startup <demo folder>   time of the start sequence to the shown form on a
@@ -16,11 +16,14 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <functional>
+#include <string>
 
 #include "../tools/demo_suite/demo_data.h"
 #include "../tools/demo_suite/demo_db.h"
@@ -64,6 +67,16 @@ double peakMb() {
   return u.ru_maxrss / 1024.0;  // kilobytes on Linux
 }
 
+// The memory in use now (VmRSS), after handing freed heap pages back to the system so
+// that memory freed earlier does not count.
+double liveMb() {
+  malloc_trim(0);
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;  // kB
+  return 0;
+}
+
 void fail(const QString& what) {
   std::fprintf(stderr, "grid_bench: %s\n", qPrintable(what));
   std::exit(1);
@@ -76,6 +89,31 @@ bool runClient(const QString& program, const QStringList& args, const QProcessEn
   p.setStandardOutputFile(QProcess::nullDevice());
   p.start(program, args);
   return p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// Inserts the demo suppliers and materials. The lists live only while they are being
+// inserted, so that the timed fills run without them in memory; only the supplier name
+// per material is kept, for the contents check. The generator is deterministic for a
+// count and a day: a later call (for the next database) checks that it made the same
+// materials with the same suppliers.
+void insertDemoData(Connection& cnn, int materials, int suppliers, const QDate& today,
+                    QHash<QString, QString>& supplierOf) {
+  const auto supp = demo::suppliers(suppliers);
+  const auto mats = demo::materials(materials, suppliers, today);
+  QHash<QString, QString> names;
+  for (const auto& s : supp) names.insert(s.no, s.name);
+  const bool first = supplierOf.isEmpty();
+  if (!first && supplierOf.size() != mats.size())
+    fail(QStringLiteral("the demo data came out different on the second generation"));
+  for (const auto& m : mats) {
+    const QString name = names.value(m.suppNo);
+    if (first)
+      supplierOf.insert(m.no, name);
+    else if (auto it = supplierOf.constFind(m.no); it == supplierOf.cend() || *it != name)
+      fail(QStringLiteral("the demo data came out different on the second generation"));
+  }
+  demo::insertSuppliers(cnn, supp);
+  demo::insertMaterials(cnn, mats);
 }
 
 // Fills the grid through the query button and checks every row's supplier name.
@@ -132,11 +170,8 @@ int main(int argc, char** argv) {
 
   gvCalendar = QStringLiteral("YYYY/MM/DD");
   gvDateSep = QStringLiteral("/");
-  const auto supp = demo::suppliers(suppliers);
-  const auto mats = demo::materials(materials, suppliers, QDate::currentDate());
-  QHash<QString, QString> names, supplierOf;
-  for (const auto& s : supp) names.insert(s.no, s.name);
-  for (const auto& m : mats) supplierOf.insert(m.no, names.value(m.suppNo));
+  const QDate today = QDate::currentDate();  // one day for both generations
+  QHash<QString, QString> supplierOf;
 
   fmMAT318 form;
   form.load();
@@ -151,14 +186,15 @@ int main(int argc, char** argv) {
     auto cnn = std::make_shared<Connection>();
     cnn->Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file);
     applySchema(*cnn, QStringLiteral("main"));
-    demo::insertSuppliers(*cnn, supp);
-    demo::insertMaterials(*cnn, mats);
+    insertDemoData(*cnn, materials, suppliers, today, supplierOf);
     gvCnt = cnn;
     gvDateQuote = QStringLiteral("#");
   } catch (const RunError& e) {
     fail(e.description());
   }
+  const double beforeFillMb = liveMb();
   const double gridSqlite = timeGrid(form, supplierOf, materials);
+  const double afterFillMb = liveMb();
   const double cliSqlite = bestMs([&] {
     if (!runClient(QStringLiteral("sqlite3"), {QStringLiteral("-csv"), file, QString::fromLatin1(kJoin)}))
       fail(QStringLiteral("sqlite3 failed"));
@@ -180,8 +216,7 @@ int main(int argc, char** argv) {
       cnn->setCommandTimeout(0);
       cnn->Open(pg + QStringLiteral(";Search Path=gridbench"));
       applySchema(*cnn, QStringLiteral("main"));
-      demo::insertSuppliers(*cnn, supp);
-      demo::insertMaterials(*cnn, mats);
+      insertDemoData(*cnn, materials, suppliers, today, supplierOf);
       cnn->Execute(QStringLiteral("ANALYZE"));
       gvCnt = cnn;
       gvDateQuote = QStringLiteral("'");
@@ -208,5 +243,7 @@ int main(int argc, char** argv) {
   }
   std::printf("grid contents checked: %d rows, supplier name per row\n", materials);
   std::printf("peak memory: %.1f MB\n", peakMb());
+  std::printf("memory held by the filled grid: %.1f MB (in use %.1f MB before the SQLite fill, %.1f MB after)\n",
+              afterFillMb - beforeFillMb, beforeFillMb, afterFillMb);
   return 0;
 }
