@@ -21,9 +21,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <functional>
-#include <string>
 
 #include "../tools/demo_suite/demo_data.h"
 #include "../tools/demo_suite/demo_db.h"
@@ -67,14 +65,10 @@ double peakMb() {
   return u.ru_maxrss / 1024.0;  // kilobytes on Linux
 }
 
-// The memory in use now (VmRSS), after handing freed heap pages back to the system so
-// that memory freed earlier does not count.
-double liveMb() {
-  malloc_trim(0);
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;  // kB
-  return 0;
+// The bytes the heap has handed out and not got back, in MB.
+double heapInUseMb() {
+  const struct mallinfo2 m = mallinfo2();
+  return double(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
 }
 
 void fail(const QString& what) {
@@ -89,31 +83,6 @@ bool runClient(const QString& program, const QStringList& args, const QProcessEn
   p.setStandardOutputFile(QProcess::nullDevice());
   p.start(program, args);
   return p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
-// Inserts the demo suppliers and materials. The lists live only while they are being
-// inserted, so that the timed fills run without them in memory; only the supplier name
-// per material is kept, for the contents check. The generator is deterministic for a
-// count and a day: a later call (for the next database) checks that it made the same
-// materials with the same suppliers.
-void insertDemoData(Connection& cnn, int materials, int suppliers, const QDate& today,
-                    QHash<QString, QString>& supplierOf) {
-  const auto supp = demo::suppliers(suppliers);
-  const auto mats = demo::materials(materials, suppliers, today);
-  QHash<QString, QString> names;
-  for (const auto& s : supp) names.insert(s.no, s.name);
-  const bool first = supplierOf.isEmpty();
-  if (!first && supplierOf.size() != mats.size())
-    fail(QStringLiteral("the demo data came out different on the second generation"));
-  for (const auto& m : mats) {
-    const QString name = names.value(m.suppNo);
-    if (first)
-      supplierOf.insert(m.no, name);
-    else if (auto it = supplierOf.constFind(m.no); it == supplierOf.cend() || *it != name)
-      fail(QStringLiteral("the demo data came out different on the second generation"));
-  }
-  demo::insertSuppliers(cnn, supp);
-  demo::insertMaterials(cnn, mats);
 }
 
 // Fills the grid through the query button and checks every row's supplier name.
@@ -170,31 +139,61 @@ int main(int argc, char** argv) {
 
   gvCalendar = QStringLiteral("YYYY/MM/DD");
   gvDateSep = QStringLiteral("/");
-  const QDate today = QDate::currentDate();  // one day for both generations
-  QHash<QString, QString> supplierOf;
 
   fmMAT318 form;
   form.load();
   form.txtDateB->clear();
   form.txtDateE->clear();
 
-  // SQLite.
+  // Both databases are filled from one generation of the demo lists, which live only
+  // while they are inserted: the timed fills run without them in memory. Only the
+  // supplier name per material stays, for the contents check.
   QTemporaryDir tmp;
   const QString file = tmp.filePath(QStringLiteral("bench.mdb"));
-  try {
-    createDatabaseFile(file);
-    auto cnn = std::make_shared<Connection>();
-    cnn->Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file);
-    applySchema(*cnn, QStringLiteral("main"));
-    insertDemoData(*cnn, materials, suppliers, today, supplierOf);
-    gvCnt = cnn;
-    gvDateQuote = QStringLiteral("#");
-  } catch (const RunError& e) {
-    fail(e.description());
+  const QString pg = qEnvironmentVariable("MAT318_PG_CONN");
+  std::shared_ptr<Connection> sqliteCnn, pgCnn;
+  QHash<QString, QString> supplierOf;
+  {
+    const auto supp = demo::suppliers(suppliers);
+    const auto mats = demo::materials(materials, suppliers, QDate::currentDate());
+    QHash<QString, QString> names;
+    for (const auto& s : supp) names.insert(s.no, s.name);
+    for (const auto& m : mats) supplierOf.insert(m.no, names.value(m.suppNo));
+    try {
+      createDatabaseFile(file);
+      sqliteCnn = std::make_shared<Connection>();
+      sqliteCnn->Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file);
+      applySchema(*sqliteCnn, QStringLiteral("main"));
+      demo::insertSuppliers(*sqliteCnn, supp);
+      demo::insertMaterials(*sqliteCnn, mats);
+    } catch (const RunError& e) {
+      fail(e.description());
+    }
+    if (!pg.isEmpty()) {
+      try {
+        auto admin = std::make_shared<Connection>();
+        admin->Open(pg);
+        admin->Execute(QStringLiteral("DROP SCHEMA IF EXISTS gridbench CASCADE"));
+        admin->Execute(QStringLiteral("CREATE SCHEMA gridbench"));
+        pgCnn = std::make_shared<Connection>();
+        pgCnn->setCommandTimeout(0);
+        pgCnn->Open(pg + QStringLiteral(";Search Path=gridbench"));
+        applySchema(*pgCnn, QStringLiteral("main"));
+        demo::insertSuppliers(*pgCnn, supp);
+        demo::insertMaterials(*pgCnn, mats);
+        pgCnn->Execute(QStringLiteral("ANALYZE"));
+      } catch (const RunError& e) {
+        fail(maskPasswords(e.description()));
+      }
+    }
   }
-  const double beforeFillMb = liveMb();
+
+  // SQLite.
+  gvCnt = sqliteCnn;
+  gvDateQuote = QStringLiteral("#");
+  const double beforeFillMb = heapInUseMb();
   const double gridSqlite = timeGrid(form, supplierOf, materials);
-  const double afterFillMb = liveMb();
+  const double afterFillMb = heapInUseMb();
   const double cliSqlite = bestMs([&] {
     if (!runClient(QStringLiteral("sqlite3"), {QStringLiteral("-csv"), file, QString::fromLatin1(kJoin)}))
       fail(QStringLiteral("sqlite3 failed"));
@@ -203,26 +202,11 @@ int main(int argc, char** argv) {
   report("SQLite", gridSqlite, cliSqlite, "sqlite3 -csv");
 
   // PostgreSQL.
-  const QString pg = qEnvironmentVariable("MAT318_PG_CONN");
   if (pg.isEmpty()) {
     std::printf("PostgreSQL skipped: MAT318_PG_CONN is not set\n");
   } else {
-    try {
-      auto admin = std::make_shared<Connection>();
-      admin->Open(pg);
-      admin->Execute(QStringLiteral("DROP SCHEMA IF EXISTS gridbench CASCADE"));
-      admin->Execute(QStringLiteral("CREATE SCHEMA gridbench"));
-      auto cnn = std::make_shared<Connection>();
-      cnn->setCommandTimeout(0);
-      cnn->Open(pg + QStringLiteral(";Search Path=gridbench"));
-      applySchema(*cnn, QStringLiteral("main"));
-      insertDemoData(*cnn, materials, suppliers, today, supplierOf);
-      cnn->Execute(QStringLiteral("ANALYZE"));
-      gvCnt = cnn;
-      gvDateQuote = QStringLiteral("'");
-    } catch (const RunError& e) {
-      fail(maskPasswords(e.description()));
-    }
+    gvCnt = pgCnn;
+    gvDateQuote = QStringLiteral("'");
     const double gridPg = timeGrid(form, supplierOf, materials);
     auto v = [&](std::initializer_list<const char*> keys) {
       return connectionStringValue(pg, keys).value_or(QString());
@@ -239,11 +223,11 @@ int main(int argc, char** argv) {
       if (!runClient(QStringLiteral("psql"), psqlArgs, env)) fail(QStringLiteral("psql failed"));
     });
     report("PostgreSQL", gridPg, cliPg, "psql -A");
-    gvCnt.reset();
   }
+  gvCnt.reset();
   std::printf("grid contents checked: %d rows, supplier name per row\n", materials);
   std::printf("peak memory: %.1f MB\n", peakMb());
-  std::printf("memory held by the filled grid: %.1f MB (in use %.1f MB before the SQLite fill, %.1f MB after)\n",
+  std::printf("memory held by the filled grid: %.1f MB (heap in use %.1f MB before the SQLite fill, %.1f MB after)\n",
               afterFillMb - beforeFillMb, beforeFillMb, afterFillMb);
   return 0;
 }
