@@ -69,17 +69,25 @@ std::optional<DateParts> readDateText(QStringView text) {
   return DateParts{d, t};
 }
 
-std::optional<QDateTime> readAsDate(const QVariant& value) {
+std::optional<DateParts> readDateParts(const QVariant& value) {
   if (!value.isValid() || value.isNull()) return std::nullopt;
   if (value.typeId() == QMetaType::QDateTime) {
     const QDateTime dt = value.toDateTime();
-    return dt.isValid() ? std::optional(dt) : std::nullopt;
+    return dt.isValid() ? std::optional(DateParts{dt.date(), dt.time()}) : std::nullopt;
   }
   if (value.typeId() == QMetaType::QDate) {
     const QDate d = value.toDate();
-    return d.isValid() ? std::optional(QDateTime(d, QTime(0, 0))) : std::nullopt;
+    return d.isValid() ? std::optional(DateParts{d, QTime(0, 0)}) : std::nullopt;
   }
-  const auto parts = readDateText(value.toString());
+  return readDateText(value.toString());
+}
+
+std::optional<QDateTime> readAsDate(const QVariant& value) {
+  if (value.typeId() == QMetaType::QDateTime) {  // as it is, whatever its zone
+    const QDateTime dt = value.toDateTime();
+    return dt.isValid() && !value.isNull() ? std::optional(dt) : std::nullopt;
+  }
+  const auto parts = readDateParts(value);
   if (!parts) return std::nullopt;
   return QDateTime(parts->date, parts->time);
 }

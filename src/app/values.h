@@ -37,6 +37,8 @@ struct DateParts {
 
 // The text forms readAsDate reads, as their day and time of day.
 std::optional<DateParts> readDateText(QStringView text);
+// What readAsDate reads, as its day and time of day.
+std::optional<DateParts> readDateParts(const QVariant& value);
 
 // A date value converted to text: "YYYY/MM/DD" when it has no time of day,
 // "YYYY/MM/DD HH:MM:SS" when it has one.

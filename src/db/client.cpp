@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStringDecoder>
 
 #include "app/values.h"
 #include "db/backend.h"
@@ -497,6 +498,19 @@ QString ValueView::text() const {
     case Date: return dateValueText(date, time);
   }
   return {};
+}
+
+void ValueView::appendText(QString& out) const {
+  if (kind != Text && kind != Bytes) {
+    out += text();
+    return;
+  }
+  // Each text on its own (stateless), a leading byte-order mark dropped: as QString::fromUtf8.
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  const qsizetype at = out.size();
+  out.resize(at + utf8.requiredSpace(bytes.size()));
+  QChar* end = utf8.appendToBuffer(out.data() + at, bytes);
+  out.resize(end - out.constData());
 }
 void Recordset::setValue(int index, const QVariant& value) { d->setValue(index, value); }
 

@@ -119,8 +119,10 @@ struct ValueView {
   bool isNull() const { return kind == Null; }
   // The value as Field::Value gives it.
   QVariant toVariant() const;
-  // The value as valueText(Field::Value()) writes it.
+  // The value as valueText(Field::Value()) writes it; appendText adds it to out, texts
+  // decoded straight into out's buffer.
   QString text() const;
+  void appendText(QString& out) const;
 };
 
 class Recordset;
