@@ -1,8 +1,10 @@
 // Reads 100,000 rows of 8 columns through the database client and through the raw C API
 // of the same backend, in the same run, and prints the time of each and their ratio
 // (client / raw). SQLite always (a temporary file); PostgreSQL when MAT318_PG_CONN is set.
-// Both loops read every value into the program's own types: the raw loop into C values
-// (integers, doubles, text pointers), the client loop into QVariant field values.
+// Every loop reads every value into the program's own types: the raw loop into C values
+// (integers, doubles, text pointers), the client's bulk path into value views (numbers,
+// text in the driver's buffer, a date as day and time), and its field path into QVariant
+// field values.
 //
 //   db_read_bench [rows]      default 100000
 #include <QCoreApplication>
@@ -74,6 +76,14 @@ long long readThroughClient(Connection& cnn) {
   return sum;
 }
 
+long long readThroughViews(Connection& cnn) {
+  long long sum = 0;
+  auto rs = cnn.Execute("SELECT id, code, name, qty, price, stamp, note, rate FROM bench");
+  for (; !rs->Eof(); rs->MoveNext())
+    for (int i = 0; i < kColumns; ++i) sum += rs->view(i).isNull() ? 0 : 1;
+  return sum;
+}
+
 long long readSqliteRaw(sqlite3* db) {
   long long sum = 0;
   sqlite3_stmt* st = nullptr;
@@ -117,9 +127,10 @@ long long readPostgresRaw(PGconn* conn) {
   return sum;
 }
 
-void report(const char* backend, int rows, double client, double raw) {
-  std::printf("%-10s rows=%d  client %.1f ms  raw C API %.1f ms  ratio %.2f\n", backend, rows,
-              client, raw, client / raw);
+void report(const char* backend, int rows, double views, double fields, double raw) {
+  std::printf("%-10s rows=%d  client views %.1f ms  raw C API %.1f ms  ratio %.2f   "
+              "(field values %.1f ms, ratio %.2f)\n",
+              backend, rows, views, raw, views / raw, fields, fields / raw);
 }
 
 void benchSqlite(int rows) {
@@ -133,11 +144,12 @@ void benchSqlite(int rows) {
   sqlite3* db = nullptr;
   must(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK,
        "cannot open the SQLite file");
-  long long a = 0, b = 0;
+  long long a = 0, b = 0, c = 0;
   const double raw = bestMs([&] { return readSqliteRaw(db); }, a);
-  const double client = bestMs([&] { return readThroughClient(cnn); }, b);
-  must(a == b, "the two loops read different values");
-  report("SQLite", rows, client, raw);
+  const double views = bestMs([&] { return readThroughViews(cnn); }, b);
+  const double client = bestMs([&] { return readThroughClient(cnn); }, c);
+  must(a == b && b == c, "the loops read different values");
+  report("SQLite", rows, views, client, raw);
   sqlite3_close(db);
 }
 
@@ -168,11 +180,12 @@ void benchPostgres(int rows) {
                         pw.constData(), nullptr};
   PGconn* raw = PQconnectdbParams(keys, vals, 0);
   must(PQstatus(raw) == CONNECTION_OK, PQerrorMessage(raw));
-  long long a = 0, b = 0;
+  long long a = 0, b = 0, c = 0;
   const double rawMs = bestMs([&] { return readPostgresRaw(raw); }, a);
-  const double client = bestMs([&] { return readThroughClient(cnn); }, b);
-  must(a == b, "the two loops read different values");
-  report("PostgreSQL", rows, client, rawMs);
+  const double views = bestMs([&] { return readThroughViews(cnn); }, b);
+  const double client = bestMs([&] { return readThroughClient(cnn); }, c);
+  must(a == b && b == c, "the loops read different values");
+  report("PostgreSQL", rows, views, client, rawMs);
   PQfinish(raw);
   cnn.Execute("DROP TABLE bench");
 }

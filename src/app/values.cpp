@@ -53,29 +53,43 @@ double leadingNumber(const QString& text) {
   return ok && std::isfinite(v) ? v : 0;
 }
 
-std::optional<QDateTime> readAsDate(const QVariant& value) {
-  if (!value.isValid() || value.isNull()) return std::nullopt;
-  if (value.typeId() == QMetaType::QDateTime) {
-    const QDateTime dt = value.toDateTime();
-    return dt.isValid() ? std::optional(dt) : std::nullopt;
-  }
-  if (value.typeId() == QMetaType::QDate) {
-    const QDate d = value.toDate();
-    return d.isValid() ? std::optional(QDateTime(d, QTime(0, 0))) : std::nullopt;
-  }
+std::optional<DateParts> readDateText(QStringView text) {
   static const QRegularExpression re(QStringLiteral(
       R"(^\s*([0-9]{4})([/-])([0-9]{1,2})\2([0-9]{1,2})(?:[ T]+([0-9]{1,2}):([0-9]{1,2})(?::([0-9]{1,2}))?)?\s*$)"));
-  const auto m = re.match(value.toString());
+  const auto m = re.match(text);
   if (!m.hasMatch()) return std::nullopt;
-  const QDate d(m.captured(1).toInt(), m.captured(3).toInt(), m.captured(4).toInt());
+  const QDate d(m.capturedView(1).toInt(), m.capturedView(3).toInt(), m.capturedView(4).toInt());
   if (!d.isValid()) return std::nullopt;
   QTime t(0, 0);
   if (m.hasCaptured(5)) {
-    t = QTime(m.captured(5).toInt(), m.captured(6).toInt(),
-              m.hasCaptured(7) ? m.captured(7).toInt() : 0);
+    t = QTime(m.capturedView(5).toInt(), m.capturedView(6).toInt(),
+              m.hasCaptured(7) ? m.capturedView(7).toInt() : 0);
     if (!t.isValid()) return std::nullopt;
   }
-  return QDateTime(d, t);
+  return DateParts{d, t};
+}
+
+std::optional<DateParts> readDateParts(const QVariant& value) {
+  if (!value.isValid() || value.isNull()) return std::nullopt;
+  if (value.typeId() == QMetaType::QDateTime) {
+    const QDateTime dt = value.toDateTime();
+    return dt.isValid() ? std::optional(DateParts{dt.date(), dt.time()}) : std::nullopt;
+  }
+  if (value.typeId() == QMetaType::QDate) {
+    const QDate d = value.toDate();
+    return d.isValid() ? std::optional(DateParts{d, QTime(0, 0)}) : std::nullopt;
+  }
+  return readDateText(value.toString());
+}
+
+std::optional<QDateTime> readAsDate(const QVariant& value) {
+  if (value.typeId() == QMetaType::QDateTime) {  // as it is, whatever its zone
+    const QDateTime dt = value.toDateTime();
+    return dt.isValid() && !value.isNull() ? std::optional(dt) : std::nullopt;
+  }
+  const auto parts = readDateParts(value);
+  if (!parts) return std::nullopt;
+  return QDateTime(parts->date, parts->time);
 }
 
 namespace {
@@ -88,9 +102,9 @@ void appendDigits(QChar*& out, int n, int width) {
 
 }  // namespace
 
-QString dateValueText(const QDateTime& value) {
-  const QDate d = value.date();
-  const QTime t = value.time();
+QString dateValueText(const QDateTime& value) { return dateValueText(value.date(), value.time()); }
+
+QString dateValueText(const QDate& d, const QTime& t) {
   const bool withTime = t != QTime(0, 0);
   // Written digit by digit: a grid fill converts one date per row, and the formatter
   // is far slower. Years outside 1..9999 keep the formatter's own rendering.
@@ -117,6 +131,12 @@ QString dateValueText(const QDateTime& value) {
   return text;
 }
 
+QString floatText(double d, int digits) {
+  if (d == std::floor(d) && std::fabs(d) < std::pow(10.0, digits))
+    return QString::number(static_cast<qint64>(d));
+  return QString::number(d, 'g', digits).toUpper();
+}
+
 QString valueText(const QVariant& value) {
   if (!value.isValid() || value.isNull()) return {};
   switch (value.typeId()) {
@@ -129,14 +149,8 @@ QString valueText(const QVariant& value) {
     case QMetaType::Bool:
       return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case QMetaType::Double:
-    case QMetaType::Float: {
-      // 15 significant digits for a double, 7 for a single, exponent as "E+20"/"E-05".
-      const double d = value.toDouble();
-      const int digits = value.typeId() == QMetaType::Float ? 7 : 15;
-      if (d == std::floor(d) && std::fabs(d) < std::pow(10.0, digits))
-        return QString::number(static_cast<qint64>(d));
-      return QString::number(d, 'g', digits).toUpper();
-    }
+    case QMetaType::Float:
+      return floatText(value.toDouble(), value.typeId() == QMetaType::Float ? 7 : 15);
     default:
       return value.toString();
   }

@@ -28,9 +28,27 @@ inline std::optional<QDateTime> readAsDate(const QString& text) {
   return readAsDate(QVariant(text));
 }
 
+// A day and a time of day, as a date value holds them. Made without a QDateTime, so no
+// time-zone rule is consulted (a grid fill reads one per row).
+struct DateParts {
+  QDate date;
+  QTime time;
+};
+
+// The text forms readAsDate reads, as their day and time of day.
+std::optional<DateParts> readDateText(QStringView text);
+// What readAsDate reads, as its day and time of day.
+std::optional<DateParts> readDateParts(const QVariant& value);
+
 // A date value converted to text: "YYYY/MM/DD" when it has no time of day,
 // "YYYY/MM/DD HH:MM:SS" when it has one.
 QString dateValueText(const QDateTime& value);
+QString dateValueText(const QDate& date, const QTime& time);
+
+// A floating value as valueText writes it: whole numbers below 10^digits without a
+// decimal point, others with `digits` significant digits and "E+20"/"E-05" exponents
+// (15 for a double, 7 for a single).
+QString floatText(double value, int digits = 15);
 
 // A value appended to empty text: Null and missing give "", a date gives
 // dateValueText, a number its shortest decimal form, a boolean "True"/"False".

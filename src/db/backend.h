@@ -33,7 +33,9 @@ class BackendRows {
   // The type code of the column (of the current row's value where the backend has no
   // declared type for it).
   virtual int columnType(int index) const = 0;
-  virtual QVariant value(int index) const = 0;
+  // The value of the current row, read as the column's type says.
+  virtual ValueView view(int index) const = 0;
+  QVariant value(int index) const { return view(index).toVariant(); }
   virtual bool atEnd() const = 0;
   // Steps to the next row; throws BackendError when the driver fails.
   virtual void next() = 0;
@@ -97,6 +99,23 @@ class LockGuard {
 std::shared_ptr<BackendConnection> openSqlite(const QString& path, long timeoutSeconds);
 std::shared_ptr<BackendConnection> openPostgres(const QString& connStr, const QString& user,
                                                 const QString& password, long connectTimeout);
+
+// A Text view of n bytes of UTF-8 at p.
+inline ValueView textView(const char* p, qsizetype n) {
+  ValueView v;
+  v.kind = ValueView::Text;
+  v.bytes = QByteArrayView(p, n);
+  return v;
+}
+
+// A Date view of a day and a time of day.
+inline ValueView dateView(const QDate& date, const QTime& time) {
+  ValueView v;
+  v.kind = ValueView::Date;
+  v.date = date;
+  v.time = time;
+  return v;
+}
 
 // The number written by the first n characters of p, all decimal digits (date texts).
 inline int decimalDigits(const char* p, int n) {

@@ -2,7 +2,9 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStringDecoder>
 
+#include "app/values.h"
 #include "db/backend.h"
 #include "db/connection_string.h"
 #include "text/paths.h"
@@ -55,6 +57,53 @@ auto recordingErrors(Connection* cnn, F&& f) {
     if (cnn) cnn->fail(e.entry(), e.sql());
     throw;
   }
+}
+
+// A value held by the client itself (the rows of an updatable row set) as a view; texts
+// and bytes are kept in `store` for as long as the view is used.
+ValueView viewOf(const QVariant& value, QByteArray& store) {
+  ValueView v;
+  if (!value.isValid() || value.isNull()) return v;
+  switch (value.typeId()) {
+    case QMetaType::Bool:
+      v.kind = ValueView::Boolean;
+      v.integer = value.toBool();
+      return v;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+      v.kind = ValueView::Integer;
+      v.integer = value.toLongLong();
+      return v;
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+      v.kind = ValueView::Integer;
+      v.wide = true;
+      v.integer = value.toLongLong();
+      return v;
+    case QMetaType::Double:
+      v.kind = ValueView::Real;
+      v.real = value.toDouble();
+      return v;
+    case QMetaType::QDate:
+    case QMetaType::QDateTime: {
+      const auto d = readAsDate(value);
+      return d ? detail::dateView(d->date(), d->time()) : v;
+    }
+    case QMetaType::QByteArray:
+      store = value.toByteArray();
+      v.kind = ValueView::Bytes;
+      v.bytes = store;
+      return v;
+    case QMetaType::QString:
+      store = value.toString().toUtf8();
+      break;
+    default:  // kept as the text it reads as
+      store = valueText(value).toUtf8();
+      break;
+  }
+  return detail::textView(store.constData(), store.size());
 }
 
 bool namesPostgres(const QString& connStr, const QString& provider) {
@@ -203,6 +252,16 @@ struct detail::RowSetState {
 
   // Forward-only.
   std::unique_ptr<BackendRows> rows;
+  // value() makes a QDateTime for every date it reads, the costly part of a date read;
+  // neighbouring rows often hold the same date, so each column keeps its last one.
+  struct DateMemo {
+    QDate date;
+    QTime time;
+    QDateTime value;
+  };
+  mutable std::vector<DateMemo> dateMemo;
+  // view() of an updatable row set: the texts it points to, one per column.
+  mutable std::vector<QByteArray> viewStore;
 
   // Updatable: every row read at Open, column 0 of the query is the row key.
   bool updatable = false;
@@ -239,6 +298,8 @@ struct detail::RowSetState {
     types.clear();
     data.clear();
     keys.clear();
+    dateMemo.clear();
+    viewStore.clear();
     pos = 0;
     adding = false;
   }
@@ -268,10 +329,25 @@ struct detail::RowSetState {
   QVariant value(int index) const {
     checkColumn(index);
     if (eof()) throwNoCurrentRecord();
-    if (!updatable) return rows->value(index);
+    if (!updatable) {
+      const ValueView v = rows->view(index);
+      if (v.kind != ValueView::Date) return v.toVariant();
+      if (dateMemo.size() <= size_t(index)) dateMemo.resize(size_t(index) + 1);
+      DateMemo& m = dateMemo[size_t(index)];
+      if (!m.value.isValid() || m.date != v.date || m.time != v.time)
+        m = {v.date, v.time, QDateTime(v.date, v.time)};
+      return m.value;
+    }
     const auto i = static_cast<size_t>(index);
     if (adding || dirty[i]) return edit[i];
     return data[pos][i];
+  }
+  ValueView view(int index) const {
+    checkColumn(index);
+    if (eof()) throwNoCurrentRecord();
+    if (!updatable) return rows->view(index);
+    if (viewStore.size() <= size_t(index)) viewStore.resize(size_t(index) + 1);
+    return viewOf(value(index), viewStore[size_t(index)]);
   }
   void setValue(int index, const QVariant& value) {
     if (!open || orphaned) throwClosed();
@@ -396,6 +472,46 @@ QString Recordset::columnName(int index) const { return d->columnName(index); }
 int Recordset::columnIndex(const QString& name) const { return d->columnIndex(name); }
 int Recordset::columnType(int index) const { return d->columnType(index); }
 QVariant Recordset::value(int index) const { return d->value(index); }
+ValueView Recordset::view(int index) const { return d->view(index); }
+
+QVariant ValueView::toVariant() const {
+  switch (kind) {
+    case Null: return {};
+    case Integer: return wide ? QVariant(integer) : QVariant(static_cast<int>(integer));
+    case Real: return real;
+    case Boolean: return integer != 0;
+    case Text: return QString::fromUtf8(bytes);
+    case Date: return QDateTime(date, time);
+    case Bytes: return bytes.toByteArray();
+  }
+  return {};
+}
+
+QString ValueView::text() const {
+  switch (kind) {
+    case Null: return {};
+    case Integer: return QString::number(integer);
+    case Real: return floatText(real);
+    case Boolean: return integer ? QStringLiteral("True") : QStringLiteral("False");
+    case Text:
+    case Bytes: return QString::fromUtf8(bytes);
+    case Date: return dateValueText(date, time);
+  }
+  return {};
+}
+
+void ValueView::appendText(QString& out) const {
+  if (kind != Text && kind != Bytes) {
+    out += text();
+    return;
+  }
+  // Each text on its own (stateless), a leading byte-order mark dropped: as QString::fromUtf8.
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  const qsizetype at = out.size();
+  out.resize(at + utf8.requiredSpace(bytes.size()));
+  QChar* end = utf8.appendToBuffer(out.data() + at, bytes);
+  out.resize(end - out.constData());
+}
 void Recordset::setValue(int index, const QVariant& value) { d->setValue(index, value); }
 
 void Recordset::AddNew() {

@@ -21,11 +21,16 @@
 //
 // Values: a field value is a QVariant; SQL NULL is a null QVariant (valueText() gives ""),
 // dates are QDateTime, whole numbers qint64/int, numeric and floating columns double,
-// booleans bool, text QString. Type() gives the type codes below.
+// booleans bool, text QString. Type() gives the type codes below. Loops over many rows
+// read Recordset::view instead: the same value straight from the driver's buffer, with
+// no QVariant, QString or QDateTime made unless the caller asks for one.
 //
 // Objects are used from the one user-interface thread; none of them is thread-safe.
+#include <QByteArrayView>
+#include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QTime>
 #include <QVariant>
 
 #include <memory>
@@ -96,6 +101,28 @@ class ErrorList {
 
  private:
   std::vector<DbError> items_;
+};
+
+// One value of the current row as the driver holds it. Texts and bytes point into the
+// driver's buffer and stay valid until the row set moves or closes; dates are a day and a
+// time of day, so no time-zone rule is consulted to read them.
+struct ValueView {
+  enum Kind : unsigned char { Null, Integer, Real, Boolean, Text, Date, Bytes };
+  Kind kind = Null;
+  bool wide = false;     // Integer: a 64-bit value (BIGINT column, or beyond 32 bits)
+  qint64 integer = 0;    // Integer; Boolean as 0/1
+  double real = 0;       // Real
+  QByteArrayView bytes;  // Text (UTF-8), Bytes
+  QDate date;            // Date: the day
+  QTime time;            // Date: the time of day, 00:00 for a day alone
+
+  bool isNull() const { return kind == Null; }
+  // The value as Field::Value gives it.
+  QVariant toVariant() const;
+  // The value as valueText(Field::Value()) writes it; appendText adds it to out, texts
+  // decoded straight into out's buffer.
+  QString text() const;
+  void appendText(QString& out) const;
 };
 
 class Recordset;
@@ -273,6 +300,9 @@ class Recordset {
   QString columnName(int index) const;
   int columnType(int index) const;
   QVariant value(int index) const;
+  // The value at index of the current row without a QVariant (see ValueView), for loops
+  // over many rows; the same value as value(index). Throws as value() does.
+  ValueView view(int index) const;
   void setValue(int index, const QVariant& value);
   // Used by Connection::Execute and Command::Execute.
   void attach(Connection& cnn, std::unique_ptr<detail::BackendRows> rows, const QString& sql);

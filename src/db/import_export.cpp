@@ -61,23 +61,27 @@ bool isNumberType(int type) {
   }
 }
 
+// A date value as "YYYY/MM/DD HH:MM:SS"; a value that is no date is a type mismatch.
+QString stampText(const ValueView& value) {
+  if (value.kind == ValueView::Date)
+    return value.date.toString(QStringLiteral("yyyy/MM/dd")) + u' ' +
+           value.time.toString(QStringLiteral("HH:mm:ss"));
+  const auto date = readAsDate(value.toVariant());
+  if (!date) throw RunError(errTypeMismatch, QStringLiteral("Type mismatch"));
+  return date->toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+}
+
 // One value of SaveRST2CSV, written by its column type.
-QString csvValue(const QVariant& value, int type) {
+QString csvValue(const ValueView& value, int type) {
   QString text;
   if (isTextType(type)) {
-    text = QuoteStr(valueText(value));
+    text = QuoteStr(value.text());
   } else if (isDateType(type)) {
-    if (value.isNull() || !value.isValid()) {
-      text = QStringLiteral("NULL");
-    } else {
-      const auto date = readAsDate(value);
-      if (!date) throw RunError(errTypeMismatch, QStringLiteral("Type mismatch"));
-      text = CsvText(date->toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")));
-    }
+    text = value.isNull() ? QStringLiteral("NULL") : CsvText(stampText(value));
   } else if (isNumberType(type)) {
-    text = valueText(QVariant(leadingNumber(valueText(value))));
+    text = floatText(leadingNumber(value.text()));
   } else {
-    text = valueText(value);
+    text = value.text();
   }
   text.remove(u'\r');
   text.remove(u'\n');
@@ -85,13 +89,9 @@ QString csvValue(const QVariant& value, int type) {
 }
 
 // One field of DumpTable.
-QString dumpValue(const QVariant& value, int type) {
-  if (type == adDBTimeStamp && !value.isNull()) {
-    const auto date = readAsDate(value);
-    if (!date) throw RunError(errTypeMismatch, QStringLiteral("Type mismatch"));
-    return date->toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
-  }
-  return valueText(value);
+QString dumpValue(const ValueView& value, int type) {
+  if (type == adDBTimeStamp && !value.isNull()) return stampText(value);
+  return value.text();
 }
 
 // A number, a text literal or NULL, with blanks around it as the database takes them. A
@@ -174,15 +174,11 @@ bool DumpTable(Connection& cnt, const QString& table, const QString& path, qint6
     timer.start();
     auto rs = cnt.Execute(QStringLiteral("SELECT * FROM ") + table);
     const int count = rs->Fields().Count();
+    // Types are asked per row: a column without a declared type has its value's type.
     for (; !rs->Eof(); rs->MoveNext()) {
-      const Field first = rs->Fields(0);
-      if (first.Value().isNull())
-        throw RunError(94, QStringLiteral("Invalid use of Null"));
-      QString line = dumpValue(first.Value(), first.Type());
-      for (int i = 1; i < count; ++i) {
-        const Field f = rs->Fields(i);
-        line += u'\t' + dumpValue(f.Value(), f.Type());
-      }
+      if (rs->view(0).isNull()) throw RunError(94, QStringLiteral("Invalid use of Null"));
+      QString line = dumpValue(rs->view(0), rs->columnType(0));
+      for (int i = 1; i < count; ++i) line += u'\t' + dumpValue(rs->view(i), rs->columnType(i));
       writeLine(file, line);
     }
     rs->Close();
@@ -206,10 +202,7 @@ bool SaveRST2CSV(Recordset& rs, const QString& path, bool append) {
     writeLine(file, header.join(u','));
     for (; !rs.Eof(); rs.MoveNext()) {
       QStringList values;
-      for (int i = first; i < count; ++i) {
-        const Field f = rs.Fields(i);
-        values << csvValue(f.Value(), f.Type());
-      }
+      for (int i = first; i < count; ++i) values << csvValue(rs.view(i), rs.columnType(i));
       writeLine(file, values.join(u','));
     }
     done = true;

@@ -82,31 +82,63 @@ bool replaceCurrentRow(FlexGrid* g, const QString& sql, int* count, bool display
 
 }  // namespace
 
+namespace {
+
+// How each field of a row set goes into a record line, worked out once per row set: a
+// fill of many rows then reads each value as a view of the driver's buffer and writes
+// its text straight into the line.
+class RecordLineWriter {
+ public:
+  RecordLineWriter(Recordset& rs, bool displayDates) : rs_(rs) {
+    const int n = rs.Fields().Count();
+    display_.reserve(size_t(n));
+    for (int i = 0; i < n; ++i) {
+      const Field f = rs.Fields(i);
+      const int type = f.Type();
+      // Stamp columns keep their stored form. Names compare case-blind: PostgreSQL hands
+      // them back folded to lower case.
+      const QString name = f.Name();
+      const bool stamp = name.compare(u"FileDate", Qt::CaseInsensitive) == 0 ||
+                         name.compare(u"UpdDate", Qt::CaseInsensitive) == 0;
+      display_.push_back(displayDates && (type == adDBDate || (isDateType(type) && !stamp)));
+    }
+  }
+
+  // The current record's line, into line (emptied first).
+  void write(QString& line) const {
+    line.resize(0);
+    for (size_t i = 0; i < display_.size(); ++i) {
+      const ValueView v = rs_.view(int(i));
+      if (!display_[i] || v.isNull())
+        v.appendText(line);
+      else
+        line += v.kind == ValueView::Date ? DBDateDisp(v.date) : DBDateDisp(v.toVariant());
+      line += u'\t';
+    }
+  }
+
+ private:
+  Recordset& rs_;
+  std::vector<bool> display_;
+};
+
+}  // namespace
+
 QString recordLine(Recordset& rs, bool displayDates) {
   QString line;
-  const int n = rs.Fields().Count();
-  for (int i = 0; i < n; ++i) {
-    const Field f = rs.Fields(i);
-    const QVariant v = f.Value();
-    const int type = f.Type();
-    // Stamp columns keep their stored form. Names compare case-blind: PostgreSQL hands
-    // them back folded to lower case.
-    const QString name = f.Name();
-    const bool stamp = name.compare(u"FileDate", Qt::CaseInsensitive) == 0 ||
-                       name.compare(u"UpdDate", Qt::CaseInsensitive) == 0;
-    const bool display = displayDates && (type == adDBDate || (isDateType(type) && !stamp));
-    line += display ? (v.isNull() ? QString() : DBDateDisp(v)) : valueText(v);
-    line += u'\t';
-  }
+  RecordLineWriter(rs, displayDates).write(line);
   return line;
 }
 
 int loadRecords(FlexGrid* grid, Recordset& rs, bool displayDates, std::optional<int> insertAt) {
   grid->setRedraw(false);
+  const RecordLineWriter writer(rs, displayDates);
+  QString line;
   int n = 0;
   while (!rs.Eof()) {
     const int row = insertAt ? *insertAt + n : grid->rows();
-    grid->addItem(recordLine(rs, displayDates), insertAt ? std::optional(row) : std::nullopt);
+    writer.write(line);
+    grid->addItem(line, insertAt ? std::optional(row) : std::nullopt);
     grid->setRowData(row, rowLoaded);
     ++n;
     rs.MoveNext();

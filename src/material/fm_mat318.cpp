@@ -481,9 +481,9 @@ void fmMAT318::QryData() {
       bool tab = false;
       for (int i = 0; i < 8; ++i) {
         if (i == 6)
-          cells.push_back(supp.name(valueText(rs->value(at[6])), lookup));
+          cells.push_back(supp.name(rs->view(at[6]).text(), lookup));
         else
-          cells.push_back(valueText(rs->value(at[i])));
+          cells.push_back(rs->view(at[i]).text());
         tab = tab || cells.back().contains(u'\t');
       }
       if (tab)

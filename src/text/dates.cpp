@@ -158,10 +158,13 @@ QString formatDatePattern(const QDate& date, const QString& pattern) {
 }
 
 QString DBDateDisp(const QVariant& date, const QString& format) {
+  if (const auto parts = readDateParts(date)) return DBDateDisp(parts->date, format);
+  return QString();
+}
+
+QString DBDateDisp(const QDate& d, const QString& format) {
   return guarded(QStringLiteral("DBDateDisp"), ShowRunError, QString(), [&](QString& result) {
-    const auto value = readAsDate(date);
-    if (!value) return;
-    const QDate d = value->date();
+    if (!d.isValid()) return;
     const QString fmt = format.isEmpty() ? gvCalendar : format;
     const QString mm = two(d.month());
     const QString dd = two(d.day());

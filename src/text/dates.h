@@ -19,6 +19,7 @@ namespace mat {
 // Display text of a date in format (empty: gvCalendar). The time of day is dropped.
 // Empty text when the argument is no date. Failures: ShowRunError "DBDateDisp", "".
 QString DBDateDisp(const QVariant& date, const QString& format = {});
+QString DBDateDisp(const QDate& date, const QString& format = {});
 
 // Storage text of a date typed in the gvCalendar format:
 //  - "CC/MM/DD": ROC year of two or three digits, month and day of two digits each

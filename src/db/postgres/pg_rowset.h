@@ -20,14 +20,13 @@ class PgRows : public BackendRows {
   int columnCount() const override { return static_cast<int>(types_.size()); }
   QString columnName(int index) const override;
   int columnType(int index) const override { return types_[static_cast<size_t>(index)]; }
-  QVariant value(int index) const override;
+  ValueView view(int index) const override;
   bool atEnd() const override { return row_ >= rows_; }
   void next() override { ++row_; }
 
  private:
   ResultPtr result_;
   std::vector<int> types_;
-  std::vector<unsigned> oids_;
   int rows_;
   int row_ = 0;
 };

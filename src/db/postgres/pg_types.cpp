@@ -18,9 +18,10 @@ enum : unsigned {
 };
 
 
-// "yyyy-mm-dd[ hh:mm:ss[.ffffff][+zz]]" (DateStyle ISO, which the connection sets).
-QVariant isoDateTime(const char* t, int len) {
-  if (len < 10 || t[4] != '-' || t[7] != '-') return QString::fromUtf8(t, len);
+// "yyyy-mm-dd[ hh:mm:ss[.ffffff][+zz]]" (DateStyle ISO, which the connection sets); text
+// that is no date stays text.
+ValueView isoDateTime(const char* t, int len) {
+  if (len < 10 || t[4] != '-' || t[7] != '-') return textView(t, len);
   const QDate d(decimalDigits(t, 4), decimalDigits(t + 5, 2), decimalDigits(t + 8, 2));
   QTime time(0, 0);
   if (len >= 19 && t[10] == ' ') {
@@ -31,8 +32,8 @@ QVariant isoDateTime(const char* t, int len) {
     }
     time = QTime(decimalDigits(t + 11, 2), decimalDigits(t + 14, 2), decimalDigits(t + 17, 2), ms);
   }
-  if (!d.isValid() || !time.isValid()) return QString::fromUtf8(t, len);
-  return QDateTime(d, time);
+  if (!d.isValid() || !time.isValid()) return textView(t, len);
+  return dateView(d, time);
 }
 }  // namespace
 
@@ -56,20 +57,32 @@ int pgTypeCode(unsigned oid) {
   }
 }
 
-QVariant pgValue(const char* text, int length, unsigned oid, int typeCode) {
+ValueView pgView(const char* text, int length, int typeCode) {
+  ValueView v;
   switch (typeCode) {
-    case adBoolean: return length > 0 && text[0] == 't';
+    case adBoolean:
+      v.kind = ValueView::Boolean;
+      v.integer = length > 0 && text[0] == 't';
+      return v;
     case adSmallInt:
-    case adInteger: return static_cast<int>(std::strtol(text, nullptr, 10));
-    case adBigInt: return static_cast<qint64>(std::strtoll(text, nullptr, 10));
+    case adInteger:
+      v.kind = ValueView::Integer;
+      v.integer = static_cast<int>(std::strtol(text, nullptr, 10));
+      return v;
+    case adBigInt:
+      v.kind = ValueView::Integer;
+      v.wide = true;
+      v.integer = std::strtoll(text, nullptr, 10);
+      return v;
     case adNumeric:
-    case adDouble: return std::strtod(text, nullptr);
+    case adDouble:
+      v.kind = ValueView::Real;
+      v.real = std::strtod(text, nullptr);
+      return v;
     case adDBDate:
     case adDBTimeStamp: return isoDateTime(text, length);
-    default: break;
+    default: return textView(text, length);
   }
-  (void)oid;
-  return QString::fromUtf8(text, length);
 }
 
 std::optional<QByteArray> pgParamText(const QVariant& value) {

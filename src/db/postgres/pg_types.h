@@ -6,14 +6,16 @@
 #include <QByteArray>
 #include <QVariant>
 
+#include "db/client.h"
+
 #include <optional>
 
 namespace mat::detail {
 
 int pgTypeCode(unsigned oid);
 
-// The value of a non-NULL result text of the given type.
-QVariant pgValue(const char* text, int length, unsigned oid, int typeCode);
+// The value of a non-NULL result text of the given type code (from pgTypeCode).
+ValueView pgView(const char* text, int length, int typeCode);
 
 // The text form of a parameter value; nullopt for SQL NULL. Booleans are "1"/"0"
 // (accepted by integer and boolean columns alike), dates ISO "yyyy-MM-dd HH:mm:ss".

@@ -17,7 +17,6 @@ SqliteRows::SqliteRows(std::shared_ptr<BackendConnection> owner, sqlite3* db, St
   declared_.reserve(n);
   for (int i = 0; i < n; ++i)
     declared_.push_back(sqliteDeclaredType(sqlite3_column_decltype(stmt_.get(), i)));
-  dates_.resize(static_cast<size_t>(n));
   // Rows that are all read release the statement (and SQLite's read lock) at once.
   if (atEnd_) sqlite3_reset(stmt_.get());
 }
@@ -32,10 +31,9 @@ int SqliteRows::columnType(int index) const {
   return sqliteValueType(sqlite3_column_value(stmt_.get(), index));
 }
 
-QVariant SqliteRows::value(int index) const {
+ValueView SqliteRows::view(int index) const {
   // One call that takes the connection's lock; the value's own readers take none.
-  return sqliteValue(sqlite3_column_value(stmt_.get(), index), declared_[index],
-                     dates_[static_cast<size_t>(index)]);
+  return sqliteView(sqlite3_column_value(stmt_.get(), index), declared_[index]);
 }
 
 void SqliteRows::next() {

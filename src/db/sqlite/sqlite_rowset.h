@@ -25,7 +25,7 @@ class SqliteRows : public BackendRows {
   int columnCount() const override { return static_cast<int>(declared_.size()); }
   QString columnName(int index) const override;
   int columnType(int index) const override;
-  QVariant value(int index) const override;
+  ValueView view(int index) const override;
   bool atEnd() const override { return atEnd_; }
   void next() override;
 
@@ -34,7 +34,6 @@ class SqliteRows : public BackendRows {
   sqlite3* db_;
   StmtPtr stmt_;
   std::vector<int> declared_;  // declared type codes; adEmpty for expressions
-  mutable std::vector<SqliteDateCache> dates_;  // one per column
   bool atEnd_;
   QString sql_;
 };

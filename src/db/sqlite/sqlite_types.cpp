@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <climits>
 #include <cstring>
 
 #include "app/values.h"
@@ -47,68 +48,80 @@ int sqliteValueType(sqlite3_value* value) {
   }
 }
 
-QVariant SqliteDateCache::read(const char* t, int bytes) {
-  // Only storage-form texts are kept, so a text equal to the kept one is in that form.
-  if (valid_ && bytes == kStoredDateBytes && std::memcmp(text_, t, kStoredDateBytes) == 0)
-    return value_;
-  if (looksLikeStoredDate(t, bytes)) {  // the storage form, fast
+namespace {
+
+// A date column's text: the storage form is read by hand; any other text goes through
+// the general date reading and stays text when it is no date.
+ValueView dateOrText(const char* t, int bytes) {
+  if (looksLikeStoredDate(t, bytes)) {
     const QDate d(decimalDigits(t, 4), decimalDigits(t + 5, 2), decimalDigits(t + 8, 2));
     const QTime time(decimalDigits(t + 11, 2), decimalDigits(t + 14, 2), decimalDigits(t + 17, 2));
-    if (d.isValid() && time.isValid()) {
-      std::memcpy(text_, t, kStoredDateBytes);
-      value_ = QDateTime(d, time);
-      valid_ = true;
-      return value_;
-    }
+    if (d.isValid() && time.isValid()) return dateView(d, time);
   }
-  const QString text = QString::fromUtf8(t, bytes);
-  if (auto d = readAsDate(text)) return *d;
-  return text;
+  if (const auto parts = readDateText(QString::fromUtf8(t, bytes)))
+    return dateView(parts->date, parts->time);
+  return textView(t, bytes);
 }
 
-QVariant sqliteValue(sqlite3_value* value, int declaredType, SqliteDateCache& dates) {
+}  // namespace
+
+ValueView sqliteView(sqlite3_value* value, int declaredType) {
   const int storage = sqlite3_value_type(value);
   if (storage == SQLITE_NULL) return {};
-  // A date column's text reads as a date; text that does not read as one stays text. An
-  // expression column's text reads as a date only in the storage form.
-  const auto dateOf = [&] {
-    const auto* t = reinterpret_cast<const char*>(sqlite3_value_text(value));
-    return dates.read(t, sqlite3_value_bytes(value));
-  };
+  // sqlite3_value_text before sqlite3_value_bytes: the length is that of the text form.
+  const auto text = [&] { return reinterpret_cast<const char*>(sqlite3_value_text(value)); };
+  ValueView v;
   switch (declaredType) {
     case adDBDate:
     case adDBTimeStamp:
-      if (storage == SQLITE_TEXT) return dateOf();
+      if (storage == SQLITE_TEXT) {
+        const char* t = text();
+        return dateOrText(t, sqlite3_value_bytes(value));
+      }
       break;
     case adBoolean:
-      if (storage == SQLITE_INTEGER) return sqlite3_value_int64(value) != 0;
+      if (storage == SQLITE_INTEGER) {
+        v.kind = ValueView::Boolean;
+        v.integer = sqlite3_value_int64(value) != 0;
+        return v;
+      }
       break;
     case adNumeric:
     case adDouble:
-      if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT)
-        return sqlite3_value_double(value);
+      if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT) {
+        v.kind = ValueView::Real;
+        v.real = sqlite3_value_double(value);
+        return v;
+      }
       break;
     case adEmpty:
       if (storage == SQLITE_TEXT) {
-        const auto* t = reinterpret_cast<const char*>(sqlite3_value_text(value));
-        if (looksLikeStoredDate(t, sqlite3_value_bytes(value))) return dateOf();
+        const char* t = text();
+        const int bytes = sqlite3_value_bytes(value);
+        return looksLikeStoredDate(t, bytes) ? dateOrText(t, bytes) : textView(t, bytes);
       }
       break;
     default: break;
   }
   switch (storage) {
-    case SQLITE_INTEGER: {
-      const qint64 v = sqlite3_value_int64(value);
-      if (declaredType != adBigInt && v >= INT_MIN && v <= INT_MAX) return static_cast<int>(v);
+    case SQLITE_INTEGER:
+      v.kind = ValueView::Integer;
+      v.integer = sqlite3_value_int64(value);
+      v.wide = declaredType == adBigInt || v.integer < INT_MIN || v.integer > INT_MAX;
+      return v;
+    case SQLITE_FLOAT:
+      v.kind = ValueView::Real;
+      v.real = sqlite3_value_double(value);
+      return v;
+    case SQLITE_BLOB: {
+      const auto* b = static_cast<const char*>(sqlite3_value_blob(value));
+      v.kind = ValueView::Bytes;
+      v.bytes = QByteArrayView(b, sqlite3_value_bytes(value));
       return v;
     }
-    case SQLITE_FLOAT: return sqlite3_value_double(value);
-    case SQLITE_BLOB:
-      return QByteArray(static_cast<const char*>(sqlite3_value_blob(value)),
-                        sqlite3_value_bytes(value));
     default: {
-      const auto* t = reinterpret_cast<const char*>(sqlite3_value_text(value));
-      return QString::fromUtf8(t, sqlite3_value_bytes(value));
+      const char* t = text();
+      return textView(t, sqlite3_value_bytes(value));
     }
   }
 }

@@ -5,8 +5,9 @@
 // 20; other *INT* 3; NUMERIC, DECIMAL, MONEY, CURRENCY 131; REAL, FLOAT, DOUBLE 5;
 // BIT, BOOLEAN, YESNO 11; CHAR(n) 129; NCHAR(n) 130; VARCHAR(n) 200; NVARCHAR, TEXT,
 // anything else 202; BLOB 205.
-#include <QDateTime>
 #include <QVariant>
+
+#include "db/client.h"
 
 struct sqlite3_stmt;
 struct sqlite3_value;
@@ -19,25 +20,11 @@ int sqliteDeclaredType(const char* declType);
 // The type code of an expression column from its value's storage class.
 int sqliteValueType(sqlite3_value* value);
 
-// Reads date texts of one column. The storage form 'YYYY/MM/DD hh:mm:ss' is parsed by
-// hand; the last such text and its date are kept, as neighbouring rows often hold the
-// same date and making a local date-time is the costly part. Any other text goes through
-// readAsDate and stays text when it does not read as a date.
-class SqliteDateCache {
- public:
-  QVariant read(const char* text, int bytes);
-
- private:
-  static constexpr int kStoredDateBytes = 19;
-  char text_[kStoredDateBytes] = {};
-  QDateTime value_;
-  bool valid_ = false;
-};
-
 // The value of a column of the current row (from sqlite3_column_value), read as the
-// declared type says (declaredType from sqliteDeclaredType). SQL NULL gives a null
-// QVariant. dates is the column's date cache.
-QVariant sqliteValue(sqlite3_value* value, int declaredType, SqliteDateCache& dates);
+// declared type says (declaredType from sqliteDeclaredType). A date column's text reads
+// as a date; text that does not read as one stays text. An expression column's text
+// reads as a date only in the storage form 'YYYY/MM/DD hh:mm:ss'.
+ValueView sqliteView(sqlite3_value* value, int declaredType);
 
 // Binds value to parameter index (from 1): Null, bool (0/1), integers, double, dates
 // (storage text), byte arrays (blob), everything else as text. Returns the SQLite code.
