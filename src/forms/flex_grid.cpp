@@ -728,12 +728,15 @@ class WidthEstimator {
  public:
   explicit WidthEstimator(const QFont& font) : fm_(font), fmF_(font), advance_(0x10000, -1) {}
 
-  qreal estimate(QStringView line) {
+  // The estimated width of the line of the text that starts at `pos`; `pos` is left on the
+  // break that ends it (or the end of the text).
+  qreal estimateLine(QStringView text, qsizetype& pos) {
     qreal e = 0;
-    for (qsizetype i = 0; i < line.size(); ++i) {
-      const QChar ch = line[i];
-      if (ch.isHighSurrogate() && i + 1 < line.size() && line[i + 1].isLowSurrogate()) {
-        e += pairAdvance(QChar::surrogateToUcs4(ch, line[i + 1]));
+    qsizetype i = pos;
+    for (; i < text.size() && text[i] != u'\n'; ++i) {
+      const QChar ch = text[i];
+      if (ch.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+        e += pairAdvance(QChar::surrogateToUcs4(ch, text[i + 1]));
         ++i;
         continue;
       }
@@ -741,6 +744,7 @@ class WidthEstimator {
       if (a < 0) a = fmF_.horizontalAdvance(ch);
       e += a;
     }
+    pos = i;
     return e;
   }
 
@@ -803,12 +807,11 @@ void FlexGrid::autoSize(int c1, std::optional<int> c2) {
       const QStringView t = model_->cell(r, first + int(i));
       if (t.isEmpty()) continue;
       Column& col = columns[i];
-      // Each line of the text on its own.
+      // Each line of the text on its own; one pass, nothing copied.
       for (qsizetype start = 0; start <= t.size();) {
-        qsizetype end = t.indexOf(u'\n', start);
-        if (end < 0) end = t.size();
+        qsizetype end = start;
+        const qreal e = w.estimateLine(t, end);
         const QStringView line = t.sliced(start, end - start);
-        const qreal e = w.estimate(line);
         // Keep only lines that may still turn out widest once shaped.
         if (e + e / 8 + 4 >= col.widestEstimate) {
           col.widestEstimate = std::max(col.widestEstimate, e);
@@ -828,11 +831,15 @@ void FlexGrid::autoSize(int c1, std::optional<int> c2) {
   // next estimate stands as the bound for all the lines left.
   for (size_t i = 0; i < columns.size(); ++i) {
     Column& col = columns[i];
-    std::sort(col.candidates.begin(), col.candidates.end(),
-              [](const Candidate& a, const Candidate& b) { return a.estimate > b.estimate; });
+    // A heap by estimate: usually one or two lines are taken off it, so no full sort.
+    auto& heap = col.candidates;
+    const auto narrower = [](const Candidate& a, const Candidate& b) { return a.estimate < b.estimate; };
+    std::make_heap(heap.begin(), heap.end(), narrower);
     const int shapedBefore = cellW.shaped() + headW.shaped();
     int widest = 0;
-    for (const Candidate& k : col.candidates) {
+    for (auto end = heap.end(); end != heap.begin(); --end) {
+      std::pop_heap(heap.begin(), end, narrower);
+      const Candidate& k = *(end - 1);
       const int bound = int(std::ceil(k.estimate));
       if (bound <= widest) break;
       if (cellW.shaped() + headW.shaped() - shapedBefore >= kShapedPerColumn) {

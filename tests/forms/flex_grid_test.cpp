@@ -360,6 +360,33 @@ TEST_F(FlexGridTest, AutoSizeMeasuresEachLineOfATextInEitherOrder) {
   EXPECT_EQ(g.colWidth(1), single.colWidth(1));
 }
 
+TEST_F(FlexGridTest, AutoSizeFitsATextOutrankedByManyKernedOnes) {
+  // Many distinct kerned texts rank first by their character-by-character estimate but
+  // shape narrower; behind them comes a plain text, estimated a little narrower than they
+  // are but wider than they shape. The width has to hold it, however many texts rank
+  // before it.
+  const QFontMetricsF fm(view->font());
+  const auto estimate = [&](const QString& t) {
+    qreal e = 0;
+    for (QChar ch : t) e += fm.horizontalAdvance(ch);
+    return e;
+  };
+  const QString kerned = u"AVAVAVAVAVAVAVAV"_qs;
+  QString plain;
+  while (estimate(plain + u'0') < estimate(kerned + u"000"_qs)) plain += u'0';
+  if (fm.horizontalAdvance(plain) < fm.horizontalAdvance(kerned + u"000"_qs) + 2)
+    GTEST_SKIP() << "the grid's font does not kern A and V enough to build the case";
+  g.setCols(1);
+  for (int i = 0; i < 200; ++i) g.addItem(kerned + QString::number(100 + i));
+  g.addItem(plain);
+  g.autoSize(0);
+  FlexGrid single;
+  single.setCols(1);
+  single.addItem(plain);
+  single.autoSize(0);
+  EXPECT_GE(g.colWidth(0), single.colWidth(0));
+}
+
 // The grid is no Qt view: a caller cannot reach the view's pixel sizes or model rows
 // through it and mistake them for the grid's twips and rows.
 static_assert(!std::is_base_of_v<QAbstractItemView, FlexGrid>);
