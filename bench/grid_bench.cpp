@@ -1,9 +1,9 @@
 // Fills the query form's result grid from 100,000 materials (one supplier per 50
 // materials) and, in the same run, times the equivalent SELECT with a supplier join
 // exported by the database's own command-line client (sqlite3 -csv, psql -A). Prints
-// both times, their ratio (grid / client), the peak memory of this process, and checks
-// that every grid row carries its supplier's name. SQLite always; PostgreSQL when
-// MAT318_PG_CONN is set.
+// both times, their ratio (grid / client), the peak memory of this process, the memory
+// the filled grid holds, and checks that every grid row carries its supplier's name.
+// SQLite always; PostgreSQL when MAT318_PG_CONN is set.
 //
 //   grid_bench [materials]            default 100000
 //   grid_bench --startup <demo folder>   time of the start sequence to the shown form on a
@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -62,6 +63,12 @@ double peakMb() {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
   return u.ru_maxrss / 1024.0;  // kilobytes on Linux
+}
+
+// The bytes the heap has handed out and not got back, in MB.
+double heapInUseMb() {
+  const struct mallinfo2 m = mallinfo2();
+  return double(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
 }
 
 void fail(const QString& what) {
@@ -132,33 +139,61 @@ int main(int argc, char** argv) {
 
   gvCalendar = QStringLiteral("YYYY/MM/DD");
   gvDateSep = QStringLiteral("/");
-  const auto supp = demo::suppliers(suppliers);
-  const auto mats = demo::materials(materials, suppliers, QDate::currentDate());
-  QHash<QString, QString> names, supplierOf;
-  for (const auto& s : supp) names.insert(s.no, s.name);
-  for (const auto& m : mats) supplierOf.insert(m.no, names.value(m.suppNo));
 
   fmMAT318 form;
   form.load();
   form.txtDateB->clear();
   form.txtDateE->clear();
 
-  // SQLite.
+  // Both databases are filled from one generation of the demo lists, which live only
+  // while they are inserted: the timed fills run without them in memory. Only the
+  // supplier name per material stays, for the contents check.
   QTemporaryDir tmp;
   const QString file = tmp.filePath(QStringLiteral("bench.mdb"));
-  try {
-    createDatabaseFile(file);
-    auto cnn = std::make_shared<Connection>();
-    cnn->Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file);
-    applySchema(*cnn, QStringLiteral("main"));
-    demo::insertSuppliers(*cnn, supp);
-    demo::insertMaterials(*cnn, mats);
-    gvCnt = cnn;
-    gvDateQuote = QStringLiteral("#");
-  } catch (const RunError& e) {
-    fail(e.description());
+  const QString pg = qEnvironmentVariable("MAT318_PG_CONN");
+  std::shared_ptr<Connection> sqliteCnn, pgCnn;
+  QHash<QString, QString> supplierOf;
+  {
+    const auto supp = demo::suppliers(suppliers);
+    const auto mats = demo::materials(materials, suppliers, QDate::currentDate());
+    QHash<QString, QString> names;
+    for (const auto& s : supp) names.insert(s.no, s.name);
+    for (const auto& m : mats) supplierOf.insert(m.no, names.value(m.suppNo));
+    try {
+      createDatabaseFile(file);
+      sqliteCnn = std::make_shared<Connection>();
+      sqliteCnn->Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file);
+      applySchema(*sqliteCnn, QStringLiteral("main"));
+      demo::insertSuppliers(*sqliteCnn, supp);
+      demo::insertMaterials(*sqliteCnn, mats);
+    } catch (const RunError& e) {
+      fail(e.description());
+    }
+    if (!pg.isEmpty()) {
+      try {
+        auto admin = std::make_shared<Connection>();
+        admin->Open(pg);
+        admin->Execute(QStringLiteral("DROP SCHEMA IF EXISTS gridbench CASCADE"));
+        admin->Execute(QStringLiteral("CREATE SCHEMA gridbench"));
+        pgCnn = std::make_shared<Connection>();
+        pgCnn->setCommandTimeout(0);
+        pgCnn->Open(pg + QStringLiteral(";Search Path=gridbench"));
+        applySchema(*pgCnn, QStringLiteral("main"));
+        demo::insertSuppliers(*pgCnn, supp);
+        demo::insertMaterials(*pgCnn, mats);
+        pgCnn->Execute(QStringLiteral("ANALYZE"));
+      } catch (const RunError& e) {
+        fail(maskPasswords(e.description()));
+      }
+    }
   }
+
+  // SQLite.
+  gvCnt = sqliteCnn;
+  gvDateQuote = QStringLiteral("#");
+  const double beforeFillMb = heapInUseMb();
   const double gridSqlite = timeGrid(form, supplierOf, materials);
+  const double afterFillMb = heapInUseMb();
   const double cliSqlite = bestMs([&] {
     if (!runClient(QStringLiteral("sqlite3"), {QStringLiteral("-csv"), file, QString::fromLatin1(kJoin)}))
       fail(QStringLiteral("sqlite3 failed"));
@@ -167,27 +202,11 @@ int main(int argc, char** argv) {
   report("SQLite", gridSqlite, cliSqlite, "sqlite3 -csv");
 
   // PostgreSQL.
-  const QString pg = qEnvironmentVariable("MAT318_PG_CONN");
   if (pg.isEmpty()) {
     std::printf("PostgreSQL skipped: MAT318_PG_CONN is not set\n");
   } else {
-    try {
-      auto admin = std::make_shared<Connection>();
-      admin->Open(pg);
-      admin->Execute(QStringLiteral("DROP SCHEMA IF EXISTS gridbench CASCADE"));
-      admin->Execute(QStringLiteral("CREATE SCHEMA gridbench"));
-      auto cnn = std::make_shared<Connection>();
-      cnn->setCommandTimeout(0);
-      cnn->Open(pg + QStringLiteral(";Search Path=gridbench"));
-      applySchema(*cnn, QStringLiteral("main"));
-      demo::insertSuppliers(*cnn, supp);
-      demo::insertMaterials(*cnn, mats);
-      cnn->Execute(QStringLiteral("ANALYZE"));
-      gvCnt = cnn;
-      gvDateQuote = QStringLiteral("'");
-    } catch (const RunError& e) {
-      fail(maskPasswords(e.description()));
-    }
+    gvCnt = pgCnn;
+    gvDateQuote = QStringLiteral("'");
     const double gridPg = timeGrid(form, supplierOf, materials);
     auto v = [&](std::initializer_list<const char*> keys) {
       return connectionStringValue(pg, keys).value_or(QString());
@@ -204,9 +223,11 @@ int main(int argc, char** argv) {
       if (!runClient(QStringLiteral("psql"), psqlArgs, env)) fail(QStringLiteral("psql failed"));
     });
     report("PostgreSQL", gridPg, cliPg, "psql -A");
-    gvCnt.reset();
   }
+  gvCnt.reset();
   std::printf("grid contents checked: %d rows, supplier name per row\n", materials);
   std::printf("peak memory: %.1f MB\n", peakMb());
+  std::printf("memory held by the filled grid: %.1f MB (heap in use %.1f MB before the SQLite fill, %.1f MB after)\n",
+              afterFillMb - beforeFillMb, beforeFillMb, afterFillMb);
   return 0;
 }

@@ -1,6 +1,7 @@
 #include "forms/flex_grid.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -8,7 +9,14 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <QVarLengthArray>
+
 #include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <new>
+#include <utility>
 
 #include "app/run_error.h"
 #include "forms/form_conventions.h"
@@ -21,11 +29,87 @@ namespace {
 
 constexpr long kErrSubscriptRange = 381;
 
-struct GridRow {
-  std::vector<QString> cells;  // may be shorter than the column count: missing = empty
-  std::vector<QColor> colors;  // the same, invalid = default colour
+// The texts of one row's cells in one allocation: the cell count, each cell's end
+// offset, then the UTF-16 characters of all cells back to back. A grid of 100,000 rows
+// costs one allocation per row instead of one per cell. Cells beyond the count (and a
+// row with no allocation at all) read as empty; trailing empty cells are not stored.
+class RowCells {
+ public:
+  RowCells() = default;
+  RowCells(RowCells&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
+  RowCells& operator=(RowCells&& o) noexcept {
+    if (this != &o) {
+      ::operator delete(p_);
+      p_ = std::exchange(o.p_, nullptr);
+    }
+    return *this;
+  }
+  RowCells(const RowCells&) = delete;
+  RowCells& operator=(const RowCells&) = delete;
+  ~RowCells() { ::operator delete(p_); }
+
+  static RowCells pack(std::span<const QStringView> cells) {
+    size_t count = cells.size();
+    while (count > 0 && cells[count - 1].isEmpty()) --count;
+    RowCells row;
+    if (count == 0) return row;
+    size_t chars = 0;
+    for (size_t i = 0; i < count; ++i) chars += size_t(cells[i].size());
+    if (chars > std::numeric_limits<quint32>::max()) throw std::bad_alloc();
+    row.p_ = ::operator new(sizeof(quint32) * (1 + count) + sizeof(char16_t) * chars);
+    auto* head = static_cast<quint32*>(row.p_);
+    head[0] = quint32(count);
+    char16_t* out = reinterpret_cast<char16_t*>(head + 1 + count);
+    quint32 end = 0;
+    for (size_t i = 0; i < count; ++i) {
+      const QStringView cell = cells[i];
+      std::copy_n(cell.utf16(), cell.size(), out + end);
+      end += quint32(cell.size());
+      head[1 + i] = end;
+    }
+    return row;
+  }
+
+  int count() const { return p_ ? int(head()[0]) : 0; }
+
+  QStringView at(int c) const {
+    if (c >= count()) return {};
+    const quint32* ends = head() + 1;
+    const quint32 begin = c > 0 ? ends[c - 1] : 0;
+    return QStringView(reinterpret_cast<const char16_t*>(ends + count()) + begin,
+                       qsizetype(ends[c] - begin));
+  }
+
+  // The same cells with cell c replaced by text (the row growing to reach it), or cut to
+  // the first n cells.
+  RowCells with(int c, QStringView text) const {
+    QVarLengthArray<QStringView, 16> cells(std::max(count(), c + 1));
+    for (int i = 0; i < cells.size(); ++i) cells[i] = at(i);
+    cells[c] = text;
+    return pack(cells);
+  }
+  RowCells truncated(int n) const {
+    QVarLengthArray<QStringView, 16> cells(std::min(count(), n));
+    for (int i = 0; i < cells.size(); ++i) cells[i] = at(i);
+    return pack(cells);
+  }
+
+ private:
+  const quint32* head() const { return static_cast<const quint32*>(p_); }
+
+  void* p_ = nullptr;
+};
+
+// What only some rows have: cell colours and the caller's row data.
+struct RowExtra {
+  std::vector<QColor> colors;  // may be shorter than the column count: invalid = default
   QVariant data;
-  int heightTwips = -1;        // -1: default height
+};
+
+struct GridRow {
+  RowCells cells;
+  std::unique_ptr<RowExtra> extra;  // none until a colour or row data is set
+  int heightTwips = -1;             // -1: default height
 };
 
 struct GridCol {
@@ -36,8 +120,6 @@ struct GridCol {
   bool hidden = false;
   QVariant data;  // the column's own mark, kept for the grid's callers
 };
-
-const QString kEmpty;
 
 [[noreturn]] void outOfRange() {
   throw RunError(kErrSubscriptRange, QStringLiteral("Subscript out of range"), {},
@@ -63,10 +145,7 @@ class FlexGridModel : public QAbstractTableModel {
     return parent.isValid() ? 0 : std::max(0, int(cols.size()) - g_->fixedCols_);
   }
 
-  const QString& cell(int r, int c) const {
-    const auto& cells = rows[size_t(r)].cells;
-    return size_t(c) < cells.size() ? cells[size_t(c)] : kEmpty;
-  }
+  QStringView cell(int r, int c) const { return rows[size_t(r)].cells.at(c); }
 
   QVariant data(const QModelIndex& index, int role) const override {
     if (!index.isValid()) return {};
@@ -74,14 +153,15 @@ class FlexGridModel : public QAbstractTableModel {
     const int c = index.column() + g_->fixedCols_;
     switch (role) {
       case Qt::DisplayRole:
-        return cell(r, c);
+        return cell(r, c).toString();
       case Qt::TextAlignmentRole: {
         const Qt::Alignment a = cols[size_t(c)].align;
         return QVariant::fromValue(a ? a | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
       }
       case Qt::ForegroundRole: {
-        const auto& colors = rows[size_t(r)].colors;
-        if (size_t(c) < colors.size() && colors[size_t(c)].isValid()) return colors[size_t(c)];
+        const RowExtra* extra = rows[size_t(r)].extra.get();
+        if (extra && size_t(c) < extra->colors.size() && extra->colors[size_t(c)].isValid())
+          return extra->colors[size_t(c)];
         return {};
       }
       default:
@@ -95,7 +175,7 @@ class FlexGridModel : public QAbstractTableModel {
       if (c < 0 || size_t(c) >= cols.size()) return {};
       if (role == Qt::DisplayRole) {
         QStringList lines;
-        for (int r = 0; r < g_->fixedRows_ && size_t(r) < rows.size(); ++r) lines << cell(r, c);
+        for (int r = 0; r < g_->fixedRows_ && size_t(r) < rows.size(); ++r) lines << cell(r, c).toString();
         return lines.join(u'\n');
       }
       if (role == Qt::TextAlignmentRole) {
@@ -108,7 +188,7 @@ class FlexGridModel : public QAbstractTableModel {
     if (r < 0 || size_t(r) >= rows.size()) return {};
     if (role == Qt::DisplayRole) {
       QStringList parts;
-      for (int c = 0; c < g_->fixedCols_ && size_t(c) < cols.size(); ++c) parts << cell(r, c);
+      for (int c = 0; c < g_->fixedCols_ && size_t(c) < cols.size(); ++c) parts << cell(r, c).toString();
       return parts.join(u' ');
     }
     return {};
@@ -155,7 +235,11 @@ class FlexGridModel : public QAbstractTableModel {
       return true;
     },
            [&] { endInsertRows(); },
-           [&] { rows.insert(rows.begin() + at, size_t(count), GridRow{}); });
+           [&] {
+             std::vector<GridRow> fresh(static_cast<size_t>(count));
+             rows.insert(rows.begin() + at, std::make_move_iterator(fresh.begin()),
+                         std::make_move_iterator(fresh.end()));
+           });
   }
 
   void insertGridRow(int at, GridRow&& row) {
@@ -202,8 +286,8 @@ class FlexGridModel : public QAbstractTableModel {
              cols.resize(size_t(n));
              if (n < old)
                for (GridRow& r : rows) {
-                 if (r.cells.size() > size_t(n)) r.cells.resize(size_t(n));
-                 if (r.colors.size() > size_t(n)) r.colors.resize(size_t(n));
+                 if (r.cells.count() > n) r.cells = r.cells.truncated(n);
+                 if (r.extra && r.extra->colors.size() > size_t(n)) r.extra->colors.resize(size_t(n));
                }
            });
   }
@@ -452,27 +536,32 @@ void FlexGrid::setRedraw(bool on) {
 void FlexGrid::addItem(const QString& text, std::optional<int> at) {
   const int pos = at.value_or(rows());
   if (pos < 0 || pos > rows()) outOfRange();
-  std::vector<QString> cells;
+  QVarLengthArray<QStringView, 16> cells;
   const int n = cols();
-  cells.reserve(size_t(n));
+  const QStringView all(text);
   qsizetype start = 0;
   for (int c = 0; c < n; ++c) {
-    const qsizetype tab = text.indexOf(u'\t', start);
-    cells.push_back(text.mid(start, tab < 0 ? -1 : tab - start));
+    const qsizetype tab = all.indexOf(u'\t', start);
+    cells.push_back(all.sliced(start, (tab < 0 ? all.size() : tab) - start));
     if (tab < 0) break;
     start = tab + 1;
   }
-  insertRow(pos, std::move(cells), at.has_value());
+  insertRow(pos, cells, at.has_value());
 }
 
 void FlexGrid::appendRow(std::vector<QString>&& cells) {
-  if (cells.size() > size_t(cols())) cells.resize(size_t(cols()));
-  insertRow(rows(), std::move(cells), false);
+  QVarLengthArray<QStringView, 16> views;
+  for (size_t c = 0; c < cells.size() && c < size_t(cols()); ++c) views.push_back(cells[c]);
+  insertRow(rows(), views, false);
 }
 
-void FlexGrid::insertRow(int pos, std::vector<QString>&& cells, bool positioned) {
+void FlexGrid::appendRow(std::span<const QStringView> cells) {
+  insertRow(rows(), cells.first(std::min(cells.size(), size_t(cols()))), false);
+}
+
+void FlexGrid::insertRow(int pos, std::span<const QStringView> cells, bool positioned) {
   GridRow row;
-  row.cells = std::move(cells);
+  row.cells = RowCells::pack(cells);
   model_->insertGridRow(pos, std::move(row));
   if (positioned && row_ >= pos && row_ >= fixedRows_) ++row_;
   if (redraw_) syncCurrent();
@@ -488,8 +577,12 @@ void FlexGrid::removeItem(std::optional<int> at) {
 
 void FlexGrid::clearCells() {
   for (GridRow& r : model_->rows) {
-    r.cells.clear();
-    r.colors.clear();
+    r.cells = {};
+    if (!r.extra) continue;
+    if (r.extra->data.isValid())
+      r.extra->colors = {};
+    else
+      r.extra.reset();
   }
   if (!model_->resetting && redraw_) {
     if (rows() > fixedRows_ && cols() > fixedCols_)
@@ -502,42 +595,50 @@ void FlexGrid::clearCells() {
 QString FlexGrid::textMatrix(int r, int c) const {
   checkRow(r);
   checkCol(c);
-  return model_->cell(r, c);
+  return model_->cell(r, c).toString();
 }
 
 void FlexGrid::setTextMatrix(int r, int c, const QString& text) {
   checkRow(r);
   checkCol(c);
-  auto& cells = model_->rows[size_t(r)].cells;
-  if (cells.size() <= size_t(c)) {
-    if (text.isEmpty()) return;
-    cells.resize(size_t(c) + 1);
-  }
-  cells[size_t(c)] = text;
+  RowCells& cells = model_->rows[size_t(r)].cells;
+  if (c >= cells.count() && text.isEmpty()) return;
+  cells = cells.with(c, text);
   model_->cellChanged(r, c);
 }
 
 QVariant FlexGrid::rowData(int r) const {
   checkRow(r);
-  return model_->rows[size_t(r)].data;
+  const RowExtra* extra = model_->rows[size_t(r)].extra.get();
+  return extra ? extra->data : QVariant();
 }
 
 void FlexGrid::setRowData(int r, const QVariant& value) {
   checkRow(r);
-  model_->rows[size_t(r)].data = value;
+  auto& extra = model_->rows[size_t(r)].extra;
+  if (!extra) {
+    if (!value.isValid()) return;
+    extra = std::make_unique<RowExtra>();
+  }
+  extra->data = value;
 }
 
 QColor FlexGrid::cellForeColor(int r, int c) const {
   checkRow(r);
   checkCol(c);
-  const auto& colors = model_->rows[size_t(r)].colors;
-  return size_t(c) < colors.size() ? colors[size_t(c)] : QColor();
+  const RowExtra* extra = model_->rows[size_t(r)].extra.get();
+  return extra && size_t(c) < extra->colors.size() ? extra->colors[size_t(c)] : QColor();
 }
 
 void FlexGrid::setCellForeColor(int r, int c, const QColor& color) {
   checkRow(r);
   checkCol(c);
-  auto& colors = model_->rows[size_t(r)].colors;
+  auto& extra = model_->rows[size_t(r)].extra;
+  if (!extra) {
+    if (!color.isValid()) return;
+    extra = std::make_unique<RowExtra>();
+  }
+  auto& colors = extra->colors;
   if (colors.size() <= size_t(c)) colors.resize(size_t(c) + 1);
   colors[size_t(c)] = color;
   model_->cellChanged(r, c);
@@ -620,24 +721,60 @@ void FlexGrid::applySizes() {
 namespace {
 
 // Measures text widths for automatic column sizing. Shaping every cell of a large grid
-// costs seconds, so each line is first estimated from cached per-character advances and
-// only the widest candidates are shaped exactly; the result is the exact width of the
-// widest line as long as kerning moves no line by more than the margin kept.
+// costs seconds, so each line is first estimated by adding up its characters' own
+// advances (cached per character), and only a few lines are shaped exactly, each
+// distinct text once.
 class WidthEstimator {
  public:
-  explicit WidthEstimator(const QFontMetrics& fm) : fm_(fm), advance_(0x10000, -1) {}
+  explicit WidthEstimator(const QFont& font) : fm_(font), fmF_(font), advance_(0x10000, -1) {}
 
-  int advance(QChar ch) {
-    int& a = advance_[ch.unicode()];
-    if (a < 0) a = fm_.horizontalAdvance(ch);
-    return a;
+  qreal estimate(QStringView line) {
+    qreal e = 0;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+      const QChar ch = line[i];
+      if (ch.isHighSurrogate() && i + 1 < line.size() && line[i + 1].isLowSurrogate()) {
+        e += pairAdvance(QChar::surrogateToUcs4(ch, line[i + 1]));
+        ++i;
+        continue;
+      }
+      qreal& a = advance_[ch.unicode()];
+      if (a < 0) a = fmF_.horizontalAdvance(ch);
+      e += a;
+    }
+    return e;
   }
-  int exact(QStringView line) const { return fm_.horizontalAdvance(line.toString()); }
+
+  int exact(QStringView line) {
+    const auto known = exact_.constFind(line);
+    if (known != exact_.cend()) return *known;
+    ++shaped_;
+    const int w = fm_.horizontalAdvance(QString::fromRawData(line.data(), line.size()));
+    exact_.insert(line, w);
+    return w;
+  }
+
+  // How many lines were shaped so far.
+  int shaped() const { return shaped_; }
 
  private:
-  const QFontMetrics& fm_;
-  std::vector<int> advance_;
+  qreal pairAdvance(char32_t ucs4) {
+    const auto known = pairAdvance_.constFind(ucs4);
+    if (known != pairAdvance_.cend()) return *known;
+    const qreal a = fmF_.horizontalAdvance(QString::fromUcs4(&ucs4, 1));
+    pairAdvance_.insert(ucs4, a);
+    return a;
+  }
+
+  QFontMetrics fm_;
+  QFontMetricsF fmF_;
+  std::vector<qreal> advance_;  // by UTF-16 code unit; -1 until measured
+  QHash<char32_t, qreal> pairAdvance_;
+  QHash<QStringView, int> exact_;  // views into the cells, which stay put while sizing
+  int shaped_ = 0;
 };
+
+// Lines shaped exactly per column before the estimates stand for the rest.
+constexpr int kShapedPerColumn = 64;
 
 }  // namespace
 
@@ -645,18 +782,17 @@ void FlexGrid::autoSize(int c1, std::optional<int> c2) {
   const int last = c2.value_or(c1);
   checkCol(c1);
   checkCol(last);
-  const QFontMetrics cellFm(view_->font());
-  const QFontMetrics headFm(view_->horizontalHeader()->font());
-  WidthEstimator cellW(cellFm), headW(headFm);
+  WidthEstimator cellW(view_->font()), headW(view_->horizontalHeader()->font());
   const int pad = 2 * view_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view_) + 8;
   struct Candidate {
-    int estimate;
+    qreal estimate;
     WidthEstimator* w;
-    QStringView line;  // into the cell text, which stays put while the column is sized
+    QStringView line;
   };
   struct Column {
     std::vector<Candidate> candidates;
-    int widestEstimate = 0;
+    qreal widestEstimate = 0;
+    qreal droppedEstimate = 0;  // the widest estimate among the lines not kept
   };
   const int first = std::min(c1, last);
   std::vector<Column> columns(size_t(std::max(c1, last) - first + 1));
@@ -664,28 +800,48 @@ void FlexGrid::autoSize(int c1, std::optional<int> c2) {
   for (int r = 0; r < rows(); ++r) {
     WidthEstimator& w = r < fixedRows_ ? headW : cellW;
     for (size_t i = 0; i < columns.size(); ++i) {
-      const QString& t = model_->cell(r, first + int(i));
+      const QStringView t = model_->cell(r, first + int(i));
       if (t.isEmpty()) continue;
       Column& col = columns[i];
-      // Each line of the text on its own; one pass, nothing copied.
+      // Each line of the text on its own.
       for (qsizetype start = 0; start <= t.size();) {
-        qsizetype end = start;
-        int e = 0;  // the estimated width of the line
-        for (; end < t.size() && t.at(end) != u'\n'; ++end) e += w.advance(t.at(end));
-        // Keep only lines that may still turn out widest once shaped exactly.
+        qsizetype end = t.indexOf(u'\n', start);
+        if (end < 0) end = t.size();
+        const QStringView line = t.sliced(start, end - start);
+        const qreal e = w.estimate(line);
+        // Keep only lines that may still turn out widest once shaped.
         if (e + e / 8 + 4 >= col.widestEstimate) {
           col.widestEstimate = std::max(col.widestEstimate, e);
-          col.candidates.push_back({e, &w, QStringView(t).sliced(start, end - start)});
+          col.candidates.push_back({e, &w, line});
+        } else {
+          col.droppedEstimate = std::max(col.droppedEstimate, e);
         }
         start = end + 1;
       }
     }
   }
+  // Why the width fits every line: an estimate lays the characters out at their own
+  // advances; shaping only ever brings them closer (kerning, ligatures) and keeps Chinese
+  // characters and digits at their advances, so no line is wider than its estimate.
+  // Lines are taken widest estimate first: once the next estimate is no wider than the
+  // widest line shaped, no line left can be wider; when the shaping budget is spent, the
+  // next estimate stands as the bound for all the lines left.
   for (size_t i = 0; i < columns.size(); ++i) {
+    Column& col = columns[i];
+    std::sort(col.candidates.begin(), col.candidates.end(),
+              [](const Candidate& a, const Candidate& b) { return a.estimate > b.estimate; });
+    const int shapedBefore = cellW.shaped() + headW.shaped();
     int widest = 0;
-    for (const Candidate& k : columns[i].candidates)
-      if (k.estimate + k.estimate / 8 + 4 >= columns[i].widestEstimate)
-        widest = std::max(widest, k.w->exact(k.line));
+    for (const Candidate& k : col.candidates) {
+      const int bound = int(std::ceil(k.estimate));
+      if (bound <= widest) break;
+      if (cellW.shaped() + headW.shaped() - shapedBefore >= kShapedPerColumn) {
+        widest = bound;
+        break;
+      }
+      widest = std::max(widest, k.w->exact(k.line));
+    }
+    widest = std::max(widest, int(std::ceil(col.droppedEstimate)));
     setColWidth(first + int(i), pxToTwips(widest + pad));
   }
 }

@@ -17,10 +17,12 @@
 // "Subscript out of range", so the caller's handler reports it.
 #include <QColor>
 #include <QString>
+#include <QStringView>
 #include <QVariant>
 #include <QWidget>
 
 #include <optional>
+#include <span>
 #include <vector>
 
 class QModelIndex;
@@ -118,6 +120,9 @@ class FlexGrid : public QWidget {
   // does with the text they were split from; cells beyond the last column are dropped).
   // For fills of many rows: no text is joined or split again.
   void appendRow(std::vector<QString>&& cells);
+  // The same for cells seen in the caller's buffers: each cell's characters are copied
+  // into the grid's row once, with no string made per cell.
+  void appendRow(std::span<const QStringView> cells);
   // Removes row `at`, or the current row without one.
   void removeItem(std::optional<int> at = {});
   // Empties every cell text and colour; counts, row data and sizes stay.
@@ -185,7 +190,7 @@ class FlexGrid : public QWidget {
  private:
   friend class FlexGridModel;
   void checkRow(int r) const;
-  void insertRow(int pos, std::vector<QString>&& cells, bool positioned);
+  void insertRow(int pos, std::span<const QStringView> cells, bool positioned);
   void checkCol(int c) const;
   void syncCurrent();
   void clampCurrent();

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <functional>
+
 #include "app/run_error.h"
 #include "forms/screen_units.h"
 #include "support/fixtures.h"
@@ -78,6 +81,103 @@ TEST_F(FlexGridTest, AppendRowTakesCellsAsTheyAre) {
   g.setRedraw(true);
   EXPECT_EQ(view->model()->rowCount(), g.rows() - g.fixedRows());
   EXPECT_EQ(g.textMatrix(g.rows() - 1, 0), u"2"_qs);
+}
+
+TEST_F(FlexGridTest, EditingOneCellKeepsEveryOtherCellOfTheGrid) {
+  const QString longText = QString(u"長"_qs).repeated(5000);
+  const std::array<QStringView, 6> wide = {u"w0", u"w1", u"w2", u"w3", u"w4", u"w5"};
+  struct Case {
+    const char* name;
+    std::function<void()> edit;
+    std::vector<QStringList> rows;  // the data rows afterwards
+  } cases[] = {
+      {"untouched",
+       [] {},
+       {{"A1", "甲1", "", "D1"}, {"A2", "乙2", "C2", ""}, {"A3", "", "", ""}}},
+      {"tab and newline stay inside the cell",
+       [&] { g.setTextMatrix(2, 1, u"x\ty\nz"_qs); },
+       {{"A1", "甲1", "", "D1"}, {"A2", "x\ty\nz", "C2", ""}, {"A3", "", "", ""}}},
+      {"a cell past the stored ones",
+       [&] { g.setTextMatrix(3, 3, u"末"_qs); },
+       {{"A1", "甲1", "", "D1"}, {"A2", "乙2", "C2", ""}, {"A3", "", "", "末"}}},
+      {"a middle cell emptied, the last one too",
+       [&] {
+         g.setTextMatrix(1, 1, {});
+         g.setTextMatrix(1, 3, {});
+       },
+       {{"A1", "", "", ""}, {"A2", "乙2", "C2", ""}, {"A3", "", "", ""}}},
+      {"the first cell grown long",
+       [&] { g.setTextMatrix(2, 0, longText); },
+       {{"A1", "甲1", "", "D1"}, {longText, "乙2", "C2", ""}, {"A3", "", "", ""}}},
+      {"columns cut and added again come back empty",
+       [&] {
+         g.setCols(2);
+         g.setCols(4);
+       },
+       {{"A1", "甲1", "", ""}, {"A2", "乙2", "", ""}, {"A3", "", "", ""}}},
+      {"a middle row removed",
+       [&] { g.removeItem(2); },
+       {{"A1", "甲1", "", "D1"}, {"A3", "", "", ""}}},
+      {"views appended, those past the last column dropped",
+       [&] { g.appendRow(wide); },
+       {{"A1", "甲1", "", "D1"},
+        {"A2", "乙2", "C2", ""},
+        {"A3", "", "", ""},
+        {"w0", "w1", "w2", "w3"}}},
+      {"a line added with a newline and more items than columns",
+       [&] { g.addItem(u"n\n1\t\t三\t四\t五"_qs, 1); },
+       {{"n\n1", "", "三", "四"},
+        {"A1", "甲1", "", "D1"},
+        {"A2", "乙2", "C2", ""},
+        {"A3", "", "", ""}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g.setRows(1);
+    g.setCols(4);
+    g.addItem(u"A1\t甲1\t\tD1"_qs);
+    g.appendRow(std::vector<QString>{u"A2"_qs, u"乙2"_qs, u"C2"_qs, {}});
+    g.addItem(u"A3"_qs);
+    c.edit();
+    ASSERT_EQ(g.rows(), int(c.rows.size()) + 1);
+    const QAbstractItemModel* m = view->model();
+    for (int r = 1; r < g.rows(); ++r) {
+      EXPECT_EQ(row(r), c.rows[size_t(r - 1)]) << "row " << r;
+      for (int col = 0; col < g.cols(); ++col)
+        EXPECT_EQ(m->data(m->index(r - 1, col)).toString(), g.textMatrix(r, col)) << "shown cell " << r;
+    }
+  }
+}
+
+TEST_F(FlexGridTest, ColoursAndRowDataStayWithTheirCells) {
+  g.setCols(3);
+  for (int i = 1; i <= 4; ++i) g.addItem(QString::number(i) + u"\tb\tc"_qs);
+  g.setCellForeColor(2, 1, Qt::red);
+  g.setCellForeColor(3, 2, Qt::blue);
+  g.setRowData(3, 7);
+  g.setTextMatrix(2, 1, u"changed"_qs);
+  g.removeItem(1);  // rows 2..4 move up to 1..3
+  const QAbstractItemModel* m = view->model();
+  EXPECT_EQ(g.cellForeColor(1, 1), QColor(Qt::red));
+  EXPECT_EQ(m->data(m->index(0, 1), Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+  EXPECT_FALSE(m->data(m->index(0, 0), Qt::ForegroundRole).isValid());
+  EXPECT_FALSE(g.cellForeColor(1, 2).isValid());
+  EXPECT_FALSE(g.cellForeColor(3, 1).isValid()) << "a row without colours";
+  EXPECT_EQ(g.cellForeColor(2, 2), QColor(Qt::blue));
+  EXPECT_EQ(g.rowData(2).toInt(), 7);
+  EXPECT_FALSE(g.rowData(1).isValid());
+
+  g.setCols(2);
+  g.setCols(3);
+  EXPECT_FALSE(g.cellForeColor(2, 2).isValid()) << "a cut column loses its colour";
+  EXPECT_EQ(g.cellForeColor(1, 1), QColor(Qt::red));
+
+  g.clearCells();
+  EXPECT_FALSE(g.cellForeColor(1, 1).isValid());
+  EXPECT_EQ(g.textMatrix(1, 1), u""_qs);
+  EXPECT_EQ(g.rowData(2).toInt(), 7) << "row data outlives the cleared cells";
+  g.setTextMatrix(2, 0, u"again"_qs);
+  EXPECT_EQ(g.textMatrix(2, 0), u"again"_qs);
 }
 
 TEST_F(FlexGridTest, RowsAndColsDropAndAddAtTheEnd) {
