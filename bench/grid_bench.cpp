@@ -156,9 +156,13 @@ int main(int argc, char** argv) {
   {
     const auto supp = demo::suppliers(suppliers);
     const auto mats = demo::materials(materials, suppliers, QDate::currentDate());
+    // Copies, not shares of the lists' strings: the lists' memory is then free as a whole
+    // once they go, and serves the fills.
     QHash<QString, QString> names;
-    for (const auto& s : supp) names.insert(s.no, s.name);
-    for (const auto& m : mats) supplierOf.insert(m.no, names.value(m.suppNo));
+    for (const auto& s : supp) names.insert(s.no, QString(s.name.constData(), s.name.size()));
+    supplierOf.reserve(mats.size());
+    for (const auto& m : mats)
+      supplierOf.insert(QString(m.no.constData(), m.no.size()), names.value(m.suppNo));
     try {
       createDatabaseFile(file);
       sqliteCnn = std::make_shared<Connection>();
