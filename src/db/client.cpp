@@ -343,6 +343,10 @@ struct detail::RowSetState {
     return data[pos][i];
   }
   ValueView view(int index) const {
+    // The common case of a loop over many rows first, with the fewest checks.
+    if (rows && !updatable && open && unsigned(index) < unsigned(rows->columnCount()) &&
+        !rows->atEnd())
+      return rows->view(index);
     checkColumn(index);
     if (eof()) throwNoCurrentRecord();
     if (!updatable) return rows->view(index);
@@ -464,7 +468,14 @@ void Recordset::MoveNext() {
     d->resetEdit();
     return;
   }
-  recordingErrors(d->cnn.lock().get(), [&] { d->rows->next(); });
+  // The connection is looked up only when the step fails: a loop over many rows pays
+  // nothing for it.
+  try {
+    d->rows->next();
+  } catch (const BackendError& e) {
+    if (auto cnn = d->cnn.lock()) cnn->fail(e.entry(), e.sql());
+    throw;
+  }
 }
 
 int Recordset::columnCount() const { return d->columnCount(); }

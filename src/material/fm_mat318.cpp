@@ -1,5 +1,7 @@
 #include "material/fm_mat318.h"
 
+#include <array>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -472,24 +474,32 @@ void fmMAT318::QryData() {
     auto lookup = [this](const QString& no, QString& name) { return GetSuppName(no, name); };
     fgList->setRedraw(false);
     redrawOff = true;
-    // Cells go in already split: no line is joined for the grid to split it again. A
-    // value holding a tab still goes through the tab-separated line, so it spreads over
-    // the following columns exactly as a line added to the grid does.
+    // Each row's texts are written one after another into one buffer, straight from the
+    // driver's, and handed to the grid as views: no text is made per cell, and no line is
+    // joined for the grid to split again. A value holding a tab still goes through the
+    // tab-separated line, so it spreads over the following columns exactly as a line added
+    // to the grid does.
+    QString line;
+    std::array<qsizetype, 9> starts{};
+    std::array<QStringView, 8> cells;
     while (!rs->Eof()) {
-      std::vector<QString> cells;
-      cells.reserve(8);
-      bool tab = false;
+      line.resize(0);
       for (int i = 0; i < 8; ++i) {
         if (i == 6)
-          cells.push_back(supp.name(rs->view(at[6]).text(), lookup));
+          line += supp.name(rs->view(at[6]).text(), lookup);
         else
-          cells.push_back(rs->view(at[i]).text());
-        tab = tab || cells.back().contains(u'\t');
+          rs->view(at[i]).appendText(line);
+        line += u'\t';
+        starts[size_t(i) + 1] = line.size();
       }
-      if (tab)
-        fgList->addItem(QStringList(cells.begin(), cells.end()).join(u'\t'));
-      else
-        fgList->appendRow(std::move(cells));
+      if (line.count(u'\t') != 8) {
+        line.chop(1);
+        fgList->addItem(line);
+      } else {
+        for (size_t i = 0; i < 8; ++i)
+          cells[i] = QStringView(line).sliced(starts[i], starts[i + 1] - starts[i] - 1);
+        fgList->appendRow(cells);
+      }
       rs->MoveNext();
     }
     fgList->setRedraw(true);

@@ -73,12 +73,12 @@ void registerAccessFunctions(sqlite3* db) {
 }
 
 bool looksLikeStoredDate(const char* t, int bytes) {
-  if (bytes != 19) return false;
-  static const char pattern[] = "dddd/dd/dd dd:dd:dd";
-  for (int i = 0; i < 19; ++i) {
-    const bool digit = t[i] >= '0' && t[i] <= '9';
-    if (pattern[i] == 'd' ? !digit : t[i] != pattern[i]) return false;
-  }
+  // 'YYYY/MM/DD hh:mm:ss': separators first, they turn most other texts away at once.
+  if (bytes != 19 || t[4] != '/' || t[7] != '/' || t[10] != ' ' || t[13] != ':' || t[16] != ':')
+    return false;
+  static constexpr int kDigits[] = {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18};
+  for (int i : kDigits)
+    if (static_cast<unsigned char>(t[i] - '0') > 9) return false;
   return true;
 }
 
