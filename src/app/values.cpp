@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include <charconv>
 #include <cmath>
 
 namespace mat {
@@ -134,7 +135,15 @@ QString dateValueText(const QDate& d, const QTime& t) {
 QString floatText(double d, int digits) {
   if (d == std::floor(d) && std::fabs(d) < std::pow(10.0, digits))
     return QString::number(static_cast<qint64>(d));
-  return QString::number(d, 'g', digits).toUpper();
+  // The C library's shortest "%.*g" form: the same text as QString::number(d, 'g', digits)
+  // at a fraction of its cost (a grid fill writes one per price).
+  char buf[64];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::general, digits);
+  if (ec != std::errc()) return QString::number(d, 'g', digits).toUpper();
+  QString text(end - buf, Qt::Uninitialized);
+  QChar* out = text.data();
+  for (const char* p = buf; p != end; ++p) *out++ = QLatin1Char(*p >= 'a' && *p <= 'z' ? *p - 32 : *p);
+  return text;
 }
 
 QString valueText(const QVariant& value) {

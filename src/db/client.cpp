@@ -252,6 +252,7 @@ struct detail::RowSetState {
 
   // Forward-only.
   std::unique_ptr<BackendRows> rows;
+  int rowsColumns = 0;  // rows->columnCount(), asked once
   // value() makes a QDateTime for every date it reads, the costly part of a date read;
   // neighbouring rows often hold the same date, so each column keeps its last one.
   struct DateMemo {
@@ -291,6 +292,7 @@ struct detail::RowSetState {
   void close() {
     releaseLock();
     rows.reset();
+    rowsColumns = 0;
     backend.reset();
     open = false;
     updatable = false;
@@ -344,8 +346,7 @@ struct detail::RowSetState {
   }
   ValueView view(int index) const {
     // The common case of a loop over many rows first, with the fewest checks.
-    if (rows && !updatable && open && unsigned(index) < unsigned(rows->columnCount()) &&
-        !rows->atEnd())
+    if (unsigned(index) < unsigned(rowsColumns) && open && !rows->atEnd())
       return rows->view(index);
     checkColumn(index);
     if (eof()) throwNoCurrentRecord();
@@ -383,6 +384,7 @@ void Recordset::attach(Connection& cnn, std::unique_ptr<BackendRows> rows, const
   d->backend = cnn.backend();
   d->timeout = cnn.CommandTimeout();
   d->rows = std::move(rows);
+  d->rowsColumns = d->rows ? d->rows->columnCount() : 0;
   d->sql = sql;
   d->open = true;
 }
@@ -447,6 +449,7 @@ void Recordset::Open(const QString& sql, Connection& cnn, int cursorType, int lo
   d->sql = sql;
   d->timeout = cnn.CommandTimeout();
   d->open = d->updatable || d->rows;  // a statement without rows ran and leaves it closed
+  d->rowsColumns = d->rows && !d->updatable ? d->rows->columnCount() : 0;
 }
 
 void Recordset::Close() { d->close(); }
@@ -514,6 +517,13 @@ QString ValueView::text() const {
 void ValueView::appendText(QString& out) const {
   if (kind != Text && kind != Bytes) {
     out += text();
+    return;
+  }
+  // Codes, units and numbers are plain ASCII: widened as they are.
+  bool ascii = true;
+  for (const char c : bytes) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+  if (ascii) {
+    out.append(QLatin1StringView(bytes.data(), bytes.size()));
     return;
   }
   // Each text on its own (stateless), a leading byte-order mark dropped: as QString::fromUtf8.

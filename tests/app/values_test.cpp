@@ -1,5 +1,9 @@
 #include "app/values.h"
 
+#include <cmath>
+#include <limits>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace mat {
@@ -93,6 +97,28 @@ TEST(Values, ValueText) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(valueText(c.value), c.text);
   }
+}
+
+// floatText writes its own digits; they must be those of Qt's 'g' form for every kind of
+// double: fractions, exponents both ways, 7-digit singles, negative values, special values.
+TEST(Values, FloatTextWritesQtsGeneralForm) {
+  std::vector<double> values = {0.1,    0.25,  123.45,  -123.45, 1.0 / 3, 2.0 / 3, 1e-4, 1e-5,
+                                1.5e-7, 1e15,  1.5e15,  1e16,    1e20,    1e100,   -1e-300, 5e-324,
+                                1.7976931348623157e308, 99999.99995, 0.000123456789012345,
+                                123456789012.345, std::numeric_limits<double>::infinity(),
+                                -std::numeric_limits<double>::infinity(),
+                                std::numeric_limits<double>::quiet_NaN()};
+  // Prices and quantities as stored: two to four decimals over many magnitudes.
+  for (int i = 1; i < 20000; i += 7)
+    for (double scale : {0.01, 0.0001, 1.37, 1234.5678})
+      values.push_back(i * scale * (i % 2 ? 1 : -1));
+  for (int digits : {7, 15})
+    for (double d : values) {
+      const bool whole = d == std::floor(d) && std::fabs(d) < std::pow(10.0, digits);
+      const QString qt = whole ? QString::number(static_cast<qint64>(d))
+                               : QString::number(d, 'g', digits).toUpper();
+      EXPECT_EQ(floatText(d, digits), qt) << d << " to " << digits << " digits";
+    }
 }
 
 }  // namespace
