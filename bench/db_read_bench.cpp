@@ -19,8 +19,10 @@
 #include <cstdlib>
 #include <functional>
 
+#include "bench_support.h"
 #include "db/client.h"
 #include "db/schema.h"
+#include "raw_postgres.h"
 
 using namespace mat;
 
@@ -29,16 +31,9 @@ namespace {
 constexpr int kColumns = 8;
 constexpr int kRepeats = 5;  // best of, to keep other processes' noise out
 
-// The best of kRepeats runs of f, in milliseconds.
+// The best of kRepeats runs of a loop, in milliseconds; check gets what it read.
 double bestMs(const std::function<long long()>& f, long long& check) {
-  double best = 1e18;
-  for (int i = 0; i < kRepeats; ++i) {
-    QElapsedTimer t;
-    t.start();
-    check = f();
-    best = std::min(best, t.nsecsElapsed() / 1e6);
-  }
-  return best;
+  return bench::bestMs(kRepeats, [&] { check = f(); });
 }
 
 // Runs f and reports a failure of the bench itself.
@@ -165,20 +160,7 @@ void benchPostgres(int rows) {
   cnn.Execute(QString(kCreate).arg("timestamp", "float8"));
   cnn.Execute(insertSql(rows).arg("timestamp '2024-03-15 08:05:09'"));
   // The raw connection uses the same server and login, through libpq directly.
-  const auto v = [&](const char* k) {
-    for (const QString& part : connStr.split(';')) {
-      const int eq = part.indexOf('=');
-      if (eq > 0 && part.left(eq).trimmed().compare(k, Qt::CaseInsensitive) == 0)
-        return part.mid(eq + 1).trimmed().toUtf8();
-    }
-    return QByteArray();
-  };
-  const QByteArray host = v("Host"), port = v("Port"), dbname = v("Database"), user = v("User ID"),
-                   pw = v("Password");
-  const char* keys[] = {"host", "port", "dbname", "user", "password", nullptr};
-  const char* vals[] = {host.constData(), port.constData(), dbname.constData(), user.constData(),
-                        pw.constData(), nullptr};
-  PGconn* raw = PQconnectdbParams(keys, vals, 0);
+  PGconn* raw = bench::connectRawPostgres(connStr);
   must(PQstatus(raw) == CONNECTION_OK, PQerrorMessage(raw));
   long long a = 0, b = 0, c = 0;
   const double rawMs = bestMs([&] { return readPostgresRaw(raw); }, a);

@@ -17,7 +17,6 @@
 #include <QTemporaryDir>
 
 #include <malloc.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -26,6 +25,7 @@
 #include "../tools/demo_suite/demo_data.h"
 #include "../tools/demo_suite/demo_db.h"
 #include "app/globals.h"
+#include "bench_support.h"
 #include "db/client.h"
 #include "db/connection_string.h"
 #include "db/db_globals.h"
@@ -48,22 +48,7 @@ const char* kJoin =
     "SELECT s.STKNo, s.StkName, s.STKDscp, s.Unit, s.BuyPrice, s.BuyDate, p.SuppName, s.ReMark "
     "FROM STK s LEFT JOIN Supp p ON p.SuppNo = s.BuySuppNo ORDER BY s.BuySuppNo, s.STKNo";
 
-double bestMs(const std::function<void()>& f) {
-  double best = 1e18;
-  for (int i = 0; i < kRepeats; ++i) {
-    QElapsedTimer t;
-    t.start();
-    f();
-    best = std::min(best, t.nsecsElapsed() / 1e6);
-  }
-  return best;
-}
-
-double peakMb() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return u.ru_maxrss / 1024.0;  // kilobytes on Linux
-}
+double bestMs(const std::function<void()>& f) { return bench::bestMs(kRepeats, f); }
 
 // The bytes the heap has handed out and not got back, in MB.
 double heapInUseMb() {
@@ -230,7 +215,7 @@ int main(int argc, char** argv) {
   }
   gvCnt.reset();
   std::printf("grid contents checked: %d rows, supplier name per row\n", materials);
-  std::printf("peak memory: %.1f MB\n", peakMb());
+  std::printf("peak memory: %.1f MB\n", bench::peakMb());
   std::printf("memory held by the filled grid: %.1f MB (heap in use %.1f MB before the SQLite fill, %.1f MB after)\n",
               afterFillMb - beforeFillMb, beforeFillMb, afterFillMb);
   return 0;

@@ -17,14 +17,13 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <cstdio>
 
 #include "../tools/demo_suite/demo_data.h"
 #include "../tools/demo_suite/demo_db.h"
 #include "app/globals.h"
+#include "bench_support.h"
 #include "db/client.h"
 #include "db/db_globals.h"
 #include "db/schema.h"
@@ -41,12 +40,6 @@
 using namespace mat;
 
 namespace {
-
-double peakMb() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return u.ru_maxrss / 1024.0;
-}
 
 [[noreturn]] void fail(const QString& what) {
   std::fprintf(stderr, "report_bench: %s\n", qPrintable(what));
@@ -148,7 +141,7 @@ int main(int argc, char** argv) {
     flipMax = std::max(flipMax, ms(t));
   }
   if (flips > 0) std::printf("page flip: %.1f ms on average, %.1f ms at most (%d flips)\n", flipSum / flips, flipMax, flips);
-  std::printf("peak memory of the process: %.0f MB (query grid %d rows, kept lines %d)\n", peakMb(),
+  std::printf("peak memory of the process: %.0f MB (query grid %d rows, kept lines %d)\n", bench::peakMb(),
               form.fgList->rows() - 1, w.fgList->rows());
 
   const QString pdf = tmp.filePath(QStringLiteral("list.pdf"));

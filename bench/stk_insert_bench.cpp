@@ -28,6 +28,7 @@
 #include "db/client.h"
 #include "db/connect.h"
 #include "db/schema.h"
+#include "raw_postgres.h"
 #include "stock/stk_record.h"
 
 using namespace mat;
@@ -181,21 +182,7 @@ void benchPostgres(int rows) {
   std::vector<STKRec> list = materials(rows);
   const auto raw = rawStatements(list, gvNowFunc);
   // The raw connection: the same server and login, through libpq directly.
-  const auto v = [&](const char* k) {
-    for (const QString& part : base.split(';')) {
-      const int eq = part.indexOf('=');
-      if (eq > 0 && part.left(eq).trimmed().compare(k, Qt::CaseInsensitive) == 0)
-        return part.mid(eq + 1).trimmed().toUtf8();
-    }
-    return QByteArray();
-  };
-  const QByteArray host = v("Host"), port = v("Port"), dbname = v("Database"), user = v("User ID"),
-                   pw = v("Password"), options = "-c search_path=" + schema.toUtf8();
-  const char* keys[] = {"host", "port", "dbname", "user", "password", "options", nullptr};
-  const char* vals[] = {host.constData(), port.constData(), dbname.constData(),
-                        user.constData(), pw.constData(),   options.constData(),
-                        nullptr};
-  PGconn* pg = PQconnectdbParams(keys, vals, 0);
+  PGconn* pg = bench::connectRawPostgres(base, "-c search_path=" + schema.toUtf8());
   must(PQstatus(pg) == CONNECTION_OK, PQerrorMessage(pg));
   PQclear(PQexec(pg, "SET standard_conforming_strings = on"));
   QElapsedTimer t;

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "app/globals.h"
+#include "bench_support.h"
 #include "forms/flex_grid.h"
 #include "forms/grid_xlsx.h"
 #include "forms/xlsx_book.h"
@@ -47,16 +48,7 @@ void resetPeak() {
   std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-double bestMs(const std::function<void()>& f) {
-  double best = 1e18;
-  for (int i = 0; i < kRepeats; ++i) {
-    QElapsedTimer t;
-    t.start();
-    f();
-    best = std::min(best, t.nsecsElapsed() / 1e6);
-  }
-  return best;
-}
+double bestMs(const std::function<void()>& f) { return bench::bestMs(kRepeats, f); }
 
 }  // namespace
 

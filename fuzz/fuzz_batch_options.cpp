@@ -11,17 +11,15 @@
 #include <QRegularExpression>
 #include <QStringList>
 
-#include <sqlite3.h>
-
 #include <cstddef>
 #include <cstdint>
 
 #include "app/globals.h"
-#include "db/sqlite/access_sql.h"
 #include "material/batch_report.h"
 #include "material/material_query.h"
 #include "text/dates.h"
 
+#include "one_statement.h"
 #include "silent_ui.h"
 
 namespace {
@@ -32,25 +30,10 @@ const char* const kSeparators[] = {"/", "-", ".", ""};
 
 // The query as the SQLite connection sends it must prepare as exactly one statement.
 bool preparesAsOneStatement(const QString& query) {
-  static sqlite3* db = [] {
-    sqlite3* d = nullptr;
-    if (sqlite3_open_v2(":memory:", &d, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
-        sqlite3_exec(d,
-                     "CREATE TABLE STK (STKNo TEXT, StkName TEXT, STKDscp TEXT, Unit TEXT, "
-                     "BuyPrice REAL, BuyDate TEXT, BuySuppNo TEXT, LType TEXT, ReMark TEXT)",
-                     nullptr, nullptr, nullptr) != SQLITE_OK)
-      __builtin_trap();
-    return d;
-  }();
-  const QByteArray sql = mat::detail::translateAccessSql(query).toUtf8();
-  sqlite3_stmt* stmt = nullptr;
-  const char* tail = nullptr;
-  const int rc = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt, &tail);
-  sqlite3_finalize(stmt);
-  if (rc != SQLITE_OK || !stmt) return false;
-  for (const char* p = tail; p < sql.constData() + sql.size(); ++p)
-    if (*p != ' ') return false;
-  return true;
+  static sqlite3* db = mat::fuzz::memoryDatabase(
+      "CREATE TABLE STK (STKNo TEXT, StkName TEXT, STKDscp TEXT, Unit TEXT, BuyPrice REAL, "
+      "BuyDate TEXT, BuySuppNo TEXT, LType TEXT, ReMark TEXT)");
+  return mat::fuzz::preparesAsOneStatement(db, query);
 }
 
 }  // namespace

@@ -10,14 +10,13 @@
 #include <QByteArray>
 #include <QString>
 
-#include <sqlite3.h>
-
 #include <cstddef>
 #include <cstdint>
 
 #include "db/import_export.h"
-#include "db/sqlite/access_sql.h"
 #include "platform/cp950.h"
+
+#include "one_statement.h"
 
 namespace {
 
@@ -77,21 +76,9 @@ bool isWellFormedList(const QString& s) {
 // The statement the list goes into, as the SQLite connection sends it: it must prepare
 // as one statement that leaves nothing behind.
 bool preparesAsOneStatement(const QString& values) {
-  static sqlite3* db = [] {
-    sqlite3* d = nullptr;
-    if (sqlite3_open_v2(":memory:", &d, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) __builtin_trap();
-    return d;
-  }();
-  const QByteArray sql =
-      mat::detail::translateAccessSql(QStringLiteral(" Values ( ") + values + QStringLiteral(" ) ")).toUtf8();
-  sqlite3_stmt* stmt = nullptr;
-  const char* tail = nullptr;
-  const int rc = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt, &tail);
-  sqlite3_finalize(stmt);
-  if (rc != SQLITE_OK || !stmt) return false;
-  for (const char* p = tail; p < sql.constData() + sql.size(); ++p)
-    if (*p != ' ') return false;
-  return true;
+  static sqlite3* db = mat::fuzz::memoryDatabase();
+  return mat::fuzz::preparesAsOneStatement(db, QStringLiteral(" Values ( ") + values +
+                                                   QStringLiteral(" ) "));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <optional>
+#include <vector>
 
 #include "app/error_report.h"
 #include "app/globals.h"
@@ -74,57 +75,18 @@ const Column kInsertColumns[] = {
 };
 static_assert(std::size(kInsertColumns) == 46);
 
-// UPD_STK: every written column in the order of the UPDATE (StoreID, MinBuy and InTax
-// stand elsewhere than in the INSERT, and two names are spelt differently).
-const Column kUpdateColumns[] = {
-    {&STKRec::STKNo, Kind::Text, "STKNo"},
-    {&STKRec::STKNo_S, Kind::Text, "STKNo_S"},
-    {&STKRec::LTYPE, Kind::Text, "LTYPE"},
-    {&STKRec::STKName, Kind::Text, "STKName"},
-    {&STKRec::STKDscp, Kind::Text, "STKDscp"},
-    {&STKRec::LastQty, Kind::Number, "LastQty"},
-    {&STKRec::LastAmt, Kind::Number, "LastAmt"},
-    {&STKRec::InQty, Kind::Number, "InQty"},
-    {&STKRec::InAmt, Kind::Number, "InAmt"},
-    {&STKRec::OUTQty, Kind::Number, "OUTQty"},
-    {&STKRec::OutAmt, Kind::Number, "OutAmt"},
-    {&STKRec::STKQty, Kind::Number, "STKQty"},
-    {&STKRec::Qty1, Kind::Number, "Qty1"},
-    {&STKRec::Qty2, Kind::Number, "Qty2"},
-    {&STKRec::Qty3, Kind::Number, "Qty3"},
-    {&STKRec::Qty4, Kind::Number, "Qty4"},
-    {&STKRec::Qty5, Kind::Number, "Qty5"},
-    {&STKRec::Qty6, Kind::Number, "Qty6"},
-    {&STKRec::Qty7, Kind::Number, "Qty7"},
-    {&STKRec::Qty8, Kind::Number, "Qty8"},
-    {&STKRec::Qty9, Kind::Number, "Qty9"},
-    {&STKRec::Qty10, Kind::Number, "Qty10"},
-    {&STKRec::SafeQty, Kind::Number, "SafeQty"},
-    {&STKRec::AvgPrice, Kind::Number, "AvgPrice"},
-    {&STKRec::SalePrice, Kind::Number, "SalePrice"},
-    {&STKRec::PriceRate, Kind::Number, "PriceRate"},
-    {&STKRec::BuyPrice, Kind::Number, "BuyPrice"},
-    {&STKRec::BuyDate, Kind::Date, "BuyDate"},
-    {&STKRec::BuySuppNo, Kind::Text, "BuySuppNo"},
-    {&STKRec::STKFlag, Kind::Text, "STKFlag"},
-    {&STKRec::Unit, Kind::Text, "Unit"},
-    {&STKRec::UUnit, Kind::Text, "UUnit"},
-    {&STKRec::SUnit, Kind::Text, "SUnit"},
-    {&STKRec::DUnit, Kind::Text, "DUnit"},
-    {&STKRec::DSpec, Kind::Text, "DSpec"},
-    {&STKRec::StoreID, Kind::Text, "STOREID "},
-    {&STKRec::UQty, Kind::Number, "UQty"},
-    {&STKRec::PurPriceB, Kind::Number, "PurPriceB"},
-    {&STKRec::PurPriceE, Kind::Number, "PurPriceE"},
-    {&STKRec::PurQtyB, Kind::Number, "PurQtyB"},
-    {&STKRec::PurQtyE, Kind::Number, "PurQtyE"},
-    {&STKRec::MinBuy, Kind::Number, "MinBuy"},
-    {&STKRec::InTax, Kind::Text, "Intax"},
-    {&STKRec::ImageFile, Kind::Text, "ImageFile"},
-    {&STKRec::Remark, Kind::Text, "Remark"},
-    {&STKRec::UserID, Kind::Text, "UserID"},
-    {&STKRec::UpdUserID, Kind::Text, "UpdUserID"},
-};
+// UPD_STK: the same columns in the same order, with StoreID after DSpec and InTax spelt
+// as the UPDATE spells it.
+std::vector<Column> updateColumns() {
+  std::vector<Column> columns;
+  for (const Column& c : kInsertColumns) {
+    columns.push_back(c);
+    if (c.member == &STKRec::InTax) columns.back().name = "Intax";
+    if (c.member == &STKRec::DSpec) columns.push_back({&STKRec::StoreID, Kind::Text, "STOREID "});
+  }
+  return columns;
+}
+const std::vector<Column> kUpdateColumns = updateColumns();
 
 bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 

@@ -147,12 +147,7 @@ TEST_F(GridXlsxTest, WritesTheShownGridWithTypedCells) {
   EXPECT_EQ(x.cell(u"G1"_qs).value, u"備註說明"_qs);
   EXPECT_FALSE(x.has(u"H1"_qs));
 
-  struct Cell {
-    const char* ref;
-    const char* type;
-    const char* value;
-    const char* format;
-  } cells[] = {
+  test::expectXlsxCells(x, {
       {"A2", "inlineStr", "A001", "General"},
       {"A3", "inlineStr", "007", "General"},  // a code keeps its leading zeros
       {"B2", "inlineStr", "螺絲釘", "General"},
@@ -163,15 +158,9 @@ TEST_F(GridXlsxTest, WritesTheShownGridWithTypedCells) {
       {"F3", "n", "45444.5", "yyyy/mm/dd"},
       {"G3", "inlineStr", "備註,有逗號", "General"},
       {"A4", "inlineStr", "B002", "General"},
-  };
-  for (const Cell& c : cells) {
-    SCOPED_TRACE(c.ref);
-    const QString ref = QString::fromUtf8(c.ref);
-    EXPECT_EQ(x.cell(ref).type, QString::fromUtf8(c.type));
-    EXPECT_EQ(x.cell(ref).value, QString::fromUtf8(c.value));
-    EXPECT_EQ(x.style(ref).numFormat, QString::fromUtf8(c.format));
-    EXPECT_FALSE(x.style(ref).bold);
-  }
+  });
+  for (const char* ref : {"A2", "A3", "B2", "C2", "E2", "E3", "F2", "F3", "G3", "A4"})
+    EXPECT_FALSE(x.style(QString::fromUtf8(ref)).bold) << ref;
   EXPECT_EQ(x.cell(u"F2"_qs).value.toDouble(), test::xlsxSerial(2024, 5, 17));
   EXPECT_FALSE(x.has(u"E4"_qs)) << "an empty cell stays empty";
   for (const auto& [ref, cell] : x.cells) EXPECT_NE(cell.value, u"隱藏的列"_qs) << "hidden row in " << ref.toStdString();

@@ -61,27 +61,12 @@ QStringList csvLines(const QString& path) {
   return lines;
 }
 
-class ReportWindowTest : public test::MatTest {
+class ReportWindowTest : public test::PrintWindowTest {
  protected:
   void SetUp() override {
-    MatTest::SetUp();
+    PrintWindowTest::SetUp();
     gvCustName = u"示範公司"_s;
-    clock = std::make_unique<ClockOverride>(QDateTime(QDate(2004, 5, 7), QTime(9, 30, 5)));
-    w = std::make_unique<frmPrint>();
-    w->dlgFile = [this](const QString& filter, const QString& name) {
-      dialogs << filter + u" / "_s + name;
-      return answer.isNull() ? name : answer;
-    };
   }
-  void TearDown() override {
-    w.reset();
-    clock.reset();
-    MatTest::TearDown();
-  }
-  std::unique_ptr<ClockOverride> clock;
-  std::unique_ptr<frmPrint> w;
-  QStringList dialogs;
-  QString answer;
 };
 
 TEST_F(ReportWindowTest, KeptLinesFollowTheSeparatorsOfTheMoment) {

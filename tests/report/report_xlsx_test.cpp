@@ -24,23 +24,12 @@ using namespace Qt::StringLiterals;
 using test::kHeading;
 using test::kLayout;
 
-class ReportXlsxTest : public test::MatTest {
+class ReportXlsxTest : public test::PrintWindowTest {
  protected:
   void SetUp() override {
-    MatTest::SetUp();
+    PrintWindowTest::SetUp();
     gvCalendar = u"YYYY/MM/DD"_s;
     gvDateSep = u"/"_s;
-    clock = std::make_unique<ClockOverride>(QDateTime(QDate(2004, 5, 7), QTime(9, 30, 5)));
-    w = std::make_unique<frmPrint>();
-    w->dlgFile = [this](const QString& filter, const QString& name) {
-      dialogs << filter + u" / "_s + name;
-      return answer.isNull() ? name : answer;
-    };
-  }
-  void TearDown() override {
-    w.reset();
-    clock.reset();
-    MatTest::TearDown();
   }
 
   // Title, criteria line, heading and the rows, kept as the print button keeps them.
@@ -62,11 +51,6 @@ class ReportXlsxTest : public test::MatTest {
     w->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
   }
-
-  std::unique_ptr<ClockOverride> clock;
-  std::unique_ptr<frmPrint> w;
-  QStringList dialogs;
-  QString answer;
 };
 
 TEST_F(ReportXlsxTest, ButtonFollowsThePdfButtonAndAsksForTheName) {
@@ -127,12 +111,7 @@ TEST_F(ReportXlsxTest, KeptLinesAreTypedCellByCellUnderAShadedHeading) {
   }
   EXPECT_TRUE(x.style(u"A4"_s).fill.isEmpty());
 
-  struct Cell {
-    const char* ref;
-    const char* type;
-    const char* value;
-    const char* format;
-  } cells[] = {
+  test::expectXlsxCells(x, {
       {"A4", "inlineStr", "A0001", "General"},
       {"A5", "inlineStr", "007", "General"},
       {"E4", "n", "12.5", "0.00"},  // the printed decimals kept
@@ -142,14 +121,7 @@ TEST_F(ReportXlsxTest, KeptLinesAreTypedCellByCellUnderAShadedHeading) {
       {"G5", "inlineStr", "大同,五金", "General"},
       {"H5", "inlineStr", "急", "General"},
       {"A6", "inlineStr", "B0002", "General"},
-  };
-  for (const Cell& c : cells) {
-    SCOPED_TRACE(c.ref);
-    const QString ref = QString::fromUtf8(c.ref);
-    EXPECT_EQ(x.cell(ref).type, QString::fromUtf8(c.type));
-    EXPECT_EQ(x.cell(ref).value, QString::fromUtf8(c.value));
-    EXPECT_EQ(x.style(ref).numFormat, QString::fromUtf8(c.format));
-  }
+  });
   EXPECT_EQ(x.cell(u"F4"_s).value.toDouble(), test::xlsxSerial(2004, 5, 3));
   EXPECT_DOUBLE_EQ(x.cell(u"F5"_s).value.toDouble(), test::xlsxSerial(2004, 5, 4) + 13.5 / 24);
   EXPECT_FALSE(x.has(u"E6"_s));

@@ -1,5 +1,7 @@
 #include "support/xlsx_read.h"
 
+#include <gtest/gtest.h>
+
 #include <QDate>
 #include <QHash>
 #include <QProcess>
@@ -112,6 +114,16 @@ XlsxRead readXlsx(const QString& path) {
 
 double xlsxSerial(int year, int month, int day) {
   return double(QDate(1899, 12, 30).daysTo(QDate(year, month, day)));
+}
+
+void expectXlsxCells(const XlsxRead& x, std::initializer_list<XlsxCellCase> cases) {
+  for (const XlsxCellCase& c : cases) {
+    SCOPED_TRACE(c.ref);
+    const QString ref = QString::fromUtf8(c.ref);
+    EXPECT_EQ(x.cell(ref).type, QString::fromUtf8(c.type));
+    EXPECT_EQ(x.cell(ref).value, QString::fromUtf8(c.value));
+    EXPECT_EQ(x.style(ref).numFormat, QString::fromUtf8(c.format));
+  }
 }
 
 }  // namespace mat::test

@@ -5,6 +5,7 @@
 // and the frozen pane.
 #include <QString>
 
+#include <initializer_list>
 #include <map>
 #include <vector>
 
@@ -43,6 +44,17 @@ struct XlsxRead {
 };
 
 XlsxRead readXlsx(const QString& path);
+
+// One expected cell: its name, type, value and number format.
+struct XlsxCellCase {
+  const char* ref;
+  const char* type;
+  const char* value;
+  const char* format;
+};
+
+// Expects each case's cell as it says (gtest failures, the cell's name traced).
+void expectXlsxCells(const XlsxRead& x, std::initializer_list<XlsxCellCase> cases);
 
 // The spreadsheet's serial day number of a date (1899-12-30 is day 0).
 double xlsxSerial(int year, int month, int day);
