@@ -67,6 +67,9 @@ class BackendConnection {
   virtual std::vector<Parameter> procedureParameters(const QString& name) = 0;
   virtual void callProcedure(const QString& name, std::vector<Parameter*>& params,
                              long timeoutSeconds) = 0;
+  // The database product the driver reports (ODBC's DBMS name), for the dialect of a
+  // provider that does not say; empty where the provider says it all.
+  virtual QString dbmsName() const { return {}; }
 };
 
 // The lock of an updatable row set: a locking transaction begun when the guard is made
@@ -97,6 +100,16 @@ class LockGuard {
 
 // Opens the backend for the parsed connection string; throws BackendError.
 std::shared_ptr<BackendConnection> openSqlite(const QString& path, long timeoutSeconds);
+// A database file named by a Jet provider's Data Source, known by its first bytes: a
+// SQLite file opens with openSqlite, an Access (Jet) file with openJet.
+std::shared_ptr<BackendConnection> openDatabaseFile(const QString& path, long timeoutSeconds);
+// An Access (Jet) file, read through a read-only snapshot.
+std::shared_ptr<BackendConnection> openJet(const QString& path, long timeoutSeconds);
+// An ODBC source (MSDASQL, SQL Server providers through FreeTDS, MSDAORA); provider is the
+// string's Provider value, possibly empty.
+std::shared_ptr<BackendConnection> openOdbc(const QString& connStr, const QString& provider,
+                                            const QString& user, const QString& password,
+                                            long connectTimeout);
 std::shared_ptr<BackendConnection> openPostgres(const QString& connStr, const QString& user,
                                                 const QString& password, long connectTimeout);
 

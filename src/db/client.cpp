@@ -6,6 +6,7 @@
 
 #include "app/values.h"
 #include "db/backend.h"
+#include "db/backend_choice.h"
 #include "db/connection_string.h"
 #include "text/paths.h"
 
@@ -106,11 +107,6 @@ ValueView viewOf(const QVariant& value, QByteArray& store) {
   return detail::textView(store.constData(), store.size());
 }
 
-bool namesPostgres(const QString& connStr, const QString& provider) {
-  return connStr.contains(u"postgresql", Qt::CaseInsensitive) ||
-         provider.startsWith(u"postgres", Qt::CaseInsensitive);
-}
-
 // Date values are local QDateTime. With TZ unset, glibc re-reads the zone file for every
 // local time conversion (a file system call per date value read); naming the same zone
 // file in TZ lets it read the file once. Done once, before the first connection opens;
@@ -122,11 +118,6 @@ void settleLocalTimeZone() {
     return true;
   }();
   (void)once;
-}
-
-bool namesJet(const QString& provider) {
-  return provider.startsWith(u"Microsoft.Jet.OLEDB", Qt::CaseInsensitive) ||
-         provider.startsWith(u"Microsoft.ACE.OLEDB", Qt::CaseInsensitive);
 }
 
 }  // namespace
@@ -175,19 +166,25 @@ void Connection::Open(const QString& connStr, const QString& user, const QString
   const QString provider =
       connectionStringValue(cs, {"Provider"}).value_or(provider_).trimmed();
   recordingErrors(this, [&] {
-    if (namesPostgres(cs, provider)) {
-      backend_ = detail::openPostgres(cs, user, password, connectionTimeout_);
-    } else if (namesJet(provider)) {
-      const QString path = connectionStringValue(cs, {"Data Source"}).value_or(QString());
-      // A path may be written the suite's way, with "\" between folders: converted once,
-      // here, for every file the client opens.
-      backend_ = detail::openSqlite(fsPath(path.trimmed()), connectionTimeout_);
-    } else {
-      detail::throwClientError(
-          errProviderNotAvailable,
-          QStringLiteral("Provider not available on this system: %1")
-              .arg(provider.isEmpty() ? QStringLiteral("(none)") : provider));
+    switch (chooseBackend(cs, provider).value_or(BackendKind(-1))) {
+      case BackendKind::Postgres:
+        backend_ = detail::openPostgres(cs, user, password, connectionTimeout_);
+        return;
+      case BackendKind::File: {
+        const QString path = connectionStringValue(cs, {"Data Source"}).value_or(QString());
+        // A path may be written the suite's way, with "\" between folders: converted
+        // once, here, for every file the client opens.
+        backend_ = detail::openDatabaseFile(fsPath(path.trimmed()), connectionTimeout_);
+        return;
+      }
+      case BackendKind::Odbc:
+        backend_ = detail::openOdbc(cs, provider, user, password, connectionTimeout_);
+        return;
     }
+    detail::throwClientError(
+        errProviderNotAvailable,
+        QStringLiteral("Provider not available on this system: %1")
+            .arg(provider.isEmpty() ? QStringLiteral("(none)") : provider));
   });
   connectionString_ = cs;
   provider_ = provider.isEmpty() ? backend_->provider() : provider;

@@ -29,7 +29,9 @@
 
 namespace mat::test {
 
-enum class DbKind { Sqlite, Postgres };
+// The contexts the database tests run in. OdbcSqlite, OdbcPostgres and Jet are the same
+// databases reached through the ODBC backend and through an Access file's snapshot.
+enum class DbKind { Sqlite, Postgres, OdbcSqlite, OdbcPostgres, Jet };
 
 // What a backend is and what it supports.
 struct DbBackend {
@@ -38,6 +40,7 @@ struct DbBackend {
   QString dbType;               // the dialect the connection string gives: "ACCESS", "PG_SQL"
   bool storedProcedures = false;  // Command with adCmdStoredProc (getNoNext)
   bool caseBlindText = false;     // text "=" ignores letter case
+  bool readOnly = false;          // every write is refused (an Access file's snapshot)
 };
 
 inline void PrintTo(const DbBackend& b, std::ostream* os) { *os << b.name; }
@@ -51,6 +54,11 @@ inline QString sourceSchemaFolder() {
 // Set by the test command, which starts a PostgreSQL server for the run: the PostgreSQL
 // cases must then run, and a missing or unreachable server fails the run.
 inline bool postgresRequired() { return !qEnvironmentVariableIsEmpty("MAT318_REQUIRE_PG"); }
+
+// Set by the test command for its first run only: contexts that test a driver or a
+// library rather than our own code (ODBC, Access files, server clusters, the package) run
+// once, not again under the sanitizers.
+inline bool onceContexts() { return !qEnvironmentVariableIsEmpty("MAT318_ONCE_CONTEXTS"); }
 
 // SQLite always; PostgreSQL when MAT318_PG_CONN is set.
 inline std::vector<DbBackend> availableBackends() {
