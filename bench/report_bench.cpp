@@ -28,12 +28,12 @@
 #include "db/db_globals.h"
 #include "db/schema.h"
 #include "forms/flex_grid.h"
-#include "forms/suite_fonts.h"
-#include "material/fm_mat318.h"
+#include "report/suite_fonts.h"
+#include "material_form/fm_mat318.h"
 #include "platform/test_ui.h"
-#include "report/frm_print.h"
+#include "preview/frm_print.h"
 #include "report/page_render.h"
-#include "report/preview_view.h"
+#include "preview/preview_view.h"
 #include "report/print_doc.h"
 #include "report/report_csv.h"
 
@@ -76,8 +76,9 @@ BuildRun buildReport(fmMAT318& form, const QString& file) {
   frmPrint& w = frmPrint::Default();
   QElapsedTimer clock;
   double endAt = 0;
-  auto conn = QObject::connect(w.vsp, &PrintDoc::previewChanged, [&] {
-    if (endAt == 0 && !w.vsp->building()) endAt = ms(clock);
+  // Connected after the window's own: the pages are stamped when it runs.
+  auto conn = QObject::connect(w.vsp, &PrintDoc::endDocument, [&] {
+    if (endAt == 0) endAt = ms(clock);
   });
   clock.start();
   form.cmdPrint_Click();
@@ -135,7 +136,7 @@ int main(int argc, char** argv) {
   for (int i = 0; i < flips; ++i) {
     QElapsedTimer t;
     t.start();
-    w.vsp->setPreviewPage(w.vsp->previewPage() + 1);
+    w.vspView->setPreviewPage(w.vspView->previewPage() + 1);
     paintPreview(w);
     flipSum += ms(t);
     flipMax = std::max(flipMax, ms(t));

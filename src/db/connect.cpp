@@ -9,6 +9,7 @@
 #include "db/db_globals.h"
 #include "app/settings.h"
 #include "platform/settings_store.h"
+#include "platform/busy_pointer.h"
 #include "platform/ui_services.h"
 #include "text/scrambler.h"
 
@@ -149,13 +150,13 @@ bool ConnectSQL(const QString& server, const QString& database, const QString& u
     cnt->setProperty(QStringLiteral("Initial Catalog"), database);
     cnt->setProperty(QStringLiteral("User ID"), userId);
     cnt->setProperty(QStringLiteral("Password"), password);
-    ui().setBusyPointer(true);
-    cnt->Open();
-    ui().setBusyPointer(false);
+    {
+      const BusyPointer busy;
+      cnt->Open();
+    }
     ok = true;
   } catch (...) {
     setErrFromCurrentException();
-    ui().setBusyPointer(false);
     AskRunError(QStringLiteral("ConnectSQL") + server + u'-' + database);
   }
   return ok;

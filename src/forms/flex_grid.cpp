@@ -20,7 +20,6 @@
 
 #include "app/run_error.h"
 #include "forms/form_conventions.h"
-#include "forms/grid_xlsx.h"
 #include "forms/screen_units.h"
 
 namespace mat {
@@ -353,7 +352,6 @@ FlexGrid::FlexGrid(QWidget* parent)
   model_->rows.resize(1);
   model_->cols.resize(2);
   applyHeaderVisibility();
-  addXlsxExportMenu(this, this);
 }
 
 FlexGrid::~FlexGrid() = default;
@@ -707,15 +705,18 @@ void FlexGrid::setColWidth(int c, int twips) {
     return;
   }
   const int px = twips < 0 ? view_->horizontalHeader()->defaultSectionSize() : twipsToPx(twips);
-  view_->setColumnHidden(c - fixedCols_, px <= 0);
+  // A width never shows a column that setColHidden hid.
+  view_->setColumnHidden(c - fixedCols_, px <= 0 || model_->cols[size_t(c)].hidden);
   if (px > 0) view_->setColumnWidth(c - fixedCols_, px);
 }
 
 void FlexGrid::applySizes() {
   for (int r = 0; r < rows(); ++r)
     if (model_->rows[size_t(r)].heightTwips >= 0) applyRowHeight(r);
-  for (int c = 0; c < cols(); ++c)
+  for (int c = 0; c < cols(); ++c) {
     if (model_->cols[size_t(c)].widthTwips >= 0) setColWidth(c, model_->cols[size_t(c)].widthTwips);
+    else if (model_->cols[size_t(c)].hidden && c >= fixedCols_) view_->setColumnHidden(c - fixedCols_, true);
+  }
 }
 
 namespace {
@@ -876,7 +877,9 @@ bool FlexGrid::colHidden(int c) const {
 void FlexGrid::setColHidden(int c, bool hidden) {
   checkCol(c);
   model_->cols[size_t(c)].hidden = hidden;
-  if (c >= fixedCols_) view_->setColumnHidden(c - fixedCols_, hidden);
+  if (c < fixedCols_) return;
+  const int w = model_->cols[size_t(c)].widthTwips;
+  view_->setColumnHidden(c - fixedCols_, hidden || (w >= 0 && twipsToPx(w) <= 0));
 }
 QVariant FlexGrid::colData(int c) const {
   checkCol(c);

@@ -25,6 +25,8 @@
 #include <span>
 #include <vector>
 
+#include "report/grid_cells.h"
+
 class QModelIndex;
 
 namespace mat {
@@ -69,7 +71,9 @@ enum FlexScrollBars : int {
   flexScrollBarBoth = 3,
 };
 
-class FlexGrid : public QWidget {
+// A plain control: the windows that want the spreadsheet export give it to their grids
+// (forms/grid_xlsx.h addXlsxExportMenu); the exports read the grid as GridCells.
+class FlexGrid : public QWidget, public GridCells {
   Q_OBJECT
 
  public:
@@ -78,13 +82,13 @@ class FlexGrid : public QWidget {
 
   // Row and column counts. Lowering a count drops rows/columns at the end (with their
   // texts); raising it adds empty ones. Negative counts are refused.
-  int rows() const;
+  int rows() const override;
   void setRows(int n);
-  int cols() const;
+  int cols() const override;
   void setCols(int n);
-  int fixedRows() const { return fixedRows_; }
+  int fixedRows() const override { return fixedRows_; }
   void setFixedRows(int n);
-  int fixedCols() const { return fixedCols_; }
+  int fixedCols() const override { return fixedCols_; }
   void setFixedCols(int n);
 
   // The current cell. -1 means none; a row below fixedRows() (the heading row) is
@@ -128,7 +132,7 @@ class FlexGrid : public QWidget {
   // Empties every cell text and colour; counts, row data and sizes stay.
   void clearCells();
 
-  QString textMatrix(int r, int c) const;
+  QString textMatrix(int r, int c) const override;
   void setTextMatrix(int r, int c, const QString& text);
   QVariant rowData(int r) const;
   void setRowData(int r, const QVariant& value);
@@ -138,26 +142,26 @@ class FlexGrid : public QWidget {
   // Sizes in twips. A row height of 0 or 1 twip hides the row; -1 restores the default.
   int rowHeight(int r) const;
   void setRowHeight(int r, int twips);
-  int colWidth(int c) const;
+  int colWidth(int c) const override;
   void setColWidth(int c, int twips);
   // Sizes columns c1..c2 (c1 alone without c2) to their widest text, headings included.
   void autoSize(int c1, std::optional<int> c2 = {});
 
-  int colDataType(int c) const;
+  int colDataType(int c) const override;
   void setColDataType(int c, int type);
-  QString colFormat(int c) const;
+  QString colFormat(int c) const override;
   void setColFormat(int c, const QString& format);
   // A hidden column keeps its cells but is not shown (nor printed by the column-layout
-  // reports).
-  bool colHidden(int c) const;
+  // reports); a width set afterwards does not show it again.
+  bool colHidden(int c) const override;
   void setColHidden(int c, bool hidden);
   // A value the grid's caller keeps with a column (the column-layout reports keep their
   // "RPT" choice mark here).
-  QVariant colData(int c) const;
+  QVariant colData(int c) const override;
   void setColData(int c, const QVariant& value);
   // Whether the row is hidden (a row height of 0 or 1 twip).
-  bool rowHidden(int r) const;
-  Qt::Alignment colAlignment(int c) const;
+  bool rowHidden(int r) const override;
+  Qt::Alignment colAlignment(int c) const override;
   void setColAlignment(int c, Qt::Alignment a);
 
   // Column headings separated by "|", each optionally led by an alignment mark ("<" left,

@@ -10,6 +10,7 @@
 #include "forms/flex_grid.h"
 #include "forms/form_conventions.h"
 #include "forms/grid_loading.h"
+#include "forms/grid_xlsx.h"
 #include "forms/screen_units.h"
 #include "platform/program_state.h"
 
@@ -45,6 +46,7 @@ frmCode::frmCode() : QDialog(nullptr), fgCode_(new FlexGrid(this)) {
   // the grid at its designed place with the same margin on the right and bottom.
   setFixedSize(twipsToPx(30 + 8325 + 30), twipsToPx(120 + 7515 + 30));
   fgCode_->setObjectName(QStringLiteral("fgCode"));
+  addXlsxExportMenu(fgCode_, fgCode_);
   placeTwips(fgCode_, 30, 120, 8325, 7515);
   fgCode_->setFixedRows(1);
   fgCode_->setFixedCols(0);

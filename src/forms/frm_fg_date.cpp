@@ -11,6 +11,7 @@
 #include "forms/click_label.h"
 #include "forms/flex_grid.h"
 #include "forms/form_conventions.h"
+#include "forms/grid_xlsx.h"
 #include "forms/screen_units.h"
 #include "platform/program_state.h"
 #include "text/dates.h"
@@ -72,6 +73,7 @@ frmFgDate::frmFgDate()
       cmdExit_(new QPushButton(QStringLiteral("離開"), this)),
       fgCal_(new FlexGrid(this)) {
   setObjectName(QStringLiteral("frmFgDate"));
+  addXlsxExportMenu(fgCal_, fgCal_);
   setWindowTitle(QStringLiteral("選取日期"));
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                  Qt::WindowTitleHint | Qt::WindowCloseButtonHint);

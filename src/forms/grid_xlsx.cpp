@@ -18,6 +18,7 @@
 #include "forms/xlsx_book.h"
 #include "platform/program_info.h"
 #include "platform/program_state.h"
+#include "platform/busy_pointer.h"
 #include "platform/ui_services.h"
 #include "text/dates.h"
 
@@ -167,7 +168,7 @@ double xlsxColumnChars(int twips) {
   return px <= 5 ? 0.0 : std::round((px - 5) / 7.0 * 100) / 100;
 }
 
-std::vector<XlsxCut> writeGridXlsx(const FlexGrid& grid, const QString& path) {
+std::vector<XlsxCut> writeGridXlsx(const GridCells& grid, const QString& path) {
   const int fixedRows = std::min(grid.fixedRows(), grid.rows());
   const QString dateFormat = xlsxDateFormat();
   const bool roc = xlsxRocCalendar();
@@ -262,9 +263,11 @@ std::vector<XlsxCut> writeGridXlsx(const FlexGrid& grid, const QString& path) {
 bool SaveFG2Xlsx(FlexGrid* grid, const QString& path) {
   return guarded(QStringLiteral("SaveFG2Xlsx"), ShowRunError, false, [&](bool& written) {
     if (!grid) throw RunError(91, QStringLiteral("Object variable or With block variable not set"));
-    ui().setBusyPointer(true);  // ShowRunError puts it back on a failure
-    const std::vector<XlsxCut> cuts = writeGridXlsx(*grid, path);
-    ui().setBusyPointer(false);
+    std::vector<XlsxCut> cuts;
+    {
+      const BusyPointer busy;
+      cuts = writeGridXlsx(*grid, path);
+    }
     written = true;
     if (!cuts.empty()) throw RunError(kErrCellTextCut, xlsxCutsMessage(cuts));
   });

@@ -29,6 +29,7 @@ class QWidget;
 namespace mat {
 
 class FlexGrid;
+class GridCells;
 struct XlsxCut;
 
 // A cell text that reads as a number: optional sign, digits (thousands commas allowed
@@ -63,7 +64,7 @@ double xlsxColumnChars(int twips);
 
 // Writes the grid to path (see above). Throws RunError on failure (xlsx_book.h); returns
 // the cells cut to the spreadsheet's limit (the file is complete otherwise).
-std::vector<XlsxCut> writeGridXlsx(const FlexGrid& grid, const QString& path);
+std::vector<XlsxCut> writeGridXlsx(const GridCells& grid, const QString& path);
 
 // The export as the grid's menu runs it: writes the file, then reports cut cells (the
 // file stays) and failures with ShowRunError under "SaveFG2Xlsx". True when the file was
@@ -78,7 +79,7 @@ void exportGridXlsx(FlexGrid* grid);
 
 // Gives a grid its export commands: a context menu with "匯出 Excel..." on area (the
 // widget the user right-clicks: the grid's view) and the shortcut Ctrl+E anywhere in the
-// grid. Both run exportGridXlsx.
+// grid. Both run exportGridXlsx. A grid has them only when its window installs them.
 void addXlsxExportMenu(FlexGrid* grid, QWidget* area);
 
 // The save dialog of exportGridXlsx: gets the parent window and the default name, returns

@@ -2,10 +2,10 @@
 // which leaves the login and connection in the per-user settings store.
 #include <QApplication>
 
-#include "forms/suite_fonts.h"
+#include "report/suite_fonts.h"
 #include "material/batch_report.h"
-#include "material/fm_mat318.h"
-#include "material/start.h"
+#include "material_form/fm_mat318.h"
+#include "material_form/start.h"
 #include "platform/display_check.h"
 #include "platform/qt/qt_translations.h"
 #include "platform/qt/qt_ui.h"

@@ -1,21 +1,27 @@
 #include "material/batch_report.h"
 
-#include <QApplication>
-#include <QLineEdit>
-#include <QPushButton>
+#include <QDir>
+#include <QGuiApplication>
 
 #include <cstdio>
 #include <cstring>
 
+#include "app/error_report.h"
 #include "app/globals.h"
 #include "app/run_error.h"
-#include "forms/suite_fonts.h"
-#include "material/fm_mat318.h"
-#include "material/start.h"
+#include "app/settings.h"
+#include "db/connect.h"
+#include "db/db_globals.h"
+#include "db/msg_catalog.h"
+#include "material/material_report.h"
 #include "platform/console_ui.h"
-#include "report/frm_print.h"
+#include "platform/program_info.h"
+#include "report/kept_lines.h"
 #include "report/page_render.h"
+#include "report/page_stamps.h"
+#include "report/print_doc.h"
 #include "report/report_csv.h"
+#include "report/suite_fonts.h"
 #include "rights/run_rights.h"
 #include "text/paths.h"
 
@@ -82,10 +88,39 @@ std::optional<BatchOptions> parseBatchOptions(const QStringList& args, QString& 
   return o;
 }
 
+namespace {
+
+// The start of a normal run without its window: settings, message catalogue and the
+// connection. False when it could not be made (the reason is already on standard error).
+bool startWithoutWindow() {
+  try {
+    return guardedSub(QStringLiteral("sub_Main"), ShowRunError, [] {
+      QDir::setCurrent(programFolder());
+      InitGlobal(QStringLiteral("OXPARAM.INI"));
+      InitMsgDB();
+      InitGCNT();  // ends the program through the Ui services when it cannot connect
+    });
+  } catch (const ProgramEnded&) {
+    return false;
+  }
+}
+
+// The ERR record of an error met without a window, under the print button's label.
+void logReportError(const RunError& error) {
+  try {
+    throw error;
+  } catch (...) {
+    setErrFromCurrentException();
+  }
+  LogRunError(QStringLiteral("fmMAT427_cmdPrint_Click"));
+}
+
+}  // namespace
+
 int runBatchReport(int argc, char** argv) {
   // No display is needed: the report is laid out and written off screen.
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
+  QGuiApplication app(argc, argv);
   QStringList args = QCoreApplication::arguments();
   args.removeFirst();
   QString error;
@@ -100,66 +135,65 @@ int runBatchReport(int argc, char** argv) {
   setUi(&console);
   substituteSuiteFonts();
 
-  bool refused = false;
-  StartSteps steps = realStartSteps();
-  steps.anotherCopyRunning = [] { return CopyCheck{}; };  // runs beside an open copy
-  steps.showForm = [](fmMAT318*) {};
-  steps.setRight = [&refused](const QString& progId, QString& reason, fmMAT318* form) {
-    const bool ok = SetRight(progId, reason, form);
-    refused = !ok;
-    return ok;
-  };
-  try {
-    Main(steps);
-  } catch (const ProgramEnded&) {
-    say(refused ? QStringLiteral("the run right was refused") : QStringLiteral("the program could not start"));
-    return refused ? batchRefused : batchFailed;
-  }
-  fmMAT318* form = gvMainForm;
-  if (!form) {
+  if (!startWithoutWindow()) {
     say(QStringLiteral("the program could not start"));
     return batchFailed;
   }
-  if (form->cmdPrint->isHidden()) {
+  // The run right, and the print right as the rights check gives it to the print button.
+  QObject buttons;
+  QObject printButton(&buttons);
+  printButton.setObjectName(QStringLiteral("cmdPrint"));
+  QString reason;
+  if (!SetRight(programName(), reason, &buttons)) {
+    say(QStringLiteral("the run right was refused") +
+        (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason.simplified()));
+    return batchRefused;
+  }
+  if (printButton.property("visible") == QVariant(false)) {
     say(QStringLiteral("the group may not print the material list"));
     return batchRefused;
   }
 
-  const MaterialCriteria& c = options->criteria;
-  for (const auto& [text, name] : {std::pair{c.dateB, "--date-from"}, std::pair{c.dateE, "--date-to"}}) {
+  MaterialCriteria c = options->criteria;
+  for (auto [text, name] : {std::pair{&c.dateB, "--date-from"}, std::pair{&c.dateE, "--date-to"}}) {
     QString shown;
-    if (!checkedDateText(text, shown)) {
-      say(QStringLiteral("%1 %2 is no date of the format %3").arg(QLatin1String(name), text, gvCalendar));
+    if (!checkedDateText(*text, shown)) {
+      say(QStringLiteral("%1 %2 is no date of the format %3").arg(QLatin1String(name), *text, gvCalendar));
       return batchBadDate;
     }
+    *text = shown;  // as the date box shows it after its check
   }
-  form->txtSTKNo1->setText(c.stkNo1);
-  form->txtSTKNo2->setText(c.stkNo2);
-  form->txtLType->setText(c.lType);
-  form->txtSuppNo->setText(c.suppNo);
-  QString shown;
-  checkedDateText(c.dateB, shown);
-  form->txtDateB->setText(shown);
-  checkedDateText(c.dateE, shown);
-  form->txtDateE->setText(shown);
 
-  const int boxesBefore = console.shown;
-  form->printReport(false);
-  if (console.shown != boxesBefore) {
-    say(QStringLiteral("the report could not be built"));
+  PrintDoc doc;
+  KeptLines kept;
+  QString custApp;
+  QString reportHeader;
+  bool stamped = true;
+  const QString title = QString::fromUtf16(kMaterialReportTitle);
+  QObject::connect(&doc, &PrintDoc::endDocument, [&] {
+    stamped = guardedSub(QStringLiteral("frmPrintSign_vsp_EndDoc"), LogRunError,
+                         [&] { stampReportPages(doc, title, custApp, reportHeader); });
+  });
+  const MaterialReportResult result = buildMaterialReport(c, mainConnection(), doc, kept);
+  if (result.status == MaterialReportResult::Failed) {
+    logReportError(*result.error);
+    say(QStringLiteral("the report could not be built: %1").arg(result.error->description()));
     return batchFailed;
   }
-  frmPrint& report = frmPrint::Default();
+  if (!stamped) {
+    say(QStringLiteral("the pages could not be stamped: %1").arg(Err().description));
+    return batchFailed;
+  }
   try {
     if (options->pdf)
-      writePdf(*report.vsp, fsPath(options->output));
+      writePdf(doc, fsPath(options->output));
     else
-      writeKeptLinesCsv(*report.fgList, fsPath(options->output));
+      writeKeptLinesCsv(kept, fsPath(options->output));
   } catch (const RunError& e) {
     say(QStringLiteral("%1 could not be written: %2").arg(options->output, e.description()));
     return batchFailed;
   }
-  return batchOk;
+  return result.status == MaterialReportResult::NoRows ? batchNoRows : batchOk;
 }
 
 }  // namespace mat

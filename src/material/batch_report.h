@@ -3,7 +3,8 @@
 // criteria as options writes the same report the print button builds (its pages as PDF,
 // or its kept lines as CSV) and exits. The login hand-over, the connection and the run
 // rights are taken exactly as at a normal start (the print button's right included); the
-// single-copy check is not made, so it runs beside an open program. It needs no display.
+// single-copy check is not made, so it runs beside an open program. It needs no display
+// and no widget: a QGuiApplication, the report function and the document alone.
 #include <QString>
 #include <QStringList>
 
@@ -19,6 +20,7 @@ enum BatchExit : int {
   batchBadDate = 2,   // a date option that is no date of the display format
   batchRefused = 3,   // the run right or the print button's right refused
   batchFailed = 4,    // connection, database or file error
+  batchNoRows = 5,    // written, but no material matched the criteria
 };
 
 struct BatchOptions {
@@ -36,8 +38,9 @@ std::optional<BatchOptions> parseBatchOptions(const QStringList& args, QString& 
 
 QString batchUsageText();
 
-// Runs the batch report and returns the process's exit code. Creates its own
-// application object on the offscreen platform.
+// Runs the batch report and returns the process's exit code: the report function's
+// result (written with rows, written without, failed). Creates its own QGuiApplication
+// on the offscreen platform.
 int runBatchReport(int argc, char** argv);
 
 }  // namespace mat

@@ -1,5 +1,11 @@
 #include "material/material_query.h"
 
+#include <QStringTokenizer>
+
+#include <array>
+
+#include "app/values.h"
+#include "db/client.h"
 #include "text/dates.h"
 #include "text/sql_text.h"
 
@@ -32,6 +38,64 @@ bool checkedDateText(const QString& typed, QString& shown) {
   if (typed.trimmed().isEmpty()) return true;
   shown = dateAddSep(typed);
   return !DBDateSave(shown).isEmpty();
+}
+
+bool suppNameOn(Connection& cnn, const QString& suppNo, QString& name) {
+  const auto rs = cnn.Execute(QStringLiteral(" Select SuppName ,taxrate From Supp ") +
+                              QStringLiteral(" Where SuppNo  = ") + QuoteStr(suppNo));
+  if (rs->Eof()) return false;
+  name = valueText(rs->Fields(QStringLiteral("SuppName")).Value());
+  return true;
+}
+
+int readMaterialRows(const QString& select, Connection& cnn,
+                     const std::function<void(std::span<const QStringView> cells)>& row) {
+  const auto rs = cnn.Execute(select);
+  if (rs->Eof()) return 0;
+  // Field positions once per run; the row loop then reads by position.
+  const char* names[] = {"STKNo", "STKName", "STKDscp", "Unit", "BuyPrice", "BuyDate", "BuySuppNo", "ReMark"};
+  constexpr int kSupplier = 6;
+  int at[kMaterialGridCols];
+  for (int i = 0; i < kMaterialGridCols; ++i) {
+    at[i] = rs->columnIndex(QString::fromLatin1(names[i]));
+    if (at[i] < 0) rs->Fields(QString::fromLatin1(names[i]));  // throws "item not found"
+  }
+  SuppNameCache supp;
+  auto lookup = [&cnn](const QString& no, QString& name) { return suppNameOn(cnn, no, name); };
+  // Each row's texts are written one after another into one buffer, straight from the
+  // driver's, and handed on as views: no text is made per cell.
+  QString line;
+  std::array<qsizetype, kMaterialGridCols + 1> starts{};
+  std::array<QStringView, kMaterialGridCols> cells;
+  int count = 0;
+  while (!rs->Eof()) {
+    line.resize(0);
+    for (int i = 0; i < kMaterialGridCols; ++i) {
+      if (i == kSupplier)
+        line += supp.name(rs->view(at[kSupplier]).text(), lookup);
+      else
+        rs->view(at[i]).appendText(line);
+      line += u'\t';
+      starts[size_t(i) + 1] = line.size();
+    }
+    if (line.count(u'\t') != kMaterialGridCols) {
+      // A value held a tab: the line splits as a grid line does.
+      line.chop(1);
+      size_t n = 0;
+      for (QStringView cell : QStringTokenizer(QStringView(line), u'\t')) {
+        if (n == cells.size()) break;
+        cells[n++] = cell;
+      }
+      row(std::span<const QStringView>(cells.data(), n));
+    } else {
+      for (size_t i = 0; i < cells.size(); ++i)
+        cells[i] = QStringView(line).sliced(starts[i], starts[i + 1] - starts[i] - 1);
+      row(cells);
+    }
+    ++count;
+    rs->MoveNext();
+  }
+  return count;
 }
 
 }  // namespace mat

@@ -2,11 +2,17 @@
 // The material query as text: the query form's criteria turned into the WHERE clause and
 // the SELECT on STK. Pure functions of their arguments and the dialect globals
 // (gvDateQuote through QuotDate), so the exact SQL text is testable without a window.
-// The supplier names of the rows come from the business library's GetSuppName.
+// readMaterialRows runs it and gives each row as the result grid and the report hold it.
 #include <QHash>
 #include <QString>
+#include <QStringView>
+
+#include <functional>
+#include <span>
 
 namespace mat {
+
+class Connection;
 
 // The six criteria boxes of the query form, as typed (dates in display form).
 struct MaterialCriteria {
@@ -59,5 +65,21 @@ class SuppNameCache {
  private:
   QHash<QString, QString> names_;
 };
+
+// The supplier name of Supp as GetSuppName reads it (" Select SuppName ,taxrate From
+// Supp  Where SuppNo  = " + QuoteStr(no)) on cnn: true with the name when the supplier
+// exists, false (name unchanged) when not. A failure throws RunError; nothing is shown.
+bool suppNameOn(Connection& cnn, const QString& suppNo, QString& name);
+
+// Runs select (materialSelect) on cnn and hands each row to row as the result grid
+// holds it: STKNo, STKName, STKDscp, Unit, BuyPrice, BuyDate, the supplier's name
+// (looked up once per supplier number of the run; empty when there is none) and ReMark,
+// as texts (NULL as empty text). A value holding a tab spreads over the following cells,
+// as a tab-separated grid line does; cells beyond the eighth are dropped. The views are
+// valid during the call only. Returns the number of rows. The first failure (the
+// statement, a field, a lookup) throws RunError and ends the run: nothing is reported
+// here, so a lost connection is reported once by the caller.
+int readMaterialRows(const QString& select, Connection& cnn,
+                     const std::function<void(std::span<const QStringView> cells)>& row);
 
 }  // namespace mat

@@ -1,11 +1,23 @@
 #pragma once
-// The material list as the print button sends it to the report window: its fixed texts,
-// the criteria lines and the body row of one result-grid row.
+// The material list "物料資料列印" as a document, without a window: the criteria lines,
+// the query, the yellow heading row and one table row per material, on a PrintDoc and
+// its kept lines. The print button of the query form shows what it builds in the report
+// window; the batch run writes it to a file.
 #include <QString>
+#include <QStringView>
+
+#include <functional>
+#include <optional>
+#include <span>
+
+#include "app/run_error.h"
+#include "material/material_query.h"
 
 namespace mat {
 
-class FlexGrid;
+class Connection;
+class KeptLines;
+class PrintDoc;
 
 inline constexpr const char16_t* kMaterialReportTitle = u"物料資料列印";
 inline constexpr const char16_t* kMaterialReportLayout =
@@ -22,12 +34,39 @@ QString materialCriteriaLine(const QString& stkNo1, const QString& stkNo2);
 // "廠商代號 ：" + supplier
 QString supplierCriteriaLine(const QString& supplier);
 
-// A grid cell as a table cell: the table's own separators inside the text would split
-// the row, so they are printed as their full-width forms (｜ ；).
-QString tableCellText(const QString& cell);
+// The body row of one material: its cells joined with "|" and ended with ";", each
+// through tableCellText so a "|" or ";" of the data stays inside its cell.
+QString materialBodyRow(std::span<const QStringView> cells);
 
-// The body row of grid row r: its cells from column 0 to the last, joined with "|" and
-// ended with ";".
-QString materialBodyRow(const FlexGrid& grid, int r);
+struct MaterialReportResult {
+  enum Status { Ok, NoRows, Failed };
+  Status status = Ok;
+  int rows = 0;                    // materials in the list
+  std::optional<RunError> error;   // Failed: the first error met
+};
+
+// What a caller follows while the report is built (both optional).
+struct MaterialReportHooks {
+  // Each material as the result grid holds it, as it is read.
+  std::function<void(std::span<const QStringView> cells)> row;
+  // While the table is laid out: rows done of the total, after each row.
+  std::function<void(int done, int total)> progress;
+};
+
+// Builds the list on doc and kept: starts the document, sets the page up as the report
+// window's ResetPage does (kept lines of kMaterialKeptFields cells), keeps the title,
+// prints the criteria lines (dates always; material numbers when either is given; the
+// supplier's name, or its number when Supp has none, when a supplier is given) and keeps
+// the last of them, runs the material query on cnn, prints the heading row (kept) and
+// one row per material (kept), and ends the document, which runs the page stamping of
+// whoever listens to its end. Texts are used as given (dates in display form).
+//
+// Result: Ok with the rows, NoRows when nothing matched (the document then holds the
+// title, the criteria and the heading), Failed with the first error met (the statement,
+// a lookup, the document): nothing more is read after it and nothing is reported here,
+// so the caller reports it once. The document is ended in every case, so a window
+// showing it never waits for an end that does not come.
+MaterialReportResult buildMaterialReport(const MaterialCriteria& criteria, Connection& cnn, PrintDoc& doc,
+                                         KeptLines& kept, const MaterialReportHooks& hooks = {});
 
 }  // namespace mat

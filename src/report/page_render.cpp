@@ -4,7 +4,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrinter>
 #include <QSaveFile>
 #include <QFontMetricsF>
 #include <QGlyphRun>
@@ -21,23 +20,6 @@ namespace {
 
 // Frame lines: half a point.
 constexpr int kFrameTwips = 10;
-
-QPageLayout pageLayoutOf(const PrintDoc& doc) {
-  return QPageLayout(QPageSize(QPageSize::A4),
-                     doc.orientation() == PrintDoc::Landscape ? QPageLayout::Landscape
-                                                              : QPageLayout::Portrait,
-                     QMarginsF(0, 0, 0, 0));
-}
-
-void paintPages(const PrintDoc& doc, QPainter& painter, int from, int to,
-                const std::function<bool()>& nextPage) {
-  for (int n = from; n <= to; ++n) {
-    if (n > from && !nextPage()) throw RunError(482, QStringLiteral("Printer error"));
-    painter.save();
-    paintPage(doc, n, painter, false);
-    painter.restore();
-  }
-}
 
 // Draws a text run as glyphs of the font itself when it has every glyph: no shaping per
 // run, which is what makes thousands of pages quick to write. Text with a character the
@@ -80,6 +62,23 @@ class GlyphPainter {
 };
 
 }  // namespace
+
+QPageLayout pageLayoutOf(const PrintDoc& doc) {
+  return QPageLayout(QPageSize(QPageSize::A4),
+                     doc.orientation() == PrintDoc::Landscape ? QPageLayout::Landscape
+                                                              : QPageLayout::Portrait,
+                     QMarginsF(0, 0, 0, 0));
+}
+
+void paintPages(const PrintDoc& doc, QPainter& painter, int from, int to,
+                const std::function<bool()>& nextPage) {
+  for (int n = from; n <= to; ++n) {
+    if (n > from && !nextPage()) throw RunError(482, QStringLiteral("Printer error"));
+    painter.save();
+    paintPage(doc, n, painter, false);
+    painter.restore();
+  }
+}
 
 void beginTwips(QPainter& painter, double dpiX, double dpiY) {
   painter.scale(dpiX / 1440.0, dpiY / 1440.0);
@@ -133,25 +132,6 @@ void paintPage(const PrintDoc& doc, int page, QPainter& painter, bool withPaper)
       if (p.clipped) painter.restore();
     }
   }
-}
-
-void printPages(const PrintDoc& doc, QPrinter& printer, int from, int to) {
-  from = qMax(1, from);
-  to = qMin(doc.pageCount(), to);
-  if (from > to) return;
-  printer.setFullPage(true);
-  printer.setPageLayout(pageLayoutOf(doc));
-  printer.setFromTo(0, 0);  // the pages asked for are painted here, not picked by Qt
-  QPainter painter;
-  if (!painter.begin(&printer)) throw RunError(482, QStringLiteral("Printer error"));
-  beginTwips(painter, printer.logicalDpiX(), printer.logicalDpiY());
-  try {
-    paintPages(doc, painter, from, to, [&] { return printer.newPage(); });
-  } catch (...) {
-    painter.end();
-    throw;
-  }
-  if (!painter.end()) throw RunError(482, QStringLiteral("Printer error"));
 }
 
 void writePdf(const PrintDoc& doc, const QString& path) {

@@ -1,10 +1,13 @@
 #pragma once
-// The one renderer of report pages: the preview, the printer (CUPS through QPrinter)
-// and PDF files all paint the primitives of a PrintDoc page through paintPage().
+// The one renderer of report pages: the preview, the printer (CUPS through QPrinter,
+// preview/print_pages.h) and PDF files all paint the primitives of a PrintDoc page
+// through paintPage().
+#include <QPageLayout>
 #include <QString>
 
+#include <functional>
+
 class QPainter;
-class QPrinter;
 
 namespace mat {
 
@@ -17,9 +20,13 @@ void beginTwips(QPainter& painter, double dpiX, double dpiY);
 // included when withPaper is true.
 void paintPage(const PrintDoc& doc, int page, QPainter& painter, bool withPaper = true);
 
-// Prints pages from..to (1-based, clamped to the document) on the printer, in the
-// document's orientation. Throws RunError 482 "Printer error" when the printer refuses.
-void printPages(const PrintDoc& doc, QPrinter& printer, int from, int to);
+// A4 in the document's orientation, without margins (the pages hold their own).
+QPageLayout pageLayoutOf(const PrintDoc& doc);
+
+// Paints pages from..to on a paged device, calling nextPage between two pages. Throws
+// RunError 482 "Printer error" when nextPage answers false.
+void paintPages(const PrintDoc& doc, QPainter& painter, int from, int to,
+                const std::function<bool()>& nextPage);
 
 // Writes every page into a PDF file with the fonts embedded. The file is written whole
 // or not at all (an existing file stays as it was when writing fails): RunError 75

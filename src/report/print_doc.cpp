@@ -31,19 +31,6 @@ void PrintDoc::setTableSeparators(const QString& seps) {
   separators_ = seps;
 }
 
-void PrintDoc::setPreviewPage(int page) {
-  const int p = qBound(1, page, qMax(1, pageCount()));
-  if (p == previewPage_) return;
-  previewPage_ = p;
-  emit previewChanged();
-}
-
-void PrintDoc::setZoomWholePage(bool on) {
-  if (on == wholePage_) return;
-  wholePage_ = on;
-  emit previewChanged();
-}
-
 void PrintDoc::startDoc() {
   pages_.clear();
   pictures_.clear();
@@ -52,15 +39,14 @@ void PrintDoc::startDoc() {
   overlay_ = -1;
   building_ = true;
   newPage();
+  emit startDocument();
 }
 
 void PrintDoc::endDoc() {
   if (!building_) return;
   building_ = false;
   table_.reset();
-  if (previewPage_ > pageCount()) previewPage_ = qMax(1, pageCount());
   emit endDocument();
-  emit previewChanged();
 }
 
 void PrintDoc::newPage() {
@@ -108,12 +94,19 @@ void PrintDoc::placeLine(const QString& line) {
   const TextMeasure& m = currentMeasure();
   const quint16 font = currentFontIndex();
   const double right = pageWidth() - marginRight_;
+  const double full = right - marginLeft_;
   QStringList parts{line};
-  if (align_ == TextAlign::Left && x_ + m.width(line) > right) {
-    // The first part takes the room left on the current line, the rest full lines.
-    const double room = right - x_;
-    parts = m.wrap(line, room > m.lineHeight() ? room : right - marginLeft_);
-    if (parts.size() > 1) parts = QStringList{parts.first()} + m.wrap(line.mid(parts.first().size()).trimmed(), right - marginLeft_);
+  if (align_ == TextAlign::Left) {
+    if (x_ + m.width(line) > right) {
+      // The first part takes the room left on the current line, the rest full lines.
+      const double room = right - x_;
+      parts = m.wrap(line, room > m.lineHeight() ? room : full);
+      if (parts.size() > 1) parts = QStringList{parts.first()} + m.wrap(line.mid(parts.first().size()).trimmed(), full);
+    }
+  } else if (m.width(line) > full) {
+    // Centred and right-aligned lines are placed between the margins, whatever the
+    // current position, so they wrap at the margins.
+    parts = m.wrap(line, full);
   }
   for (qsizetype i = 0; i < parts.size(); ++i) {
     if (i > 0) lineBreak();
@@ -226,6 +219,10 @@ void PrintDoc::placeRow(const QStringList& cells, const QColor& shade, bool head
     }
     most = qMax(most, lines[c].size());
   }
+  // A row is cut at the page's foot, so no more lines than a page holds count: a cell of
+  // millions of lines would otherwise give a height beyond int.
+  const qsizetype pageLines = qMax<qsizetype>(1, qsizetype((pageHeight() - marginTop_) / qMax(1.0, lineH)) + 1);
+  most = qMin(most, pageLines);
   int rowH = qCeil(most * lineH) + 2 * kCellPadY;
 
   if (overlay_ < 0 && y_ + rowH > pageBottom() && y_ > marginTop_) {

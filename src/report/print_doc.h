@@ -11,7 +11,8 @@
 //
 // Tables: a row never splits across pages; a row that does not fit on the rest of a
 // page starts the next page, where the heading rows of the table are repeated first. A
-// row taller than a whole page is cut at the bottom margin. Cells beyond the layout's
+// row taller than a whole page is cut at the bottom margin (its height is bounded by the
+// page, however many lines its text wraps into). Cells beyond the layout's
 // columns are ignored, missing cells are empty.
 #include <QColor>
 #include <QFont>
@@ -114,8 +115,10 @@ class PrintDoc : public QObject {
   bool building() const { return building_; }
   int pageCount() const { return int(pages_.size()); }
 
-  // Prints text at the current position; line breaks in it start new lines, a line
-  // longer than the space to the right margin wraps. No line break is added.
+  // Prints text at the current position; line breaks in it start new lines. A left-
+  // aligned line longer than the space to the right margin wraps there; a centred or
+  // right-aligned line wider than the margins wraps at the margins. No line break is
+  // added.
   void text(const QString& s);
   // Prints text and ends the line.
   void paragraph(const QString& s);
@@ -133,24 +136,16 @@ class PrintDoc : public QObject {
   void startOverlay(int page);
   void endOverlay();
 
-  // The preview settings the windows show.
-  int previewPage() const { return previewPage_; }
-  void setPreviewPage(int page);  // clamped to 1..pageCount
-  bool zoomWholePage() const { return wholePage_; }
-  void setZoomWholePage(bool on);
-  int zoomPercent() const { return zoomPercent_; }
-  void setZoomPercent(int percent) { zoomPercent_ = qBound(10, percent, 400); }
-
   // What the renderers read.
   const PrintPage& page(int n) const { return pages_.at(size_t(n - 1)); }
   const std::vector<QFont>& fonts() const { return fonts_; }
   const std::vector<QImage>& pictures() const { return pictures_; }
 
  signals:
+  // A document has started; the previous one is gone.
+  void startDocument();
   // The document has ended; every page is laid out.
   void endDocument();
-  // The page shown or the zoom changed, or a document ended.
-  void previewChanged();
 
  private:
   struct TableState;
@@ -190,10 +185,6 @@ class PrintDoc : public QObject {
   QHash<qint64, int> pictureIndex_;
   QHash<QString, CachedLayout> layouts_;
   std::unique_ptr<TableState> table_;
-
-  int previewPage_ = 1;
-  bool wholePage_ = true;
-  int zoomPercent_ = 100;
 };
 
 }  // namespace mat

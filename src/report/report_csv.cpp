@@ -3,7 +3,7 @@
 #include <QSaveFile>
 
 #include "app/run_error.h"
-#include "forms/flex_grid.h"
+#include "report/grid_cells.h"
 #include "platform/cp950.h"
 
 namespace mat {
@@ -16,7 +16,7 @@ QString csvField(const QString& cell) {
   return u'"' + quoted + u'"';
 }
 
-void writeKeptLinesCsv(const FlexGrid& grid, const QString& path) {
+void writeKeptLinesCsv(const GridCells& grid, const QString& path) {
   QSaveFile file(path);
   auto fail = [&] {
     throw RunError(errPathFileAccess, QStringLiteral("Path/File access error"), {}, path);

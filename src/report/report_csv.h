@@ -7,13 +7,13 @@
 
 namespace mat {
 
-class FlexGrid;
+class GridCells;
 
 // One field as the file holds it.
 QString csvField(const QString& cell);
 
 // Writes the whole file, replacing an existing one only when the write succeeded.
 // RunError 75 "Path/File access error" when it cannot be written.
-void writeKeptLinesCsv(const FlexGrid& grid, const QString& path);
+void writeKeptLinesCsv(const GridCells& grid, const QString& path);
 
 }  // namespace mat

@@ -67,4 +67,12 @@ std::vector<QStringList> splitTableRows(const QString& text, QChar cellSep, QCha
   return rows;
 }
 
+QString tableCellText(const QString& cell) {
+  if (!cell.contains(u'|') && !cell.contains(u';')) return cell;
+  QString t = cell;
+  t.replace(u'|', u'｜');
+  t.replace(u';', u'；');
+  return t;
+}
+
 }  // namespace mat

@@ -35,4 +35,8 @@ std::vector<TableColumn> parseTableLayout(const QString& layout, QChar cellSep, 
 // cell separator. An empty string has no rows.
 std::vector<QStringList> splitTableRows(const QString& text, QChar cellSep, QChar rowSep);
 
+// A text as one cell of a "|;" table: a "|" or ";" inside it would split the row, so
+// they are printed as their full-width forms (｜ ；).
+QString tableCellText(const QString& cell);
+
 }  // namespace mat

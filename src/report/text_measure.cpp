@@ -5,7 +5,7 @@
 #include <map>
 #include <tuple>
 
-#include "forms/suite_fonts.h"
+#include "report/suite_fonts.h"
 
 namespace mat {
 

@@ -9,6 +9,7 @@
 #include "app/run_error.h"
 #include "app/values.h"
 #include "db/client.h"
+#include "db/transaction.h"
 #include "text/dates.h"
 #include "text/sql_text.h"
 
@@ -226,29 +227,12 @@ QString updStkSql(const STKRec& rec) {
 bool ADD_STK(STKRec& rec, Connection& cnn) {
   return guarded(QStringLiteral("ADD_STK"), ShowRunError, false, [&](bool& ok) {
     const QString sql = addStkSql(rec);
-    const bool callersTransaction = cnn.inTransaction();
-    if (callersTransaction)
-      cnn.Execute(QStringLiteral("SAVEPOINT ") + kSavepoint);
-    else
-      cnn.BeginTrans();
-    qint64 number = 0;
-    try {
-      cnn.Execute(sql);
-      number = recordNumber(cnn);
-      if (callersTransaction)
-        cnn.Execute(QStringLiteral("RELEASE SAVEPOINT ") + kSavepoint);
-      else
-        cnn.CommitTrans();
-    } catch (...) {
-      // Undo this call's insert only; the error is reported by the handler.
-      if (callersTransaction) {
-        ignoreErrors({[&] { cnn.Execute(QStringLiteral("ROLLBACK TO SAVEPOINT ") + kSavepoint); },
-                      [&] { cnn.Execute(QStringLiteral("RELEASE SAVEPOINT ") + kSavepoint); }});
-      } else {
-        cnn.RollbackTrans();
-      }
-      throw;
-    }
+    // A failure undoes this call's insert only (the caller's transaction goes on); the
+    // error is reported by the handler.
+    Transaction tx(cnn, kSavepoint);
+    cnn.Execute(sql);
+    const qint64 number = recordNumber(cnn);
+    tx.commit();
     rec.RNo = number;
     ok = true;
   });

@@ -412,6 +412,31 @@ class ShownGridTest : public FlexGridTest {
   }
 };
 
+TEST_F(ShownGridTest, AHiddenColumnStaysHiddenWhateverSizesItAfterwards) {
+  g.addItem(u"A\tlong text of the hidden column\tC"_qs);
+  g.setColHidden(1, true);
+  ASSERT_TRUE(view->isColumnHidden(1));
+  const std::function<void()> sizings[] = {
+      [&] { g.setColWidth(1, 1500); },
+      [&] { g.autoSize(0, 2); },
+      [&] {  // a fill with redraw off resets the view and sizes the columns again
+        g.setRedraw(false);
+        g.addItem(u"B\tmore\tD"_qs);
+        g.setRedraw(true);
+      },
+  };
+  for (size_t i = 0; i < std::size(sizings); ++i) {
+    SCOPED_TRACE(i);
+    sizings[i]();
+    EXPECT_TRUE(view->isColumnHidden(1));
+    EXPECT_TRUE(g.colHidden(1));
+    EXPECT_FALSE(view->isColumnHidden(2));
+  }
+  g.setColHidden(1, false);
+  EXPECT_FALSE(view->isColumnHidden(1));
+  EXPECT_GT(view->columnWidth(1), 0);
+}
+
 TEST_F(ShownGridTest, ClickedFollowsLeftClicksOnCellsOnly) {
   g.setRows(4);  // room below the last row
   int clicks = 0;

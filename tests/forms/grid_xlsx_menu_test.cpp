@@ -3,6 +3,7 @@
 // the window's title as the default name.
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QFile>
 #include <QMenu>
 #include <QTest>
 #include <QVBoxLayout>
@@ -36,7 +37,10 @@ class GridXlsxMenuTest : public test::MatTest {
     window.setWindowTitle(u"物料查詢"_s);
     auto* layout = new QVBoxLayout(&window);
     grid = new FlexGrid(&window);
+    plain = new FlexGrid(&window);
     layout->addWidget(grid);
+    layout->addWidget(plain);
+    addXlsxExportMenu(grid, grid);
     grid->setFormatString(u"物料代號|物 料 名 稱|最近單價"_s);
     grid->addItem(u"A001\t螺絲釘\t12.5"_s);
     grid->addItem(u"A002\t墊片\t3"_s);
@@ -71,6 +75,7 @@ class GridXlsxMenuTest : public test::MatTest {
   std::function<QString(QWidget*, const QString&)> savedDialog;
   QWidget window;
   FlexGrid* grid = nullptr;
+  FlexGrid* plain = nullptr;  // a grid whose window gave it no export
   QAbstractItemView* view = nullptr;
   QStringList dialogs;
   QString answer;
@@ -114,6 +119,22 @@ TEST_F(GridXlsxMenuTest, CtrlEExportsAndACancelledDialogWritesNothing) {
   EXPECT_EQ(dialogs.size(), 2);
   EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{u"key.xlsx"_s});
   EXPECT_TRUE(ui.boxes.isEmpty());
+}
+
+TEST_F(GridXlsxMenuTest, AGridHasTheExportOnlyWhereItsWindowGaveIt) {
+  answer = tmpPath(u"plain.xlsx"_s);
+  plain->setFormatString(u"代號|名稱"_s);
+  plain->addItem(u"A\tB"_s);
+  auto* plainView = plain->findChild<QAbstractItemView*>();
+  ASSERT_NE(plainView, nullptr);
+  plainView->setFocus();
+  QTest::keyClick(plainView, Qt::Key_E, Qt::ControlModifier);
+  const QPoint at = plainView->viewport()->mapTo(&window, plainView->viewport()->rect().center());
+  QTest::mouseClick(window.windowHandle(), Qt::RightButton, {}, at);
+  QTest::qWait(100);
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  EXPECT_TRUE(dialogs.isEmpty());
+  EXPECT_FALSE(QFile::exists(answer));
 }
 
 }  // namespace

@@ -205,6 +205,46 @@ TEST_F(PrintDocTest, TextFlowsDownAndOntoNewPages) {
   EXPECT_EQ(top[0]->rect.top(), doc.marginTop());
 }
 
+TEST_F(PrintDocTest, CentredAndRightAlignedLinesWrapAtTheMargins) {
+  const QString longLine = QString(u"物料資料列印長標題"_s).repeated(12);
+  for (TextAlign align : {TextAlign::Center, TextAlign::Right}) {
+    doc.startDoc();
+    doc.setTextAlign(align);
+    doc.setCurrentX(doc.marginLeft() + 3000);  // the current position plays no part
+    doc.paragraph(longLine);
+    doc.endDoc();
+    const auto runs = test::primsOf(doc, 1, PagePrim::Text);
+    ASSERT_GE(runs.size(), 2u);
+    QString joined;
+    for (const PagePrim* p : runs) {
+      EXPECT_GE(p->rect.left(), doc.marginLeft() - 1);
+      EXPECT_LE(p->rect.right(), doc.pageWidth() - doc.marginRight() + 1);
+      if (align == TextAlign::Right) {
+        EXPECT_NEAR(p->rect.left() + p->rect.width(), doc.pageWidth() - doc.marginRight(), 1);
+      }
+      joined += p->text;
+    }
+    EXPECT_EQ(joined, longLine);
+    EXPECT_GT(runs[1]->rect.top(), runs[0]->rect.top());
+  }
+}
+
+TEST_F(PrintDocTest, ARowOfCountlessLinesIsCutAtThePageAndTheNextRowGoesOn) {
+  // Lines of 400 points: their count times their height is beyond int.
+  doc.startDoc();
+  doc.setFontSize(400);
+  doc.setTableSeparators(u"|;"_s);
+  doc.addTable(u"<600~|<2000;"_s, QString(), QString(u"甲\n"_s).repeated(300000) + u"|first;"_s);
+  doc.addTable(u"<600~|<2000;"_s, QString(), u"乙|second;"_s, QColor(), QColor(), true);
+  doc.endDoc();
+  const auto first = test::primsOf(doc, 1, PagePrim::Frames);
+  ASSERT_FALSE(first.empty());
+  EXPECT_GT(first[0]->rect.height(), 0);
+  EXPECT_LE(first[0]->rect.bottom(), doc.pageHeight() - doc.marginBottom());
+  ASSERT_EQ(doc.pageCount(), 2);
+  EXPECT_TRUE(test::findText(doc, 2, u"second"_s));
+}
+
 TEST_F(PrintDocTest, PdfHasEveryPageAndEmbedsTheChineseFont) {
   doc.startDoc();
   doc.text(u"物料資料列印\r\n"_s);

@@ -9,8 +9,6 @@
 
 #include <memory>
 
-#include "app/clock.h"
-#include "report/frm_print.h"
 #include "report/print_doc.h"
 #include "support/fixtures.h"
 
@@ -37,31 +35,6 @@ inline std::optional<PagePrim> findText(const PrintDoc& doc, int page, const QSt
     if (p->text == text) return *p;
   return std::nullopt;
 }
-
-// A report window at a fixed print time (2004/05/07 09:30:05) whose save dialog answers
-// `answer`, or the name it offers when answer is null; each dialog shown is kept in
-// dialogs as "filter / name".
-class PrintWindowTest : public MatTest {
- protected:
-  void SetUp() override {
-    MatTest::SetUp();
-    clock = std::make_unique<ClockOverride>(QDateTime(QDate(2004, 5, 7), QTime(9, 30, 5)));
-    w = std::make_unique<frmPrint>();
-    w->dlgFile = [this](const QString& filter, const QString& name) {
-      dialogs << filter + QStringLiteral(" / ") + name;
-      return answer.isNull() ? name : answer;
-    };
-  }
-  void TearDown() override {
-    w.reset();
-    clock.reset();
-    MatTest::TearDown();
-  }
-  std::unique_ptr<ClockOverride> clock;
-  std::unique_ptr<frmPrint> w;
-  QStringList dialogs;
-  QString answer;
-};
 
 // The material list's table strings.
 inline const QString kLayout = QStringLiteral("<1100|<1800~|<1200~|<1000|>1200|<1300|<2500~|<700;");

@@ -1,0 +1,150 @@
+#pragma once
+// fmMAT318: the program's main window. The criteria page takes a range of material
+// numbers, a major category, a supplier number and a range of last-purchase dates; the
+// query button fills the result grid on the second page; the exit button (and closing
+// the window) asks before ending the program. Controls carry their design names as
+// objectName, so the rights check can hide cmdPrint and tests can find every control.
+//
+// The form is built when it is created but loaded (tool tips, today's dates, version,
+// user) on first use: load(), which the first showing calls too. The load step shows the
+// form itself.
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QFrame;
+
+namespace mat {
+
+class ClickLabel;
+class FlexGrid;
+class MessageBar;
+
+// Program version shown at load: "V1.0.1" (tool tip), "V.1.0.1" (message bar).
+struct ProgramVersion {
+  int major;
+  int minor;
+  int revision;
+};
+inline constexpr ProgramVersion kProgramVersion{1, 0, 1};
+
+// How the form opens its picker windows. showPick gets the SELECT of numbers and names
+// and the two boxes a pick writes into; pickDate returns true with the picked date in
+// display form. defaultPickers() gives the suite's code picker and date picker windows.
+struct FormPickers {
+  std::function<void(const QString& sql, QLineEdit* number, QLineEdit* name)> showPick;
+  std::function<bool(QString& picked)> pickDate;
+};
+FormPickers defaultPickers();
+
+class fmMAT318 : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit fmMAT318(QWidget* parent = nullptr);
+  ~fmMAT318() override;
+
+  // The WHERE clause of the latest material query; empty until then.
+  QString fvWhere;
+
+  // Runs the load step once (the first showing does it too).
+  void load();
+  bool isLoaded() const { return loaded_; }
+
+  // The business library's supplier lookup (business/lookups.h): the name of supplier
+  // pvSuppNo into pvSuppName; true when Supp holds the supplier. No row: false,
+  // pvSuppName unchanged. A failing lookup is reported under "fmMAT427_GetSuppName" and
+  // gives false.
+  bool GetSuppName(const QString& pvSuppNo, QString& pvSuppName);
+
+  // Builds fvWhere and gvSQL from the criteria boxes, runs the query on gvCnt and
+  // appends one grid row per material (supplier names looked up once per supplier of
+  // this run). Does not empty the grid first. The first failure (the query or a supplier
+  // lookup) ends the fill and is reported once under "fmMAT427_QryData"; rows added
+  // before it stay.
+  void QryData();
+
+  // The button actions, as a click runs them.
+  void cmdQRY_Click();
+  // Builds the material list (buildMaterialReport) from the criteria boxes on the report
+  // window and shows it; the rows fill the result grid as well.
+  void cmdPrint_Click();
+  // Asks "確定要離開嗎?"; Yes ends the program, No returns with everything unchanged.
+  void cmdExit_Click();
+
+  // Shows the form modally as a query dialogue; afterwards pvWhere = fvWhere and
+  // pvRecCount = empty, the form is unloaded and true is returned. pvQueryTable is not
+  // used. A failure is reported under "SetQuery" and gives false.
+  bool SetQuery(const QString& pvQueryTable, QString& pvWhere, QVariant& pvRecCount);
+
+  // The picker windows the criteria boxes open.
+  FormPickers pickers = defaultPickers();
+
+  // Controls by their design names.
+  QLineEdit* txtSTKNo1;
+  QLineEdit* txtSTKNameB;
+  QLineEdit* txtSTKNo2;
+  QLineEdit* txtStkNameE;
+  QLineEdit* txtLType;
+  QLineEdit* txtSuppNo;
+  QLineEdit* txtSuppName;
+  QLineEdit* txtDateB;
+  QLineEdit* txtDateE;
+  ClickLabel* lblStkNo1;
+  ClickLabel* lblStkNo2;
+  QLabel* lblLType;
+  ClickLabel* lblSuppNo;
+  ClickLabel* lblBuyDate;
+  QLabel* Label1;
+  QLabel* Label2;
+  QLabel* lblHead[3];
+  QLabel* lblMode;
+  QLabel* lblStatus;
+  MessageBar* elaMsg;
+  QPushButton* cmdExit;
+  QPushButton* cmdPrint;
+  QPushButton* cmdQRY;
+  QTabWidget* tabPage;
+  QFrame* fraMain;
+  FlexGrid* fgList;
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+  bool focusNextPrevChild(bool next) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void buildControls();
+  void Form_Load();
+  void InitForm();
+  // Criteria box key handling: focus movement, then F8 opens the box's picker.
+  bool criteriaKeyDown(QLineEdit* box, int key);
+  void materialPicker(QLineEdit* number, QLineEdit* name);
+  void supplierPicker();
+  void datePicker(QLineEdit* box);
+  // The date check of a date box; false (message shown) when its text is refused.
+  bool dateValidate(QLineEdit* box);
+  // Runs the date checks that wait for a control that causes validation; false when a
+  // box refused (the focus is then back in it).
+  bool validatePending();
+  bool causesValidation(QWidget* w) const;
+  void focusChanged(QWidget* old, QWidget* now);
+  // Scrolls the result grid back to its first row and column.
+  void showGridStart();
+
+  bool loaded_ = false;
+  bool printing_ = false;
+  bool inLoad_ = false;
+  QList<QPointer<QLineEdit>> pendingDates_;
+  QList<QWidget*> tabOrder_;
+};
+
+}  // namespace mat

@@ -1,0 +1,48 @@
+#include <QDir>
+
+#include <memory>
+
+#include "app/settings.h"
+#include "db/connect.h"
+#include "db/msg_catalog.h"
+#include "material_form/fm_mat318.h"
+#include "material_form/start.h"
+#include "platform/program_info.h"
+#include "platform/program_state.h"
+#include "platform/single_instance.h"
+#include "rights/run_rights.h"
+
+namespace mat {
+namespace {
+
+// Held for the whole run; the system releases it when the process ends.
+std::unique_ptr<SingleInstance>& copyLock() {
+  static std::unique_ptr<SingleInstance> lock;
+  return lock;
+}
+const StateReset releaseCopyLock([] { copyLock().reset(); });
+
+}  // namespace
+
+StartSteps realStartSteps() {
+  StartSteps s;
+  s.progId = programName();
+  s.anotherCopyRunning = [] {
+    std::unique_ptr<SingleInstance>& lock = copyLock();
+    lock = std::make_unique<SingleInstance>(programName());
+    return CopyCheck{lock->anotherRunning(), lock->skippedReason()};
+  };
+  s.enterProgramFolder = [] { QDir::setCurrent(programFolder()); };
+  s.initGlobal = [] { InitGlobal(QStringLiteral("OXPARAM.INI")); };
+  s.initMsgDB = [] { InitMsgDB(); };
+  s.initGCNT = [] { InitGCNT(); };
+  s.createMainForm = [] { return new fmMAT318; };
+  s.setRight = [](const QString& progId, QString& reason, fmMAT318* form) {
+    return SetRight(progId, reason, form);
+  };
+  s.localMsg = [](const QString& id) { return LocalMsg(id); };
+  s.showForm = [](fmMAT318* form) { form->show(); };
+  return s;
+}
+
+}  // namespace mat

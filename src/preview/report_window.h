@@ -1,0 +1,147 @@
+#pragma once
+// ReportWindow: the report preview window that the suite's reports are built on. The
+// caller starts a document on `vsp`, calls ResetPage, prints on `vsp` while it hands the
+// same lines to AddFGLine (kept in `fgList` for the CSV file), ends the document — the
+// window then stamps every page (report/page_stamps.h) — and shows the window. The user
+// pages, zooms, prints (all pages, the page shown, or a range in the print dialog), and
+// saves the kept lines as CSV or as a spreadsheet, or the pages as PDF. While a document
+// is being built the print and save buttons do nothing (and show so). Leaving the window
+// hides it; the instance, its document and its kept lines are reused by the next report.
+//
+// frmPrint and frmPrintSign differ only in their page stamps (frm_print.h,
+// frm_print_sign.h). Both report their failures under the same labels.
+#include <QDialog>
+#include <QImage>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "preview/preview_view.h"
+#include "report/kept_lines.h"
+
+class QFrame;
+class QLabel;
+class QPrinter;
+class QPushButton;
+
+namespace mat {
+
+class PrintDoc;
+class TextControl;
+
+class ReportWindow : public QDialog {
+  Q_OBJECT
+
+ public:
+  ~ReportWindow() override;
+
+  // Public members.
+  QString fvHeader;        // the title of every page; default name of saved files
+  QString fvProgID;        // kept for callers; the window never reads it
+  QString gvCustApp;       // working values of the page stamping
+  QString gvReportHeader;
+
+  // Restores the page set-up and empties the kept lines; a line gets pvFGCols cells
+  // (100 without), and the save button shows only when pvFGCols is given.
+  void ResetPage(std::optional<int> pvFGCols = {});
+  // Keeps one report line (cells split at the document's current cell separator; one
+  // trailing row separator dropped) as the last of the kept lines.
+  QVariant AddFGLine(const QString& pvLine);
+  // Writes the kept lines to pvPath + "\" + name + ".CSV"; the name is pvFileName, or
+  // fvHeader without one. A folder that does not exist or an empty name writes nothing.
+  QVariant SaveCSV(const QString& pvPath, const std::optional<QString>& pvFileName = {});
+  // Prints the text of a text control as a document (left-aligned, regular weight, from
+  // the top margin, whatever an earlier report left) and shows the window.
+  void PrintTXT(const TextControl& pTxtCtrl, const std::optional<QString>& pvPaperType = {});
+  // Prints every page, as the print button does.
+  void cmdPrint_Click();
+
+  // Shows the window maximised, modeless / modal.
+  void showReport();
+  void showReportModal();
+
+  // The printer that printing uses: the system's default printer until the print
+  // dialog chooses another.
+  QPrinter& printer();
+
+  // The save-file dialog: gets the filter (the suite's "text|pattern|..." form) and the
+  // default file name, returns the name chosen (the default name back when cancelled).
+  std::function<QString(const QString& filter, const QString& defaultName)> dlgFile;
+  // The print dialog: lets the user choose the printer and pages within from..to
+  // (1-based); false when cancelled.
+  std::function<bool(QPrinter& printer, int& from, int& to)> printDialog;
+
+  // Controls.
+  QFrame* vsFrame;
+  QPushButton* cmdSetupPrinter;
+  QPushButton* cmdFirst;
+  QPushButton* cmdPrevious;
+  QPushButton* cmdNext;
+  QPushButton* cmdLast;
+  QLabel* lblPage;
+  QPushButton* cmdSaveDoc;
+  QPushButton* cmdSavePdf;
+  QPushButton* cmdSaveXlsx;
+  QPushButton* cmdPrintPage;
+  QPushButton* cmdPrint;
+  QPushButton* cmdExit;
+  QWidget* elaMin;
+  PreviewView* vspView;
+  PrintDoc* vsp;
+  KeptLines* fgList;
+
+ protected:
+  explicit ReportWindow(QWidget* parent = nullptr);
+  // Stamps every page at document end.
+  virtual void stampPages() = 0;
+  // The page set-up of the window load and of ResetPage (bold and alignment aside).
+  void applyPageSetup();
+  void Form_Load();
+  void keyPressEvent(QKeyEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void reject() override;
+
+ private:
+  void buildControls();
+  void updatePageLabel();
+  void cmdFirst_Click();
+  void cmdPrevious_Click();
+  void cmdNext_Click();
+  void cmdLast_Click();
+  void cmdPrintPage_Click();
+  void cmdSetupPrinter_Click();
+  void cmdSaveDoc_Click();
+  void cmdSavePdf_Click();
+  void cmdSaveXlsx_Click();
+  QString defaultFileName() const;
+  // The print and save buttons, live only when a document has ended.
+  void enableDocumentActions(bool on);
+  bool documentReady() const;
+
+  std::unique_ptr<QPrinter> printer_;
+  std::unique_ptr<KeptLines> keptLines_;
+};
+
+// The one instance of a report window that the program uses, loaded on first use.
+template <class Window>
+struct DefaultInstance {
+  static QPointer<Window>& slot() {
+    static QPointer<Window> instance;
+    return instance;
+  }
+  static Window& get() {
+    if (!slot()) slot() = new Window;
+    return *slot();
+  }
+  static void unload() { delete slot().data(); }
+};
+
+// The suite's dialog filter ("csv檔案(*.csv)|*.csv|所有檔案|*.*|") as a Qt file dialog
+// filter.
+QString qtFileFilter(const QString& filter);
+
+}  // namespace mat

@@ -1,0 +1,41 @@
+#pragma once
+// The report windows in tests: a window at a fixed print time with its save dialog
+// answered by the test.
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+#include "app/clock.h"
+#include "preview/frm_print.h"
+#include "report/report_test_support.h"
+#include "support/fixtures.h"
+
+namespace mat::test {
+
+// A report window at a fixed print time (2004/05/07 09:30:05) whose save dialog answers
+// `answer`, or the name it offers when answer is null; each dialog shown is kept in
+// dialogs as "filter / name".
+class PrintWindowTest : public MatTest {
+ protected:
+  void SetUp() override {
+    MatTest::SetUp();
+    clock = std::make_unique<ClockOverride>(QDateTime(QDate(2004, 5, 7), QTime(9, 30, 5)));
+    w = std::make_unique<frmPrint>();
+    w->dlgFile = [this](const QString& filter, const QString& name) {
+      dialogs << filter + QStringLiteral(" / ") + name;
+      return answer.isNull() ? name : answer;
+    };
+  }
+  void TearDown() override {
+    w.reset();
+    clock.reset();
+    MatTest::TearDown();
+  }
+  std::unique_ptr<ClockOverride> clock;
+  std::unique_ptr<frmPrint> w;
+  QStringList dialogs;
+  QString answer;
+};
+
+}  // namespace mat::test
