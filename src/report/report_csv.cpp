@@ -2,26 +2,51 @@
 
 #include <QSaveFile>
 
-#include "app/run_error.h"
+#include "app/file_error.h"
 #include "forms/flex_grid.h"
+#include "forms/grid_xlsx.h"
 #include "platform/cp950.h"
 
 namespace mat {
 
+namespace {
+
+// A number as the program types one in a spreadsheet (the report's spreadsheet file
+// writes it as a number cell): sign, digits with thousands commas, decimals.
+bool isTypedNumber(const QString& cell) { return cell == cell.trimmed() && xlsxNumber(cell).has_value(); }
+
+bool startsAFormula(const QString& cell) {
+  if (cell.isEmpty()) return false;
+  switch (cell.front().unicode()) {
+    case u'=': case u'+': case u'-': case u'@': case u'\t': case u'\r': return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
 QString csvField(const QString& cell) {
-  if (!cell.contains(u',') && !cell.contains(u'"') && !cell.contains(u'\n') && !cell.contains(u'\r'))
-    return cell;
-  QString quoted = cell;
+  const QString text = startsAFormula(cell) && !isTypedNumber(cell) ? u'\'' + cell : cell;
+  if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
+    return text;
+  QString quoted = text;
   quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
   return u'"' + quoted + u'"';
 }
 
-void writeKeptLinesCsv(const FlexGrid& grid, const QString& path) {
+QString csvLossNotice(const CsvLoss& loss) {
+  if (loss.count == 0) return {};
+  return QStringLiteral("%1 個字元無法以 Big5 (CP950) 儲存，已存為「?」，第一個：%2；要保留請存成 UTF-8 CSV")
+      .arg(loss.count)
+      .arg(loss.first);
+}
+
+CsvLoss writeKeptLinesCsv(const FlexGrid& grid, const QString& path, CsvEncoding encoding) {
   QSaveFile file(path);
-  auto fail = [&] {
-    throw RunError(errPathFileAccess, QStringLiteral("Path/File access error"), {}, path);
-  };
-  if (!file.open(QIODevice::WriteOnly)) fail();
+  if (!file.open(QIODevice::WriteOnly)) throwFileAccessError(path, 0, file.errorString());
+  Cp950Loss lost;
+  auto fail = [&] { throwFileAccessError(path, 0, file.errorString()); };
+  if (encoding == CsvEncoding::Utf8Bom && file.write("\xEF\xBB\xBF", 3) != 3) fail();
   const int cols = grid.cols();
   QString line;
   for (int r = 0; r < grid.rows(); ++r) {
@@ -31,9 +56,11 @@ void writeKeptLinesCsv(const FlexGrid& grid, const QString& path) {
       line += csvField(grid.textMatrix(r, c));
     }
     line += QStringLiteral("\r\n");
-    if (file.write(toCp950(line)) < 0) fail();
+    const QByteArray bytes = encoding == CsvEncoding::Utf8Bom ? line.toUtf8() : toCp950(line, lost);
+    if (file.write(bytes) < 0) fail();
   }
   if (!file.commit()) fail();
+  return CsvLoss{lost.count, lost.first};
 }
 
 }  // namespace mat

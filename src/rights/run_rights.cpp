@@ -58,7 +58,9 @@ void hideDeniedButtons(QObject* form, Recordset& rs) {
 
 bool connectMenuDatabase(std::shared_ptr<Connection>& menu) {
   if (ConnectADO(gvMenuCntStr, menu)) return true;
-  gvPrompt = OXMsg(QStringLiteral("Connect_OXMENU_Fail")) + QStringLiteral("\r\n") + maskPasswords(gvMenuCntStr);
+  const QString reason = connectFailureReason();  // before the catalogue lookup can replace the error
+  gvPrompt = OXMsg(QStringLiteral("Connect_OXMENU_Fail")) + QStringLiteral("\r\n") + maskPasswords(gvMenuCntStr) +
+             QStringLiteral("\r\n") + reason;
   ui().msgBox(gvPrompt, vbCritical, {});
   return false;
 }

@@ -1,6 +1,7 @@
 // Run rights at start-up, function flags, menus and department rights, against a menu
 // database on every backend.
 #include <QAction>
+#include <QFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -9,6 +10,7 @@
 #include "app/values.h"
 #include "db/connect.h"
 #include "db/db_globals.h"
+#include "platform/cp950.h"
 #include "platform/dev_build.h"
 #include "platform/settings_store.h"
 #include "rights/dept_rights.h"
@@ -103,7 +105,8 @@ TEST_P(Rights, SecondStartWithoutTheMenuFindsNoLogin) {
   ASSERT_TRUE(SetRight("MAT318", reason));
   EXPECT_FALSE(SetRight("MAT318", reason));  // the connection string is gone too
   EXPECT_EQ(ui.boxes.size(), 1);
-  EXPECT_EQ(ui.boxes[0].text, "主選單資料庫連線失敗\r\n");
+  EXPECT_TRUE(ui.boxes[0].text.startsWith("主選單資料庫連線失敗\r\n\r\n")) << ui.boxes[0].text.toStdString();
+  EXPECT_FALSE(ui.boxes[0].text.section("\r\n", 2).trimmed().isEmpty());  // the driver's reason
 }
 
 TEST_P(Rights, UnreachableMenuDatabaseShowsTheStringMasked) {
@@ -113,7 +116,15 @@ TEST_P(Rights, UnreachableMenuDatabaseShowsTheStringMasked) {
   EXPECT_FALSE(SetRight("MAT318", gvPrompt));  // as the start routine calls it
   ASSERT_EQ(ui.boxes.size(), 1);
   EXPECT_EQ(ui.boxes[0].style, vbCritical);
-  EXPECT_EQ(ui.boxes[0].text, "主選單資料庫連線失敗\r\n" + bad.left(bad.lastIndexOf('=') + 1) + "****");
+  const QString shown = "主選單資料庫連線失敗\r\n" + bad.left(bad.lastIndexOf('=') + 1) + "****\r\n";
+  EXPECT_TRUE(ui.boxes[0].text.startsWith(shown)) << ui.boxes[0].text.toStdString();
+  // The driver's reason follows, as the ERR record of the attempt has it.
+  const QString why = ui.boxes[0].text.mid(shown.size());
+  EXPECT_FALSE(why.trimmed().isEmpty());
+  EXPECT_FALSE(why.contains("Top$ecret"));
+  QFile err(gvErrFile);
+  ASSERT_TRUE(err.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(fromCp950(err.readAll()).contains("     " + why)) << why.toStdString();
   EXPECT_EQ(gvPrompt, ui.boxes[0].text);  // shown again by the start routine
 }
 
