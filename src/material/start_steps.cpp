@@ -7,6 +7,7 @@
 #include "db/msg_catalog.h"
 #include "material/fm_mat318.h"
 #include "material/start.h"
+#include "material/suite_choice.h"
 #include "platform/program_info.h"
 #include "platform/program_state.h"
 #include "platform/single_instance.h"
@@ -32,6 +33,7 @@ StartSteps realStartSteps() {
     lock = std::make_unique<SingleInstance>(programName());
     return CopyCheck{lock->anotherRunning(), lock->skippedReason()};
   };
+  s.findSuite = [] { return findSuiteFolder(runDemoTool); };
   s.enterProgramFolder = [] { QDir::setCurrent(programFolder()); };
   s.initGlobal = [] { InitGlobal(QStringLiteral("OXPARAM.INI")); };
   s.initMsgDB = [] { InitMsgDB(); };

@@ -23,6 +23,11 @@
 // scrambled, as the main menu does), so the program reaches the tree's data, or any
 // other source, by another road: an ODBC driver, another server of a cluster, a pooler.
 // The tree itself is still built as --pg says.
+//
+// Installed (the program beside this tool, as in /usr/bin), the tree gets no copy of the
+// program: the installed program is started on it through MAT318_SUITE, and the tree
+// becomes the saved suite folder when none is saved yet, so a package upgrade reaches
+// every tree and nothing is written beside the programs.
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
@@ -43,8 +48,11 @@
 #include "demo_data.h"
 #include "demo_db.h"
 #include "demo_tree.h"
+#include "mat318_version.h"
+#include "platform/command_options.h"
 #include "platform/display_check.h"
 #include "platform/settings_store.h"
+#include "platform/suite_folder.h"
 #include "text/scrambler.h"
 #include "text/sql_text.h"
 
@@ -179,6 +187,14 @@ QString builtProgram() {
   return {};
 }
 
+// The installed program when this tool lies beside it (and $MAT318_EXE does not name
+// another), else empty.
+QString installedProgram() {
+  if (!qEnvironmentVariable("MAT318_EXE").isEmpty()) return {};
+  const QString p = QCoreApplication::applicationDirPath() + QStringLiteral("/MAT318");
+  return QFileInfo(p).isFile() ? p : QString();
+}
+
 void copyProgram(const QString& exeDir) {
   const QString src = builtProgram();
   if (src.isEmpty()) throw RunError(errFileNotFound, QStringLiteral("MAT318 executable not found (set MAT318_EXE)"));
@@ -223,7 +239,8 @@ Tree treeOf(const Options& o) {
 
 // The parts of a complete tree that the folder (and, with --pg, the server) lacks.
 QStringList missingParts(const Options& o) {
-  QStringList missing = demo::missingTreeParts(o.folder, o.pg.isEmpty());
+  QStringList missing =
+      demo::missingTreeParts(o.folder, o.pg.isEmpty(), installedProgram().isEmpty());
   if (!o.pg.isEmpty()) {
     auto rs = open(o.pg)->Execute(QStringLiteral(
         "SELECT count(*) FROM pg_namespace WHERE nspname IN ('mat318demo', 'mat318menu')"));
@@ -252,7 +269,7 @@ void buildTree(const Options& o, const Tree& t) {
   demo::insertMaterials(*business, demo::materials(o.materials, o.suppliers, QDate::currentDate()));
   demo::insertBusinessMasters(*business, demo::businessMasters());
   writeMenu(*menu);
-  copyProgram(t.exe);
+  if (installedProgram().isEmpty()) copyProgram(t.exe);
 }
 
 // A note when the program was built again after the tree's copy was made.
@@ -264,12 +281,36 @@ void noteOlderProgram(const Tree& t) {
                        "replaces it (and the tree's data)"));
 }
 
+const char* const kUsage =
+    "用法: mat318-demo [--pg \"<連線字串>\"] [--cnt \"<連線字串>\"] [--user ADMIN|CLERK]\n"
+    "                  [--materials N] [--no-start] [--handover-only] [--rebuild] <資料夾>\n"
+    "       mat318-demo --help | --version\n";
+
 int usage() {
-  std::fprintf(stderr,
-               "usage: mat318-demo [--pg \"<connection string>\"] [--cnt \"<connection string>\"] "
-               "[--user ADMIN|CLERK] [--materials N] [--no-start] [--handover-only] [--rebuild] "
-               "<folder>\n");
+  std::fputs(kUsage, stderr);
   return 2;
+}
+
+int help() {
+  std::fputs(kUsage, stdout);
+  std::fputs(
+      "\n在 <資料夾> 建立 MAT318 的示範套件 (EXE、DAT、LOG)，如主選單般交付登入並啟動程式。\n"
+      "已有套件的資料夾保留其資料，只交付登入並啟動程式。\n"
+      "\n"
+      "  --pg \"<連線字串>\"    業務與選單資料表放在此 PostgreSQL 資料庫 (綱要 mat318demo、mat318menu)\n"
+      "  --cnt \"<連線字串>\"   交付此連線字串作為業務資料庫連線\n"
+      "  --user ADMIN|CLERK    登入的使用者: ADMIN 可列印，CLERK 只能查詢 (預設 ADMIN)\n"
+      "  --materials N         建立時示範資料的物料筆數 (預設 360)\n"
+      "  --no-start            只準備套件與登入，不啟動程式 (不需顯示器)\n"
+      "  --handover-only       只重新交付登入 (程式每次啟動都會用掉它)\n"
+      "  --rebuild             重新建立套件並取代其資料 (程式執行中時拒絕)\n"
+      "  --help                顯示本說明後結束\n"
+      "  --version             顯示版本後結束\n"
+      "\n"
+      "選項也可寫成 --名稱=值。結束代碼: 0 完成，1 失敗 (原因寫到標準錯誤)，2 命令列錯誤。\n"
+      "說明文件: man mat318-demo\n",
+      stdout);
+  return 0;
 }
 
 }  // namespace
@@ -277,7 +318,18 @@ int usage() {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   Options o;
-  const QStringList args = app.arguments().mid(1);
+  const QStringList valueOptions = {QStringLiteral("--pg"), QStringLiteral("--cnt"),
+                                    QStringLiteral("--user"), QStringLiteral("--materials")};
+  const QStringList args = expandOptionValues(app.arguments().mid(1), valueOptions);
+  // --help and --version win wherever they stand, before anything is checked or written.
+  for (qsizetype i = 0; i < args.size(); ++i) {
+    if (valueOptions.contains(args[i])) ++i;
+    else if (args[i] == QLatin1String("--help")) return help();
+    else if (args[i] == QLatin1String("--version")) {
+      std::printf("mat318-demo (MAT318) %s\n", MAT318_VERSION);
+      return 0;
+    }
+  }
   for (int i = 0; i < args.size(); ++i) {
     const QString& a = args[i];
     auto value = [&]() -> QString { return i + 1 < args.size() ? args[++i] : QString(); };
@@ -338,7 +390,8 @@ int main(int argc, char** argv) {
   try {
     if (!o.handoverOnly) {
       const QStringList missing = missingParts(o);
-      const bool noTree = missing.size() >= demo::allTreeParts(o.pg.isEmpty()).size();
+      const bool noTree =
+          missing.size() >= demo::allTreeParts(o.pg.isEmpty(), installedProgram().isEmpty()).size();
       if (o.rebuild || noTree) {
         buildTree(o, t);
         say(QStringLiteral("suite tree ready in %1").arg(root));
@@ -350,7 +403,7 @@ int main(int argc, char** argv) {
       } else {
         say(QStringLiteral("suite tree kept in %1 with its data; --rebuild builds it anew").arg(root));
         if (o.materialsGiven) say(QStringLiteral("--materials applies only when the tree is built"));
-        noteOlderProgram(t);
+        if (installedProgram().isEmpty()) noteOlderProgram(t);
       }
     }
     handOver(t, o.user);
@@ -359,8 +412,15 @@ int main(int argc, char** argv) {
     return 1;
   }
   say(QStringLiteral("login handed over (user %1)").arg(o.user));
+  const QString installed = installedProgram();
+  if (!installed.isEmpty()) {
+    if (savedSuiteFolder().isEmpty() && saveSuiteFolder(root))
+      say(QStringLiteral("%1 saved as the suite folder of %2").arg(root, installed));
+    qputenv("MAT318_SUITE", QFile::encodeName(root));
+  }
   if (!o.start) return 0;
-  const QByteArray exe = (t.exe + QStringLiteral("/MAT318")).toLocal8Bit();
+  const QByteArray exe =
+      QFile::encodeName(installed.isEmpty() ? t.exe + QStringLiteral("/MAT318") : installed);
   char* const argvExe[] = {const_cast<char*>(exe.constData()), nullptr};
   ::execv(exe.constData(), argvExe);
   say(QStringLiteral("cannot start ") + QString::fromLocal8Bit(exe));
