@@ -46,10 +46,11 @@ std::optional<QByteArray> readWhole(const QString& path) {
   return bytes;
 }
 
-// A private scratch file for QSettings: in the store folder, else in the user's runtime
-// folder (a store folder that cannot be written can still be read).
+// A private scratch file (0600) for QSettings: in the store folder, else in the user's
+// runtime folder or the temporary folder (a read-only store can still be read).
 std::unique_ptr<QTemporaryFile> scratchFile(const QString& folder) {
-  for (const QString& dir : {folder, QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation)}) {
+  for (const QString& dir : {folder, QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation),
+                             QDir::tempPath()}) {
     if (dir.isEmpty()) continue;
     auto f = std::make_unique<QTemporaryFile>(dir + QStringLiteral("/.parse.XXXXXX"));
     if (f->open()) return f;  // QTemporaryFile creates 0600

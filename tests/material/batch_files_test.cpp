@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "material/batch_report.h"
 #include "platform/cp950.h"
 #include "platform/settings_store.h"
@@ -50,14 +52,17 @@ class BatchFiles : public ::testing::Test {
   }
 
   // wrapper: a command line the program is started through (a private mount).
-  static int run(const QString& program, const QStringList& args, QString* err = nullptr,
-                 const QStringList& wrapper = {}) {
-    QProcess p;
+  static void prepare(QProcess& p) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"MAT318_EXE"_s, QString::fromUtf8(MAT318_EXE_PATH));
     env.remove(u"DISPLAY"_s);
     env.remove(u"QT_QPA_PLATFORM"_s);
     p.setProcessEnvironment(env);
+  }
+  static int run(const QString& program, const QStringList& args, QString* err = nullptr,
+                 const QStringList& wrapper = {}) {
+    QProcess p;
+    prepare(p);
     if (wrapper.isEmpty())
       p.start(program, args);
     else
@@ -137,10 +142,37 @@ TEST_F(BatchFiles, AHandOverThatCannotBeEmptiedStopsTheRun) {
   EXPECT_NE(report({u"--report"_s, out(u"ro.csv"_s)}, &err), batchOk);
 }
 
-// The hand-over is written in one step and taken over in one read and one write: the
-// pair repeated many times never finds half a login.
+// "無法連線主選單資料庫!" once in a while: a run that read the store while the login was
+// being handed over found the business connection (never emptied) but not yet the menu's.
+// The hand-over is one replacement of the store: a reader sees all of it or none.
+TEST_F(BatchFiles, AReaderNeverSeesHalfAHandOver) {
+  const QString sys = u"SYS"_s, ox = u"OX"_s;
+  const QStringList keys = {u"OXMENUCNTSTR"_s, u"GrpID"_s, u"UserID"_s};
+  int reads = 0;
+  for (int i = 0; i < 30; ++i) {
+    ASSERT_TRUE(SaveSettings({{sys, ox, keys[0], {}}, {sys, ox, keys[1], {}}, {sys, ox, keys[2], {}}}));
+    QProcess tool;
+    prepare(tool);
+    tool.start(QString::fromUtf8(MAT318_DEMO_PATH), {u"--handover-only"_s, u"--no-start"_s, tree()});
+    ASSERT_TRUE(tool.waitForStarted());
+    do {
+      const QStringList login = GetSettings(sys, ox, keys);
+      ++reads;
+      const int given = int(std::count_if(login.begin(), login.end(), [](const QString& v) { return !v.isEmpty(); }));
+      ASSERT_TRUE(given == 0 || given == 3) << "half a login read: " << login.join(u'|').toStdString();
+    } while (!tool.waitForFinished(1));
+    ASSERT_EQ(tool.exitCode(), 0);
+  }
+  EXPECT_GT(reads, 30);
+}
+
+// The pair as users run it, repeated: every run finds the whole login.
 TEST_F(BatchFiles, HandOverThenReportHoldsWhenRepeated) {
+#if defined(__SANITIZE_ADDRESS__)
+  const int pairs = 50;  // the sanitizer build runs the same pair several times slower
+#else
   const int pairs = 200;
+#endif
   int failed = 0;
   QString firstError;
   for (int i = 0; i < pairs; ++i) {
