@@ -114,7 +114,9 @@ bool FileReplacement::open() {
     fd = ::open(encoded(temp_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                 mode & 0600);
     if (fd < 0 && errno != EEXIST) {
-      const int err = errno;
+      // The folder is there (checked above): one that takes no new file (a system folder
+      // such as /proc answers ENOENT) is one the user may not write to.
+      const int err = errno == ENOENT ? EACCES : errno;
       temp_.clear();
       return fail(err);
     }
