@@ -12,7 +12,9 @@
 
 #include "app/values.h"
 #include "db/client.h"
+#include "db/connection_string.h"
 #include "platform/settings_store.h"
+#include "text/scrambler.h"
 
 namespace mat {
 namespace {
@@ -179,6 +181,44 @@ TEST_F(DemoTool, IncompleteTreeIsLeftAlone) {
   EXPECT_TRUE(err.contains(QStringLiteral("incomplete (missing DAT/OXMSG.MDB)"))) << err.toStdString();
   EXPECT_EQ(userMaterial(), QStringLiteral("1"));
   EXPECT_EQ(starts(), QStringList());
+}
+
+// --cnt hands over any connection string as the business connection, with or without
+// building the tree; its password is stored only scrambled and the menu's string stays
+// the tree's own.
+TEST_F(DemoTool, CntHandsOverAnyConnectionString) {
+  const QString odbc = QStringLiteral("Provider=MSDASQL;Driver={SQLite3};Database=") + tree() +
+                       QStringLiteral("/DAT/MAT318.MDB");
+  struct Case {
+    const char* what;
+    QStringList args;
+    QString handedOver;
+    QString password;
+  };
+  const Case cases[] = {
+      {"building the tree", {"--materials", "3", "--no-start", "--cnt", odbc, tree()}, odbc, {}},
+      {"hand-over only, password split off",
+       {"--handover-only", "--no-start", "--cnt", odbc + QStringLiteral(";PWD=s3cret"), tree()},
+       odbc,
+       QStringLiteral("s3cret")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DeleteSetting(QStringLiteral("OX_FEN"));
+    ASSERT_EQ(run(c.args), 0) << err.toStdString();
+    const QString app = GetSetting(QStringLiteral("SYS"), QStringLiteral("OX"), QStringLiteral("APID"));
+    EXPECT_EQ(parseConnectionString(
+                  GetSetting(QStringLiteral("OX_FEN"), QStringLiteral("ADOCntStr"), app)),
+              parseConnectionString(c.handedOver));
+    const QString pwd = GetSetting(QStringLiteral("OX_FEN"), QStringLiteral("DBPWD"), app);
+    EXPECT_FALSE(!c.password.isEmpty() && pwd.contains(c.password));
+    EXPECT_EQ(Encrypt(pwd, QStringLiteral("OX_FEN")), c.password);
+    EXPECT_EQ(GetSetting(QStringLiteral("SYS"), QStringLiteral("OX"), QStringLiteral("OXMENUCNTSTR")),
+              QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + tree() +
+                  QStringLiteral("/DAT/OXMENU.MDB;"));
+  }
+  EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM STK")), QStringLiteral("3"));
+  EXPECT_EQ(run({"--cnt", "", tree()}), 2);
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // mat318-demo: builds a complete suite tree for MAT318 in a folder and starts the
 // program as the suite's main menu would.
 //
-//   mat318-demo [--pg "<connection string>"] [--user ADMIN|CLERK] [--materials N]
-//               [--no-start] [--handover-only] [--rebuild] <folder>
+//   mat318-demo [--pg "<connection string>"] [--cnt "<connection string>"]
+//               [--user ADMIN|CLERK] [--materials N] [--no-start] [--handover-only]
+//               [--rebuild] <folder>
 //
 // A folder that already holds a tree keeps it, with its data and its program: the tool
 // only hands the login over and starts the program on it. --rebuild builds the tree anew
@@ -17,7 +18,11 @@
 // tables go into the schemas mat318demo and mat318menu of that PostgreSQL database.
 // The login (user, group, connection strings, scrambled password) is handed over through
 // the per-user settings store; --handover-only writes only that (the program empties it
-// at each start) and starts the program again.
+// at each start) and starts the program again. --cnt hands over that string as the
+// business connection instead of the tree's own (its password split off and stored
+// scrambled, as the main menu does), so the program reaches the tree's data, or any
+// other source, by another road: an ODBC driver, another server of a cluster, a pooler.
+// The tree itself is still built as --pg says.
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
@@ -28,6 +33,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <tuple>
 
 #include "app/run_error.h"
 #include "app/settings.h"
@@ -51,6 +57,7 @@ constexpr const char* kAppId = "OXDEMO";
 struct Options {
   QString folder;
   QString pg;
+  QString cnt;  // handed over as the business connection when given
   QString user = QStringLiteral("ADMIN");
   int materials = 360;
   int suppliers = 36;
@@ -210,6 +217,7 @@ Tree treeOf(const Options& o) {
     // The menu's string is handed over whole, as the menu stores it.
     t.menuCnt = o.pg + QStringLiteral(";Search Path=mat318menu");
   }
+  if (!o.cnt.isEmpty()) std::tie(t.mainCnt, t.mainPwd) = splitPassword(o.cnt);
   return t;
 }
 
@@ -258,8 +266,9 @@ void noteOlderProgram(const Tree& t) {
 
 int usage() {
   std::fprintf(stderr,
-               "usage: mat318-demo [--pg \"<connection string>\"] [--user ADMIN|CLERK] "
-               "[--materials N] [--no-start] [--handover-only] [--rebuild] <folder>\n");
+               "usage: mat318-demo [--pg \"<connection string>\"] [--cnt \"<connection string>\"] "
+               "[--user ADMIN|CLERK] [--materials N] [--no-start] [--handover-only] [--rebuild] "
+               "<folder>\n");
   return 2;
 }
 
@@ -273,6 +282,10 @@ int main(int argc, char** argv) {
     const QString& a = args[i];
     auto value = [&]() -> QString { return i + 1 < args.size() ? args[++i] : QString(); };
     if (a == QLatin1String("--pg")) o.pg = value();
+    else if (a == QLatin1String("--cnt")) {
+      o.cnt = value();
+      if (o.cnt.trimmed().isEmpty()) return usage();
+    }
     else if (a == QLatin1String("--user")) o.user = value().toUpper();
     else if (a == QLatin1String("--materials")) {
       o.materials = value().toInt();
