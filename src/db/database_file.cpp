@@ -2,11 +2,15 @@
 #include <QFileInfo>
 
 #include "db/backend.h"
-#include "db/jet/jet_errors.h"
-#include "db/jet/jet_file.h"
 #include "db/jet/jet_signature.h"
 
 namespace mat::detail {
+
+namespace {
+// The number SQLite gives a file that is no database: kept, so a file that is no database
+// gives one number whichever check finds it.
+constexpr long errNotADatabase = 26;
+}  // namespace
 
 // The suite names its files .MDB whatever they hold: the first bytes tell. The file is
 // only read here.
@@ -24,8 +28,8 @@ std::shared_ptr<BackendConnection> openDatabaseFile(const QString& path, long ti
     case DatabaseFileKind::Empty:
     case DatabaseFileKind::Unknown: break;
   }
-  throwJetError(errBadFileFormat,
-                QStringLiteral("'%1' is not a database: it is %2.").arg(path, databaseFileKindText(kind)));
+  throwClientError(errNotADatabase, QStringLiteral("'%1' is not a database: it is %2.")
+                                        .arg(path, databaseFileKindText(kind)));
 }
 
 }  // namespace mat::detail
