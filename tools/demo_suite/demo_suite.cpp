@@ -51,6 +51,7 @@
 #include "mat318_version.h"
 #include "platform/command_options.h"
 #include "platform/display_check.h"
+#include "platform/file_replace.h"
 #include "platform/settings_store.h"
 #include "platform/suite_folder.h"
 #include "text/scrambler.h"
@@ -198,22 +199,28 @@ QString installedProgram() {
 void copyProgram(const QString& exeDir) {
   const QString src = builtProgram();
   if (src.isEmpty()) throw RunError(errFileNotFound, QStringLiteral("MAT318 executable not found (set MAT318_EXE)"));
-  const QString dst = exeDir + QStringLiteral("/MAT318");
-  QFile::remove(dst);
-  if (!QFile::copy(src, dst)) throw RunError(errPathNotFound, QStringLiteral("cannot copy ") + src);
+  // Replaced in one step: the old copy is whole until the new one is.
+  QFile in(src);
+  FileReplacement out(exeDir + QStringLiteral("/MAT318"));
+  out.setMode(0755 & ~fileCreationMask());
+  if (!in.open(QIODevice::ReadOnly) || !out.open() || out.file().write(in.readAll()) != in.size() || !out.commit())
+    throw RunError(errPathNotFound, QStringLiteral("cannot copy %1 %2").arg(src, out.errorString()));
 }
 
 void handOver(const Tree& t, const QString& user) {
   const QString group = user == QLatin1String("CLERK") ? QStringLiteral("STAFF") : QStringLiteral("MGR");
   const QString app = QString::fromLatin1(kAppId);
-  SaveSetting(QStringLiteral("SYS"), QStringLiteral("OX"), QStringLiteral("APID"), app);
-  SaveSetting(QStringLiteral("SYS"), QStringLiteral("OX"), QStringLiteral("OXMENUCNTSTR"), t.menuCnt);
-  SaveSetting(QStringLiteral("SYS"), QStringLiteral("OX"), QStringLiteral("GrpID"), group);
-  SaveSetting(QStringLiteral("SYS"), QStringLiteral("OX"), QStringLiteral("UserID"), user);
-  SaveSetting(QStringLiteral("OX_FEN"), QStringLiteral("ADOCntStr"), app, t.mainCnt);
-  // The password only ever stored scrambled, as the main menu leaves it.
-  SaveSetting(QStringLiteral("OX_FEN"), QStringLiteral("DBPWD"), app,
-              Encrypt(t.mainPwd, QStringLiteral("OX_FEN")));
+  const QString sys = QStringLiteral("SYS"), ox = QStringLiteral("OX"), fen = QStringLiteral("OX_FEN");
+  // One write: a program starting meanwhile finds the whole login or none of it. The
+  // password only ever stored scrambled, as the main menu leaves it.
+  const bool saved = SaveSettings({{sys, ox, QStringLiteral("APID"), app},
+                                   {sys, ox, QStringLiteral("OXMENUCNTSTR"), t.menuCnt},
+                                   {sys, ox, QStringLiteral("GrpID"), group},
+                                   {sys, ox, QStringLiteral("UserID"), user},
+                                   {fen, QStringLiteral("ADOCntStr"), app, t.mainCnt},
+                                   {fen, QStringLiteral("DBPWD"), app, Encrypt(t.mainPwd, fen)}});
+  if (!saved)
+    throw RunError(errPathFileAccess, QStringLiteral("the login could not be written to ") + settingsStoreFile());
 }
 
 // The tree's folders and the connection strings it hands over.
