@@ -238,11 +238,11 @@ TEST_F(DemoTool, HelpVersionAndEqualsForms) {
     QString stdoutStart, stderrStart;
   };
   const Case cases[] = {
-      {"help", {"--rebuild", "--help", tree()}, 0, "用法: mat318-demo [--pg", ""},
-      {"version", {"--version"}, 0, QStringLiteral("mat318-demo (MAT318) " MAT318_VERSION "\n"), ""},
-      {"help as a value is a value", {"--user", "--help", tree()}, 2, "", "用法: mat318-demo"},
-      {"unknown option", {"--bogus", tree()}, 2, "", "用法: mat318-demo"},
-      {"= on an option without a value", {"--no-start=1", tree()}, 2, "", "用法: mat318-demo"},
+      {"help", {"--rebuild", "--help", tree()}, 0, "用法：\n  mat318-demo [--pg", ""},
+      {"version", {"--version"}, 0, QStringLiteral("mat318-demo 版本 " MAT318_VERSION "\n"), ""},
+      {"help as a value is a value", {"--user", "--help", tree()}, 2, "", "用法：\n  mat318-demo"},
+      {"unknown option", {"--bogus", tree()}, 2, "", "用法：\n  mat318-demo"},
+      {"= on an option without a value", {"--no-start=1", tree()}, 2, "", "用法：\n  mat318-demo"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -18,12 +18,13 @@
 #include <cstdio>
 
 #include "convert_targets.h"
+#include "mat318_version.h"
 
 namespace {
 
 using namespace mat::convert;
 
-constexpr const char* kVersion = "1.0";
+constexpr const char* kVersion = MAT318_VERSION;
 
 const char* usageText() {
   return "用法：\n"

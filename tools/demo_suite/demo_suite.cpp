@@ -289,9 +289,9 @@ void noteOlderProgram(const Tree& t) {
 }
 
 const char* const kUsage =
-    "用法: mat318-demo [--pg \"<連線字串>\"] [--cnt \"<連線字串>\"] [--user ADMIN|CLERK]\n"
-    "                  [--materials N] [--no-start] [--handover-only] [--rebuild] <資料夾>\n"
-    "       mat318-demo --help | --version\n";
+    "用法：\n"
+    "  mat318-demo [--pg 連線字串] [--cnt 連線字串] [--user ADMIN|CLERK] [--materials N]\n"
+    "              [--no-start] [--handover-only] [--rebuild] 資料夾\n";
 
 int usage() {
   std::fputs(kUsage, stderr);
@@ -301,21 +301,25 @@ int usage() {
 int help() {
   std::fputs(kUsage, stdout);
   std::fputs(
-      "\n在 <資料夾> 建立 MAT318 的示範套件 (EXE、DAT、LOG)，如主選單般交付登入並啟動程式。\n"
-      "已有套件的資料夾保留其資料，只交付登入並啟動程式。\n"
+      "      在資料夾建立 MAT318 的示範套件 (EXE、DAT、LOG)，如主選單般交付登入並啟動程式。\n"
+      "      已有套件的資料夾保留其資料，只交付登入並啟動程式。\n"
       "\n"
-      "  --pg \"<連線字串>\"    業務與選單資料表放在此 PostgreSQL 資料庫 (綱要 mat318demo、mat318menu)\n"
-      "  --cnt \"<連線字串>\"   交付此連線字串作為業務資料庫連線\n"
-      "  --user ADMIN|CLERK    登入的使用者: ADMIN 可列印，CLERK 只能查詢 (預設 ADMIN)\n"
+      "選項：\n"
+      "  --pg 連線字串         業務與選單資料表放在此 PostgreSQL 資料庫 (綱要 mat318demo、mat318menu)\n"
+      "  --cnt 連線字串        交付此連線字串作為業務資料庫連線\n"
+      "  --user ADMIN|CLERK    登入的使用者：ADMIN 可列印，CLERK 只能查詢 (預設 ADMIN)\n"
       "  --materials N         建立時示範資料的物料筆數 (預設 360)\n"
       "  --no-start            只準備套件與登入，不啟動程式 (不需顯示器)\n"
       "  --handover-only       只重新交付登入 (程式每次啟動都會用掉它)\n"
       "  --rebuild             重新建立套件並取代其資料 (程式執行中時拒絕)\n"
       "  --help                顯示本說明後結束\n"
       "  --version             顯示版本後結束\n"
+      "選項也可寫成 --名稱=值。\n"
       "\n"
-      "選項也可寫成 --名稱=值。結束代碼: 0 完成，1 失敗 (原因寫到標準錯誤)，2 命令列錯誤。\n"
-      "說明文件: man mat318-demo\n",
+      "結束代碼：\n"
+      "  0  完成\n"
+      "  1  失敗 (原因寫到標準錯誤)\n"
+      "  2  選項錯誤\n",
       stdout);
   return 0;
 }
@@ -333,7 +337,7 @@ int main(int argc, char** argv) {
     if (valueOptions.contains(args[i])) ++i;
     else if (args[i] == QLatin1String("--help")) return help();
     else if (args[i] == QLatin1String("--version")) {
-      std::printf("mat318-demo (MAT318) %s\n", MAT318_VERSION);
+      std::printf("mat318-demo 版本 %s\n", MAT318_VERSION);
       return 0;
     }
   }
