@@ -106,8 +106,7 @@ int runBatchReport(int argc, char** argv) {
   steps.showForm = [](fmMAT318*) {};
   steps.setRight = [&refused](const QString& progId, QString& reason, fmMAT318* form) {
     const bool ok = SetRight(progId, reason, form);
-    // A login that could not be emptied from the store is a start error, no refusal.
-    refused = !ok && lastRightFailure() == RightFailure::Refused;
+    refused = !ok;
     return ok;
   };
   try {

@@ -1,9 +1,10 @@
 #include "report/report_csv.h"
 
+#include <QSaveFile>
+
 #include "app/run_error.h"
 #include "forms/flex_grid.h"
 #include "platform/cp950.h"
-#include "platform/file_replace.h"
 
 namespace mat {
 
@@ -16,12 +17,11 @@ QString csvField(const QString& cell) {
 }
 
 void writeKeptLinesCsv(const FlexGrid& grid, const QString& path) {
-  FileReplacement out(path);
+  QSaveFile file(path);
   auto fail = [&] {
-    throw RunError(errPathFileAccess, QStringLiteral("Path/File access error：") + out.errorString(), {}, path);
+    throw RunError(errPathFileAccess, QStringLiteral("Path/File access error"), {}, path);
   };
-  if (!out.open()) fail();
-  QFile& file = out.file();
+  if (!file.open(QIODevice::WriteOnly)) fail();
   const int cols = grid.cols();
   QString line;
   for (int r = 0; r < grid.rows(); ++r) {
@@ -33,7 +33,7 @@ void writeKeptLinesCsv(const FlexGrid& grid, const QString& path) {
     line += QStringLiteral("\r\n");
     if (file.write(toCp950(line)) < 0) fail();
   }
-  if (!out.commit()) fail();
+  if (!file.commit()) fail();
 }
 
 }  // namespace mat
