@@ -5,7 +5,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QRawFont>
@@ -13,6 +12,7 @@
 #include <functional>
 
 #include "app/run_error.h"
+#include "platform/file_replace.h"
 #include "report/print_doc.h"
 
 namespace mat {
@@ -155,11 +155,13 @@ void printPages(const PrintDoc& doc, QPrinter& printer, int from, int to) {
 }
 
 void writePdf(const PrintDoc& doc, const QString& path) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly))
-    throw RunError(errPathFileAccess, QStringLiteral("Path/File access error"), {}, path);
+  FileReplacement out(path);
+  auto fail = [&] {
+    throw RunError(errPathFileAccess, QStringLiteral("Path/File access error：") + out.errorString(), {}, path);
+  };
+  if (!out.open()) fail();
   {
-    QPdfWriter pdf(&file);
+    QPdfWriter pdf(&out.file());
     pdf.setResolution(1200);
     pdf.setPageLayout(pageLayoutOf(doc));
     pdf.setCreator(QStringLiteral("MAT318"));
@@ -170,8 +172,7 @@ void writePdf(const PrintDoc& doc, const QString& path) {
     paintPages(doc, painter, 1, qMax(1, doc.pageCount()), [&] { return pdf.newPage(); });
     painter.end();
   }
-  if (!file.commit())
-    throw RunError(errPathFileAccess, QStringLiteral("Path/File access error"), {}, path);
+  if (!out.commit()) fail();
 }
 
 }  // namespace mat

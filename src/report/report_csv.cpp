@@ -1,10 +1,9 @@
 #include "report/report_csv.h"
 
-#include <QSaveFile>
-
 #include "app/run_error.h"
 #include "forms/flex_grid.h"
 #include "platform/cp950.h"
+#include "platform/file_replace.h"
 
 namespace mat {
 
@@ -17,11 +16,12 @@ QString csvField(const QString& cell) {
 }
 
 void writeKeptLinesCsv(const FlexGrid& grid, const QString& path) {
-  QSaveFile file(path);
+  FileReplacement out(path);
   auto fail = [&] {
-    throw RunError(errPathFileAccess, QStringLiteral("Path/File access error"), {}, path);
+    throw RunError(errPathFileAccess, QStringLiteral("Path/File access error：") + out.errorString(), {}, path);
   };
-  if (!file.open(QIODevice::WriteOnly)) fail();
+  if (!out.open()) fail();
+  QFile& file = out.file();
   const int cols = grid.cols();
   QString line;
   for (int r = 0; r < grid.rows(); ++r) {
@@ -33,7 +33,7 @@ void writeKeptLinesCsv(const FlexGrid& grid, const QString& path) {
     line += QStringLiteral("\r\n");
     if (file.write(toCp950(line)) < 0) fail();
   }
-  if (!file.commit()) fail();
+  if (!out.commit()) fail();
 }
 
 }  // namespace mat
