@@ -13,12 +13,11 @@
 #include <cstring>
 
 #include "app/run_error.h"
+#include "platform/file_replace.h"
 
 namespace mat {
 
 namespace {
-
-QString systemReason(int errorNumber) { return QString::fromLocal8Bit(std::strerror(errorNumber)); }
 
 struct Cause {
   int errorNumber = 0;

@@ -2,7 +2,8 @@
 // The system's reason for a file that could not be written, put after the program's own
 // text ("Path/File access error") so the box, the ERR record and standard error say why:
 // no such folder, is a folder, read-only file system, permission denied, no space left,
-// name too long. The reason is the system's own wording (strerror, in the user's locale).
+// name too long. The reason is systemReason's wording (platform/file_replace.h), the same
+// the file writers give.
 #include <QString>
 
 namespace mat {

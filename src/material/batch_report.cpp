@@ -106,7 +106,8 @@ int runBatchReport(int argc, char** argv) {
   steps.showForm = [](fmMAT318*) {};
   steps.setRight = [&refused](const QString& progId, QString& reason, fmMAT318* form) {
     const bool ok = SetRight(progId, reason, form);
-    refused = !ok;
+    // A login that could not be emptied from the store is a start error, no refusal.
+    refused = !ok && lastRightFailure() == RightFailure::Refused;
     return ok;
   };
   try {

@@ -5,15 +5,14 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QRawFont>
 
 #include <functional>
 
-#include "app/file_error.h"
 #include "app/run_error.h"
+#include "platform/file_replace.h"
 #include "report/print_doc.h"
 #include "report/text_measure.h"
 
@@ -159,20 +158,23 @@ void printPages(const PrintDoc& doc, QPrinter& printer, int from, int to) {
 }
 
 void writePdf(const PrintDoc& doc, const QString& path) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) throwFileAccessError(path, 0, file.errorString());
+  FileReplacement out(path);
+  auto fail = [&] {
+    throw RunError(errPathFileAccess, QStringLiteral("Path/File access error：") + out.errorString(), {}, path);
+  };
+  if (!out.open()) fail();
   {
-    QPdfWriter pdf(&file);
+    QPdfWriter pdf(&out.file());
     pdf.setResolution(1200);
     pdf.setPageLayout(pageLayoutOf(doc));
     pdf.setCreator(QStringLiteral("MAT318"));
     QPainter painter;
-    if (!painter.begin(&pdf)) throwFileAccessError(path, 0, file.errorString());
+    if (!painter.begin(&pdf)) fail();
     beginTwips(painter, pdf.resolution(), pdf.resolution());
     paintPages(doc, painter, 1, qMax(1, doc.pageCount()), [&] { return pdf.newPage(); });
     painter.end();
   }
-  if (!file.commit()) throwFileAccessError(path, 0, file.errorString());
+  if (!out.commit()) fail();
 }
 
 }  // namespace mat

@@ -1,11 +1,10 @@
 #include "report/report_csv.h"
 
-#include <QSaveFile>
-
-#include "app/file_error.h"
+#include "app/run_error.h"
 #include "forms/flex_grid.h"
 #include "forms/grid_xlsx.h"
 #include "platform/cp950.h"
+#include "platform/file_replace.h"
 
 namespace mat {
 
@@ -42,10 +41,13 @@ QString csvLossNotice(const CsvLoss& loss) {
 }
 
 CsvLoss writeKeptLinesCsv(const FlexGrid& grid, const QString& path, CsvEncoding encoding) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) throwFileAccessError(path, 0, file.errorString());
+  FileReplacement out(path);
+  auto fail = [&] {
+    throw RunError(errPathFileAccess, QStringLiteral("Path/File access error：") + out.errorString(), {}, path);
+  };
+  if (!out.open()) fail();
+  QFile& file = out.file();
   Cp950Loss lost;
-  auto fail = [&] { throwFileAccessError(path, 0, file.errorString()); };
   if (encoding == CsvEncoding::Utf8Bom && file.write("\xEF\xBB\xBF", 3) != 3) fail();
   const int cols = grid.cols();
   QString line;
@@ -59,7 +61,7 @@ CsvLoss writeKeptLinesCsv(const FlexGrid& grid, const QString& path, CsvEncoding
     const QByteArray bytes = encoding == CsvEncoding::Utf8Bom ? line.toUtf8() : toCp950(line, lost);
     if (file.write(bytes) < 0) fail();
   }
-  if (!file.commit()) fail();
+  if (!out.commit()) fail();
   return CsvLoss{lost.count, lost.first};
 }
 

@@ -24,6 +24,8 @@ namespace {
 const QString kSys = QStringLiteral("SYS");
 const QString kOx = QStringLiteral("OX");
 
+RightFailure lastFailure = RightFailure::None;
+
 QString flag(Recordset& rs, const char* name) {
   return valueText(rs.Fields(QString::fromLatin1(name)).Value());
 }
@@ -70,7 +72,10 @@ QString rightSelect(const QString& grpId, const QString& progId) {
          QStringLiteral(" And ProgID = ") + QuoteStr(progId);
 }
 
+RightFailure lastRightFailure() { return lastFailure; }
+
 bool SetRight(const QString& progId, QString& reason, QObject* form) {
+  lastFailure = RightFailure::Refused;
   std::shared_ptr<Connection> menu;
   std::shared_ptr<Recordset> rights;
   bool allowed = guarded(QStringLiteral("SetRight"), ShowRunError, false, [&](bool& ok) {
@@ -82,10 +87,23 @@ bool SetRight(const QString& progId, QString& reason, QObject* form) {
       ok = true;
       return;
     }
-    gvGrpID = GetSetting(kSys, kOx, QStringLiteral("GrpID"));
-    gvUserID = GetSetting(kSys, kOx, QStringLiteral("UserID"));
+    // The three values from one state of the store, and emptied in one write: a menu
+    // handing over meanwhile is seen whole or not at all.
+    const QStringList login =
+        GetSettings(kSys, kOx, {QStringLiteral("OXMENUCNTSTR"), QStringLiteral("GrpID"), QStringLiteral("UserID")});
+    gvMenuCntStr = login[0];
+    gvGrpID = login[1];
+    gvUserID = login[2];
+    QList<SettingEntry> cleared;
     for (const char* key : {"OXMENUCNTSTR", "GrpID", "UserID"})
-      SaveSetting(kSys, kOx, QString::fromLatin1(key), QString());
+      cleared.push_back(SettingEntry{kSys, kOx, QString::fromLatin1(key), QString()});
+    // A login that stays in the store would let any later start run as this user.
+    if (!SaveSettings(cleared)) {
+      lastFailure = RightFailure::StartError;
+      reason = QStringLiteral("無法清除主選單交付的登入資料（設定檔 %1 無法寫入），程式不執行。")
+                   .arg(settingsStoreFile());
+      return;
+    }
     if (!connectMenuDatabase(menu)) return;
     auto user = menu->Execute(QStringLiteral("Select * from OX_User ") + QStringLiteral(" Where UserID = ") +
                               QuoteStr(gvUserID));
@@ -107,6 +125,7 @@ bool SetRight(const QString& progId, QString& reason, QObject* form) {
     for (const char* f : {"AFlag", "DFlag", "UFlag", "QFlag", "PFlag"}) flag(*rights, f);
     ok = true;
   });
+  if (allowed) lastFailure = RightFailure::None;
   if (allowed && form && rights) hideDeniedButtons(form, *rights);
   return allowed;
 }

@@ -26,6 +26,12 @@ inline constexpr const char16_t* kDeveloperId = u"OXFEN";
 // the check, as user and group OXFEN. Failures: ShowRunError "SetRight", false.
 bool SetRight(const QString& progId, QString& reason, QObject* form = nullptr);
 
+// Why the last SetRight gave false: a refusal, or a start error that is none (the
+// handed-over login could not be emptied from the store: the program then refuses to
+// run, since the login would stay usable for any later start).
+enum class RightFailure { None, Refused, StartError };
+RightFailure lastRightFailure();
+
 // Stores the new password of the user (in its EncryptPwd form) with PwdUpdDate on gvCnt;
 // true when the statement ran, whether or not a row changed. Failures: ShowRunError
 // "UpdUserPwd" + CRLF + "SQL: " + the statement with the stored password masked, false.

@@ -15,6 +15,7 @@
 #include "forms/flex_grid.h"
 #include "forms/xlsx_book.h"
 #include "platform/cp950.h"
+#include "platform/file_replace.h"
 #include "report/page_render.h"
 #include "report/print_doc.h"
 #include "report/report_csv.h"
@@ -152,21 +153,21 @@ TEST_F(ReportCsvTest, AFileThatCannotBeWrittenSaysWhyTheSystemRefused) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     if (!c.runs) continue;  // needs root (a mount) or a user the file rights hold back
-    const QString expected = u"Path/File access error ("_s + QString::fromLocal8Bit(std::strerror(c.reason)) +
-                             u": "_s + c.where + u')';
+    const QString reason = systemReason(c.reason);
     try {
       writeKeptLinesCsv(grid, c.path);
       ADD_FAILURE() << "written";
     } catch (const RunError& e) {
       EXPECT_EQ(e.number(), errPathFileAccess);
-      EXPECT_EQ(e.description(), expected);
+      EXPECT_TRUE(e.description().startsWith(u"Path/File access error"_s)) << e.description().toStdString();
+      EXPECT_TRUE(e.description().contains(reason)) << e.description().toStdString();
     }
     if (c.reason == ENOSPC) continue;  // the PDF of one line fits
     try {
       writePdf(doc, c.path);
       ADD_FAILURE() << "written";
     } catch (const RunError& e) {
-      EXPECT_EQ(e.description(), expected);
+      EXPECT_TRUE(e.description().contains(reason)) << e.description().toStdString();
     }
   }
   if (full.mounted()) {  // the half-written file is gone
