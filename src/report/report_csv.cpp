@@ -1,5 +1,6 @@
 #include "report/report_csv.h"
 
+#include "app/file_error.h"
 #include "app/run_error.h"
 #include "forms/flex_grid.h"
 #include "forms/grid_xlsx.h"
@@ -42,8 +43,12 @@ QString csvLossNotice(const CsvLoss& loss) {
 
 CsvLoss writeKeptLinesCsv(const FlexGrid& grid, const QString& path, CsvEncoding encoding) {
   FileReplacement out(path);
+  // A write that fails before the commit (a disk that fills) leaves the reason with the
+  // temporary file, not with the replacement.
   auto fail = [&] {
-    throw RunError(errPathFileAccess, QStringLiteral("Path/File access error：") + out.errorString(), {}, path);
+    const QString why = !out.errorString().isEmpty() ? out.errorString()
+                                                     : fileWriteReason(path, 0, out.file().errorString());
+    throw RunError(errPathFileAccess, QStringLiteral("Path/File access error：") + why, {}, path);
   };
   if (!out.open()) fail();
   QFile& file = out.file();
