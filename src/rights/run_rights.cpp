@@ -26,6 +26,15 @@ const QString kOx = QStringLiteral("OX");
 
 RightFailure lastFailure = RightFailure::None;
 
+// Why a start finds no login: none was ever handed over (the entries are absent), or an
+// earlier start took it (they are there, emptied). Asked before this start empties them.
+QString missingLoginCause() {
+  const QString absent = QStringLiteral("\x01absent");
+  if (GetSetting(kSys, kOx, QStringLiteral("UserID"), absent) == absent)
+    return QStringLiteral("沒有主選單交付的登入，請由主選單啟動程式。");
+  return QStringLiteral("主選單交付的登入已被另一次啟動使用（每次交付只能啟動一次），請由主選單重新啟動。");
+}
+
 QString flag(Recordset& rs, const char* name) {
   return valueText(rs.Fields(QString::fromLatin1(name)).Value());
 }
@@ -75,7 +84,7 @@ QString rightSelect(const QString& grpId, const QString& progId) {
 RightFailure lastRightFailure() { return lastFailure; }
 
 bool SetRight(const QString& progId, QString& reason, QObject* form) {
-  lastFailure = RightFailure::Refused;
+  lastFailure = RightFailure::StartError;
   std::shared_ptr<Connection> menu;
   std::shared_ptr<Recordset> rights;
   bool allowed = guarded(QStringLiteral("SetRight"), ShowRunError, false, [&](bool& ok) {
@@ -94,31 +103,43 @@ bool SetRight(const QString& progId, QString& reason, QObject* form) {
     gvMenuCntStr = login[0];
     gvGrpID = login[1];
     gvUserID = login[2];
+    const QString noLogin =
+        gvMenuCntStr.isEmpty() && gvUserID.isEmpty() ? missingLoginCause() : QString();
     QList<SettingEntry> cleared;
     for (const char* key : {"OXMENUCNTSTR", "GrpID", "UserID"})
       cleared.push_back(SettingEntry{kSys, kOx, QString::fromLatin1(key), QString()});
     // A login that stays in the store would let any later start run as this user.
-    if (!SaveSettings(cleared)) {
+    // Nothing handed over leaves the store as it is, so a later start can still tell
+    // "never handed over" from "already used".
+    const bool nothing = gvMenuCntStr.isEmpty() && gvGrpID.isEmpty() && gvUserID.isEmpty();
+    if (!nothing && !SaveSettings(cleared)) {
       lastFailure = RightFailure::StartError;
       reason = QStringLiteral("無法清除主選單交付的登入資料（設定檔 %1 無法寫入），程式不執行。")
                    .arg(settingsStoreFile());
       return;
     }
-    if (!connectMenuDatabase(menu)) return;
+    if (!connectMenuDatabase(menu)) {
+      if (!noLogin.isEmpty()) reason += QStringLiteral("\r\n") + noLogin;
+      return;
+    }
     auto user = menu->Execute(QStringLiteral("Select * from OX_User ") + QStringLiteral(" Where UserID = ") +
                               QuoteStr(gvUserID));
     if (user->Eof()) {
       reason = LocalMsg(QStringLiteral("ErrorNoUserRec"));
+      // No user id at all is no login, not a user the table refuses.
+      if (!gvUserID.isEmpty()) lastFailure = RightFailure::Refused;
       return;
     }
     const QString sql = rightSelect(gvGrpID, progId);
     rights = menu->Execute(sql);
     if (rights->Eof()) {
       reason = sql;
+      lastFailure = RightFailure::Refused;
       return;
     }
     if (flag(*rights, "RFlag") == u"N") {
       reason = LocalMsg(QStringLiteral("ErrorNoRunRight"));
+      lastFailure = RightFailure::Refused;
       return;
     }
     // The other flags are read here so that a broken rights row is reported as an error.

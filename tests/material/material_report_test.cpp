@@ -286,7 +286,9 @@ TEST_F(BatchRun, WritesThePdfOrTheKeptLinesAndSaysWhyItCannot) {
   handOver();
   EXPECT_EQ(report({u"--report"_s, csv, u"--date-to"_s, u"2004/13/45"_s}, &err), batchBadDate);
   EXPECT_TRUE(err.contains(u"2004/13/45"_s));
-  EXPECT_EQ(report({u"--report"_s, csv}, &err), batchRefused);  // no hand-over left
+  // The hand-over was used by the run before: a start error naming that, no refusal.
+  EXPECT_EQ(report({u"--report"_s, csv}, &err), batchFailed);
+  EXPECT_TRUE(err.contains(u"主選單交付的登入已被另一次啟動使用"_s)) << err.toStdString();
   handOver();
   EXPECT_EQ(report({u"--report"_s, tmp.filePath(u"missing/list.pdf"_s)}, &err), batchFailed);
   EXPECT_EQ(report({u"--report"_s, pdf, u"--colour"_s}, &err), batchUsage);

@@ -73,11 +73,14 @@ TEST_P(Rights, SetRightDecidesFromUserAndRightsRow) {
     QString user, rflag;  // rflag empty text: no rights row
     bool allowed;
     QString reason;
+    RightFailure failure = RightFailure::None;
   } cases[] = {
-      {"unknown user", "nobody", "Y", false, "查無使用者資料"},
+      {"unknown user", "nobody", "Y", false, "查無使用者資料", RightFailure::Refused},
+      {"no user id is no login, not a refusal", "", "Y", false, "查無使用者資料",
+       RightFailure::StartError},
       {"no rights row gives its SELECT", "u01", "", false,
-       "Select * from OX_Right  Where GrpID = 'G1' And ProgID = 'MAT318'"},
-      {"run right N", "u01", "N", false, "無執行權限"},
+       "Select * from OX_Right  Where GrpID = 'G1' And ProgID = 'MAT318'", RightFailure::Refused},
+      {"run right N", "u01", "N", false, "無執行權限", RightFailure::Refused},
       {"run right Y", "u01", "Y", true, ""},
       {"run right empty lets it run", "u01", "''", true, ""},
       {"run right NULL lets it run", "u01", "-", true, ""},
@@ -89,6 +92,7 @@ TEST_P(Rights, SetRightDecidesFromUserAndRightsRow) {
     QString reason = "stale";
     EXPECT_EQ(SetRight("MAT318", reason), c.allowed) << c.name;
     EXPECT_EQ(reason, c.reason) << c.name;
+    EXPECT_EQ(lastRightFailure(), c.failure) << c.name;
     EXPECT_EQ(gvUserID, c.user) << c.name;
     EXPECT_EQ(gvGrpID, "G1") << c.name;
     EXPECT_EQ(gvMenuCntStr, db->connectionString()) << c.name;
@@ -107,6 +111,37 @@ TEST_P(Rights, SecondStartWithoutTheMenuFindsNoLogin) {
   EXPECT_EQ(ui.boxes.size(), 1);
   EXPECT_TRUE(ui.boxes[0].text.startsWith("主選單資料庫連線失敗\r\n\r\n")) << ui.boxes[0].text.toStdString();
   EXPECT_FALSE(ui.boxes[0].text.section("\r\n", 2).trimmed().isEmpty());  // the driver's reason
+}
+
+// A start without a login, or on a menu database that cannot be read, is a start error
+// that names its cause, never a refusal of the rights tables.
+TEST_P(Rights, NoLoginOrAnUnreadableMenuDatabaseIsNoRefusal) {
+  setRight("G1", "MAT318", "Y,Y,Y,Y,Y,Y");
+  QString reason;
+  DeleteSetting("SYS");
+  EXPECT_FALSE(SetRight("MAT318", reason));
+  EXPECT_EQ(lastRightFailure(), RightFailure::StartError);
+  EXPECT_TRUE(reason.endsWith("\r\n沒有主選單交付的登入，請由主選單啟動程式。")) << reason.toStdString();
+  EXPECT_EQ(GetSetting("SYS", "OX", "UserID", "absent"), "absent");  // still never handed over
+
+  handOver("u01", "G1", db->connectionString());
+  ASSERT_TRUE(SetRight("MAT318", reason));
+  EXPECT_EQ(lastRightFailure(), RightFailure::None);
+  EXPECT_FALSE(SetRight("MAT318", reason));  // a second run on the same hand-over
+  EXPECT_EQ(lastRightFailure(), RightFailure::StartError);
+  EXPECT_TRUE(reason.endsWith("\r\n主選單交付的登入已被另一次啟動使用（每次交付只能啟動一次），請由主選單重新啟動。"))
+      << reason.toStdString();
+
+  const QString damaged = tmpPath("OXMENU.MDB");
+  QFile f(damaged);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(QByteArray(4096, 'x'));
+  f.close();
+  handOver("u01", "G1", "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + damaged + ";");
+  ui.boxes.clear();
+  EXPECT_FALSE(SetRight("MAT318", reason));
+  EXPECT_EQ(lastRightFailure(), RightFailure::StartError);
+  EXPECT_FALSE(ui.boxes.isEmpty());  // the cause is shown
 }
 
 TEST_P(Rights, UnreachableMenuDatabaseShowsTheStringMasked) {
