@@ -4,6 +4,10 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
+#include <unistd.h>
+
+#include <cstdlib>
+
 #include "app/values.h"
 #include "db/backend.h"
 #include "db/backend_choice.h"
@@ -109,16 +113,13 @@ ValueView viewOf(const QVariant& value, QByteArray& store) {
 
 // Date values are local QDateTime. With TZ unset, glibc re-reads the zone file for every
 // local time conversion (a file system call per date value read); naming the same zone
-// file in TZ lets it read the file once. Done once, before the first connection opens;
-// a TZ that is already set is left alone.
-void settleLocalTimeZone() {
-  static const bool once = [] {
-    if (!qEnvironmentVariableIsSet("TZ") && QFileInfo::exists(QStringLiteral("/etc/localtime")))
-      qputenv("TZ", ":/etc/localtime");
-    return true;
-  }();
-  (void)once;
-}
+// file in TZ lets it read the file once. The environment is changed only while the
+// process has one thread (setenv beside a thread that reads it is undefined): here, as
+// the program is loaded, before main. A TZ that is already set is left alone.
+const bool kLocalTimeZoneSettled = [] {
+  if (!std::getenv("TZ") && ::access("/etc/localtime", R_OK) == 0) ::setenv("TZ", ":/etc/localtime", 0);
+  return true;
+}();
 
 }  // namespace
 
@@ -156,7 +157,6 @@ void Connection::setProperty(const QString& name, const QVariant& value) {
 void Connection::Open(const QString& connStr, const QString& user, const QString& password) {
   errors_.Clear();
   Close();
-  settleLocalTimeZone();
   QString cs = connStr.isEmpty() ? connectionString_ : connStr;
   if (cs.isEmpty()) {  // built from the provider and the properties
     if (!provider_.isEmpty()) cs = QStringLiteral("Provider=") + provider_ + u';';
@@ -165,29 +165,33 @@ void Connection::Open(const QString& connStr, const QString& user, const QString
   }
   const QString provider =
       connectionStringValue(cs, {"Provider"}).value_or(provider_).trimmed();
-  recordingErrors(this, [&] {
-    switch (chooseBackend(cs, provider).value_or(BackendKind(-1))) {
-      case BackendKind::Postgres:
-        backend_ = detail::openPostgres(cs, user, password, connectionTimeout_);
-        return;
-      case BackendKind::File: {
-        const QString path = connectionStringValue(cs, {"Data Source"}).value_or(QString());
-        // A path may be written the suite's way, with "\" between folders: converted
-        // once, here, for every file the client opens.
-        backend_ = detail::openDatabaseFile(fsPath(path.trimmed()), connectionTimeout_);
-        return;
-      }
-      case BackendKind::Odbc:
-        backend_ = detail::openOdbc(cs, provider, user, password, connectionTimeout_);
-        return;
-    }
-    detail::throwClientError(
-        errProviderNotAvailable,
-        QStringLiteral("Provider not available on this system: %1")
-            .arg(provider.isEmpty() ? QStringLiteral("(none)") : provider));
-  });
+  recordingErrors(this, [&] { backend_ = openBackendFor(cs, provider, user, password); });
   connectionString_ = cs;
   provider_ = provider.isEmpty() ? backend_->provider() : provider;
+  openUser_ = user;
+  openPassword_ = password;
+}
+
+std::shared_ptr<detail::BackendConnection> Connection::openBackendFor(const QString& cs,
+                                                                      const QString& provider,
+                                                                      const QString& user,
+                                                                      const QString& password) {
+  switch (chooseBackend(cs, provider).value_or(BackendKind(-1))) {
+    case BackendKind::Postgres:
+      return detail::openPostgres(cs, user, password, connectionTimeout_, commandTimeout_);
+    case BackendKind::File: {
+      const QString path = connectionStringValue(cs, {"Data Source"}).value_or(QString());
+      // A path may be written the suite's way, with "\" between folders: converted
+      // once, here, for every file the client opens.
+      return detail::openDatabaseFile(fsPath(path.trimmed()), connectionTimeout_);
+    }
+    case BackendKind::Odbc:
+      return detail::openOdbc(cs, provider, user, password, connectionTimeout_);
+  }
+  detail::throwClientError(
+      errProviderNotAvailable,
+      QStringLiteral("Provider not available on this system: %1")
+          .arg(provider.isEmpty() ? QStringLiteral("(none)") : provider));
 }
 
 void Connection::Close() { backend_.reset(); }
@@ -204,8 +208,19 @@ void Connection::fail(const DbError& error, const QString& sql) {
 
 detail::BackendConnection& Connection::openBackend() {
   if (!backend_) throwClosed();
+  if (backend_->broken()) {
+    // The same string again, so that a list of hosts and the session attributes it asks
+    // for choose among the servers that are up now. A failure leaves the broken one, to
+    // be tried again by the next statement.
+    const QString provider = connectionStringValue(connectionString_, {"Provider"}).value_or(provider_).trimmed();
+    recordingErrors(this, [&] {
+      backend_ = openBackendFor(connectionString_, provider, openUser_, openPassword_);
+    });
+  }
   return *backend_;
 }
+
+bool Connection::readOnly() const { return backend_ && backend_->readOnly(); }
 
 std::shared_ptr<Recordset> Connection::Execute(const QString& sql, long* recordsAffected) {
   errors_.Clear();

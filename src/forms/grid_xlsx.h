@@ -24,6 +24,8 @@
 #include <optional>
 #include <vector>
 
+#include "report/cell_number.h"
+
 class QWidget;
 
 namespace mat {
@@ -32,11 +34,6 @@ class FlexGrid;
 class GridCells;
 struct XlsxCut;
 
-// A cell text that reads as a number: optional sign, digits (thousands commas allowed
-// in groups of three), an optional decimal part; blanks around it ignored. Texts that
-// would lose something as a number read as no number: a leading zero ("007"), more than
-// 15 significant digits.
-std::optional<double> xlsxNumber(const QString& text);
 
 // A cell text that reads as a date: the general form (app/values.h readAsDate, time of
 // day included) or the display text of the configured calendar format (gvCalendar,

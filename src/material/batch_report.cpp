@@ -9,11 +9,12 @@
 #include "app/error_report.h"
 #include "app/globals.h"
 #include "app/run_error.h"
-#include "app/settings.h"
 #include "db/connect.h"
 #include "db/db_globals.h"
 #include "db/msg_catalog.h"
 #include "material/material_report.h"
+#include "material/start_settings.h"
+#include "material/suite_choice.h"
 #include "platform/console_ui.h"
 #include "platform/program_info.h"
 #include "report/kept_lines.h"
@@ -94,9 +95,10 @@ namespace {
 // connection. False when it could not be made (the reason is already on standard error).
 bool startWithoutWindow() {
   try {
+    if (!findSuiteFolder(runDemoTool)) return false;  // outside a suite tree, as a start is
     return guardedSub(QStringLiteral("sub_Main"), ShowRunError, [] {
       QDir::setCurrent(programFolder());
-      InitGlobal(QStringLiteral("OXPARAM.INI"));
+      initGlobalAndStore();
       InitMsgDB();
       InitGCNT();  // ends the program through the Ui services when it cannot connect
     });
@@ -145,9 +147,11 @@ int runBatchReport(int argc, char** argv) {
   printButton.setObjectName(QStringLiteral("cmdPrint"));
   QString reason;
   if (!SetRight(programName(), reason, &buttons)) {
-    say(QStringLiteral("the run right was refused") +
+    // Only the rights tables refuse; a login that could not be taken over is a start error.
+    const bool refused = lastRightFailure() == RightFailure::Refused;
+    say((refused ? QStringLiteral("the run right was refused") : QStringLiteral("the program could not start")) +
         (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason.simplified()));
-    return batchRefused;
+    return refused ? batchRefused : batchFailed;
   }
   if (printButton.property("visible") == QVariant(false)) {
     say(QStringLiteral("the group may not print the material list"));

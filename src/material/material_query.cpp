@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "app/globals.h"
 #include "app/values.h"
 #include "db/client.h"
 #include "text/dates.h"
@@ -28,9 +29,13 @@ QString materialWhere(const MaterialCriteria& c) {
 }
 
 QString materialSelect(const QString& where) {
+  // PostgreSQL sorts Null last; the suite's other servers (and SQLite) sort it first, so
+  // materials without a supplier lead the list there too.
+  const QString suppOrder =
+      gvDBType == u"PG_SQL" ? QStringLiteral("buysuppno NULLS FIRST") : QStringLiteral("buysuppno");
   return QStringLiteral(" select ") +
          QStringLiteral(" BuySuppno, STKNo,StkName,STKDscp,Unit,BuyPrice,BuyDate,BuySuppNo,ReMark  from STK  ") +
-         where + QStringLiteral(" order by buysuppno, STKNo ");
+         where + QStringLiteral(" order by ") + suppOrder + QStringLiteral(", STKNo ");
 }
 
 bool checkedDateText(const QString& typed, QString& shown) {
@@ -48,7 +53,7 @@ bool suppNameOn(Connection& cnn, const QString& suppNo, QString& name) {
   return true;
 }
 
-int readMaterialRows(const QString& select, Connection& cnn,
+int readMaterialRows(const QString& select, Connection& cnn, const SuppLookup& lookup,
                      const std::function<void(std::span<const QStringView> cells)>& row) {
   const auto rs = cnn.Execute(select);
   if (rs->Eof()) return 0;
@@ -61,7 +66,6 @@ int readMaterialRows(const QString& select, Connection& cnn,
     if (at[i] < 0) rs->Fields(QString::fromLatin1(names[i]));  // throws "item not found"
   }
   SuppNameCache supp;
-  auto lookup = [&cnn](const QString& no, QString& name) { return suppNameOn(cnn, no, name); };
   // Each row's texts are written one after another into one buffer, straight from the
   // driver's, and handed on as views: no text is made per cell.
   QString line;

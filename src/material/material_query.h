@@ -35,7 +35,9 @@ QString materialWhere(const MaterialCriteria& criteria);
 bool checkedDateText(const QString& typed, QString& shown);
 
 // The SELECT of the material list for a WHERE clause made by materialWhere, sorted by
-// last supplier number, then material number.
+// last supplier number, then material number. Materials without a supplier (Null or
+// empty) come first on every backend: on PostgreSQL (gvDBType "PG_SQL") the supplier
+// order says NULLS FIRST; the text for every other dialect is unchanged.
 QString materialSelect(const QString& where);
 
 // The grid columns of one material row, in grid order.
@@ -71,15 +73,18 @@ class SuppNameCache {
 // exists, false (name unchanged) when not. A failure throws RunError; nothing is shown.
 bool suppNameOn(Connection& cnn, const QString& suppNo, QString& name);
 
+// How a run looks a supplier's name up: true with the name when the supplier exists.
+using SuppLookup = std::function<bool(const QString& suppNo, QString& name)>;
+
 // Runs select (materialSelect) on cnn and hands each row to row as the result grid
 // holds it: STKNo, STKName, STKDscp, Unit, BuyPrice, BuyDate, the supplier's name
-// (looked up once per supplier number of the run; empty when there is none) and ReMark,
+// (lookup, once per supplier number of the run; empty when there is none) and ReMark,
 // as texts (NULL as empty text). A value holding a tab spreads over the following cells,
 // as a tab-separated grid line does; cells beyond the eighth are dropped. The views are
-// valid during the call only. Returns the number of rows. The first failure (the
-// statement, a field, a lookup) throws RunError and ends the run: nothing is reported
-// here, so a lost connection is reported once by the caller.
-int readMaterialRows(const QString& select, Connection& cnn,
+// valid during the call only. Returns the number of rows. A failure of the statement,
+// a field or a lookup that throws ends the run with its RunError; nothing is reported
+// here.
+int readMaterialRows(const QString& select, Connection& cnn, const SuppLookup& lookup,
                      const std::function<void(std::span<const QStringView> cells)>& row);
 
 }  // namespace mat

@@ -67,7 +67,9 @@ MaterialReportResult buildMaterialReport(const MaterialCriteria& criteria, Conne
     // The rows are read whole before the table is laid out, so the layout can tell how
     // far it has come.
     std::vector<QString> bodyRows;
-    readMaterialRows(materialSelect(materialWhere(criteria)), cnn, [&](std::span<const QStringView> cells) {
+    // Every lookup throws on failure: the first error ends the list.
+    auto lookup = [&cnn](const QString& no, QString& name) { return suppNameOn(cnn, no, name); };
+    readMaterialRows(materialSelect(materialWhere(criteria)), cnn, lookup, [&](std::span<const QStringView> cells) {
       if (hooks.row) hooks.row(cells);
       bodyRows.push_back(materialBodyRow(cells));
     });

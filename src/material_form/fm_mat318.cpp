@@ -449,6 +449,7 @@ void fmMAT318::cmdQRY_Click() {
     elaMsg->setCaption(QString());
     fgList->setRows(fgList->fixedRows());
     QryData();
+    if (lostConnection_) return;  // the message bar already says why
     if (fgList->rows() == fgList->fixedRows()) {
       gvPrompt = QStringLiteral("無資料，請檢查條件");
       DispElaMsg(elaMsg, gvPrompt);
@@ -459,20 +460,39 @@ void fmMAT318::cmdQRY_Click() {
 }
 
 void fmMAT318::QryData() {
-  guardedSub(QStringLiteral("fmMAT427_QryData"), ShowRunError, [&] {
-    MaterialCriteria c{txtSTKNo1->text(), txtSTKNo2->text(), txtLType->text(),
-                       txtSuppNo->text(), txtDateB->text(),  txtDateE->text()};
-    fvWhere = materialWhere(c);
-    gvSQL = materialSelect(fvWhere);
-    RedrawOff redraw(*fgList);
-    // The first failure (a lost connection included) ends the fill and is reported once.
-    const int rows = readMaterialRows(gvSQL, mainConnection(),
-                                      [&](std::span<const QStringView> cells) { fgList->appendRow(cells); });
-    redraw.restore();
-    if (rows > 0) fgList->autoSize(0, fgList->cols() - 1);
-  });
+  lostConnection_ = false;
+  bool ok;
+  try {
+    ok = guardedSub(QStringLiteral("fmMAT427_QryData"), ShowRunError, [&] {
+      // The first lost connection ends the fill: reported once, not once per row.
+      LostConnectionEndsWork work;
+      MaterialCriteria c{txtSTKNo1->text(), txtSTKNo2->text(), txtLType->text(),
+                         txtSuppNo->text(), txtDateB->text(),  txtDateE->text()};
+      fvWhere = materialWhere(c);
+      const QString select = materialSelect(fvWhere);
+      gvSQL = select;
+      RedrawOff redraw(*fgList);
+      // A lookup that fails otherwise is reported by GetSuppName and the fill goes on.
+      auto lookup = [this](const QString& no, QString& name) { return GetSuppName(no, name); };
+      const int rows = readMaterialRows(select, mainConnection(), lookup,
+                                        [&](std::span<const QStringView> cells) { fgList->appendRow(cells); });
+      redraw.restore();
+      if (rows > 0) fgList->autoSize(0, fgList->cols() - 1);
+    });
+  } catch (const RunError& e) {  // a lost connection, passed on to the enclosing work
+    ignoreErrors({[&] { showGridStart(); }});
+    showLostConnection(e.description());
+    throw;
+  }
   // A new fill starts at its first row and column, wherever the last one was scrolled.
   ignoreErrors({[&] { showGridStart(); }});
+  if (!ok && Err().number == errConnectionLost) showLostConnection(Err().description);
+}
+
+void fmMAT318::showLostConnection(const QString& why) {
+  lostConnection_ = true;
+  ignoreErrors({[&] { fgList->setRows(fgList->fixedRows()); },
+                [&] { elaMsg->setCaption(why); }});
 }
 
 void fmMAT318::showGridStart() {

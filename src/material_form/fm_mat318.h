@@ -15,6 +15,8 @@
 
 #include <functional>
 
+#include "mat318_version.h"
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -33,7 +35,8 @@ struct ProgramVersion {
   int minor;
   int revision;
 };
-inline constexpr ProgramVersion kProgramVersion{1, 0, 1};
+inline constexpr ProgramVersion kProgramVersion{MAT318_VERSION_MAJOR, MAT318_VERSION_MINOR,
+                                                  MAT318_VERSION_PATCH};
 
 // How the form opens its picker windows. showPick gets the SELECT of numbers and names
 // and the two boxes a pick writes into; pickDate returns true with the picked date in
@@ -139,10 +142,14 @@ class fmMAT318 : public QWidget {
   void focusChanged(QWidget* old, QWidget* now);
   // Scrolls the result grid back to its first row and column.
   void showGridStart();
+  // After a lost connection: the grid holds only its heading row and the message bar
+  // says why.
+  void showLostConnection(const QString& why);
 
   bool loaded_ = false;
   bool printing_ = false;
   bool inLoad_ = false;
+  bool lostConnection_ = false;  // the latest QryData ended on a lost connection
   QList<QPointer<QLineEdit>> pendingDates_;
   QList<QWidget*> tabOrder_;
 };

@@ -33,7 +33,10 @@ void fmMAT318::cmdPrint_Click() {
   // The form stays painted while a long report is built; its buttons wait meanwhile.
   cmdPrint->setEnabled(false);
   cmdQRY->setEnabled(false);
-  guardedSub(QStringLiteral("fmMAT427_cmdPrint_Click"), ShowRunError, [&] {
+  const bool built = guardedSub(QStringLiteral("fmMAT427_cmdPrint_Click"), ShowRunError, [&] {
+    // A lost connection met by a guarded routine on the way (the page stamps' parameters)
+    // ends the whole build too: reported once, here.
+    LostConnectionEndsWork work;
     elaMsg->setCaption(QString());
     fgList->setRows(fgList->fixedRows());
     frmPrint& report = frmPrint::Default();
@@ -66,6 +69,16 @@ void fmMAT318::cmdPrint_Click() {
     report.showReport();
   });
   ignoreErrors({[&] { elaMsg->setFloodPercent(0); }});
+  if (!built && Err().number == errConnectionLost) {
+    // Nothing half-built stays: an empty document, the grid's heading row, the reason.
+    const QString why = Err().description;
+    ignoreErrors({[&] {
+      PrintDoc& vsp = *frmPrint::Default().vsp;
+      vsp.startDoc();
+      vsp.endDoc();
+    }});
+    showLostConnection(why);
+  }
   cmdPrint->setEnabled(printEnabled);
   cmdQRY->setEnabled(queryEnabled);
   printing_ = false;

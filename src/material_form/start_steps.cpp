@@ -5,6 +5,8 @@
 #include "app/settings.h"
 #include "db/connect.h"
 #include "db/msg_catalog.h"
+#include "material/start_settings.h"
+#include "material/suite_choice.h"
 #include "material_form/fm_mat318.h"
 #include "material_form/start.h"
 #include "platform/program_info.h"
@@ -32,8 +34,9 @@ StartSteps realStartSteps() {
     lock = std::make_unique<SingleInstance>(programName());
     return CopyCheck{lock->anotherRunning(), lock->skippedReason()};
   };
+  s.findSuite = [] { return findSuiteFolder(runDemoTool); };
   s.enterProgramFolder = [] { QDir::setCurrent(programFolder()); };
-  s.initGlobal = [] { InitGlobal(QStringLiteral("OXPARAM.INI")); };
+  s.initGlobal = [] { initGlobalAndStore(); };
   s.initMsgDB = [] { InitMsgDB(); };
   s.initGCNT = [] { InitGCNT(); };
   s.createMainForm = [] { return new fmMAT318; };

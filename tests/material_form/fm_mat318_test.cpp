@@ -168,6 +168,20 @@ TEST_P(FormTest, QueryFillsRowsWithSupplierNames) {
   EXPECT_EQ(form->fvWhere, u" Where 1 = 1   and STKNo  >= 'A001'   and  STKNo    <= 'A001'"_s);
 }
 
+// Materials without a supplier (Null or empty) lead the list on every backend, Null
+// before empty, each group by material number: the same report from SQLite and PostgreSQL.
+TEST_P(FormTest, MaterialsWithoutASupplierComeFirstOnEveryBackend) {
+  for (const char* sql :
+       {"INSERT INTO STK (STKNo, StkName, LType, BuySuppNo) VALUES ('Z001', '無廠商', 'A', NULL)",
+        "INSERT INTO STK (STKNo, StkName, LType, BuySuppNo) VALUES ('Y001', '空廠商', 'A', '')",
+        "INSERT INTO STK (STKNo, StkName, LType, BuySuppNo) VALUES ('X001', '無廠商二', 'A', NULL)"})
+    cnn->Execute(QString::fromUtf8(sql));
+  setCriteria({}, {}, {}, {}, {}, {});
+  form->cmdQRY_Click();
+  EXPECT_EQ(column(0), (QStringList{u"X001"_s, u"Z001"_s, u"Y001"_s, u"A001"_s, u"A002"_s, u"C001"_s, u"B001"_s}));
+  EXPECT_TRUE(ui.boxes.isEmpty());
+}
+
 TEST_P(FormTest, TabInsideAValueSpreadsAsInATabSeparatedLine) {
   cnn->Execute(
       u"INSERT INTO STK (STKNo, StkName, STKDscp, Unit, LType, BuyPrice, BuyDate, BuySuppNo, ReMark) "
@@ -205,11 +219,41 @@ TEST_P(FormTest, DatabaseErrorIsReportedUnderTheQueryLabel) {
   cnn->Execute(u"DROP TABLE Supp"_s);
   setCriteria(u"A001"_s, u"A001"_s, {}, {}, {}, {});
   form->cmdQRY_Click();
-  // The supplier lookup's failure ends the fill at once and is reported once, under the
-  // query's label (a lost connection would otherwise bring one box per supplier).
-  EXPECT_EQ(form->fgList->rows(), 1);
-  ASSERT_EQ(ui.boxes.size(), 1);
-  EXPECT_TRUE(ui.boxes[0].text.contains(u"fmMAT427_QryData"_s)) << ui.boxes[0].text.toStdString();
+  // The row stays, with an empty supplier name; the lookup's failure was reported.
+  ASSERT_EQ(form->fgList->rows(), 2);
+  EXPECT_EQ(form->fgList->textMatrix(1, 6), QString());
+  ASSERT_FALSE(ui.boxes.isEmpty());
+  EXPECT_TRUE(ui.boxes[0].text.contains(u"fmMAT427_GetSuppName"_s)) << ui.boxes[0].text.toStdString();
+}
+
+// A server session that drops in the middle of a fill (here the supplier lookup of S02
+// ends its own backend): one report, the grid with its heading row only, the reason in
+// the message bar; the window stays usable and the next query reconnects.
+TEST_P(FormTest, ALostConnectionEndsTheFillOnceAndTheNextQueryReconnects) {
+  if (!isPostgres()) GTEST_SKIP() << "a server session to lose";
+  cnn->Execute(u"ALTER TABLE Supp RENAME TO supp_rows"_s);
+  cnn->Execute(u"CREATE FUNCTION supp_gone(no text) RETURNS boolean LANGUAGE plpgsql AS $$ "
+               "BEGIN IF no = 'S02' THEN PERFORM pg_terminate_backend(pg_backend_pid()); END IF; "
+               "RETURN true; END $$"_s);
+  cnn->Execute(u"CREATE VIEW Supp AS SELECT * FROM supp_rows WHERE supp_gone(SuppNo)"_s);
+  setCriteria({}, {}, {}, {}, {}, {});
+  for (auto* button : {form->cmdQRY, form->cmdPrint}) {
+    SCOPED_TRACE(button->objectName().toStdString());
+    ui.boxes.clear();
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_EQ(ui.boxes.size(), 1);
+    EXPECT_TRUE(ui.boxes[0].text.contains(u"lost"_s)) << ui.boxes[0].text.toStdString();
+    EXPECT_EQ(form->fgList->rows(), 1);
+    EXPECT_TRUE(form->elaMsg->caption().contains(u"lost"_s)) << form->elaMsg->caption().toStdString();
+    EXPECT_EQ(form->tabPage->currentIndex(), 0);
+    EXPECT_TRUE(form->cmdQRY->isEnabled());
+  }
+  cnn->Execute(u"DROP VIEW Supp"_s);
+  cnn->Execute(u"ALTER TABLE supp_rows RENAME TO Supp"_s);
+  ui.boxes.clear();
+  QTest::mouseClick(form->cmdQRY, Qt::LeftButton);
+  EXPECT_TRUE(ui.boxes.isEmpty());
+  EXPECT_EQ(form->fgList->rows(), 5);
 }
 
 TEST_P(FormTest, DateCheckWhenTheFocusLeaves) {

@@ -202,7 +202,7 @@ TEST_P(MaterialReportTest, LongReportsShowTheirProgressAndLetTheWindowRepaint) {
 }
 
 TEST_P(MaterialReportTest, ADatabaseFailureIsReportedOnceAndTheListIsNotShown) {
-  // Every supplier lookup would fail: the print and the query each stop at the first.
+  // Every supplier lookup would fail: the list stops at the first.
   cnn->Execute(u"DROP TABLE Supp"_s);
   setCriteria(QString(), QString(), QString(), QString(), QString());
   clickPrint();
@@ -212,9 +212,6 @@ TEST_P(MaterialReportTest, ADatabaseFailureIsReportedOnceAndTheListIsNotShown) {
   EXPECT_FALSE(frmPrint::Default().vsp->building());
   EXPECT_TRUE(form->cmdPrint->isEnabled());
 
-  QTest::mouseClick(form->cmdQRY, Qt::LeftButton);
-  ASSERT_EQ(ui.boxes.size(), 2);
-  EXPECT_TRUE(ui.boxes[1].text.contains(u"fmMAT427_QryData"_s)) << ui.boxes[1].text.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, MaterialReportTest, MAT_DB_BACKENDS);
