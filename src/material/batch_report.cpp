@@ -15,6 +15,8 @@
 #include "material/material_report.h"
 #include "material/start_settings.h"
 #include "material/suite_choice.h"
+#include "mat318_version.h"
+#include "platform/command_options.h"
 #include "platform/console_ui.h"
 #include "platform/program_info.h"
 #include "report/kept_lines.h"
@@ -37,22 +39,73 @@ void say(const QString& text) {
 
 }  // namespace
 
+// The options that take a value; the word after one is its value whatever it looks like.
+const QStringList& batchValueOptions() {
+  static const QStringList options = {
+      QStringLiteral("--report"),   QStringLiteral("--stk-from"),  QStringLiteral("--stk-to"),
+      QStringLiteral("--ltype"),    QStringLiteral("--supp"),      QStringLiteral("--date-from"),
+      QStringLiteral("--date-to")};
+  return options;
+}
+
 bool isBatchRun(int argc, char** argv) {
   for (int i = 1; i < argc; ++i)
-    if (std::strcmp(argv[i], "--report") == 0) return true;
+    if (std::strcmp(argv[i], "--report") == 0 || std::strncmp(argv[i], "--report=", 9) == 0)
+      return true;
   return false;
 }
 
 QString batchUsageText() {
   return QStringLiteral(
-      "usage: MAT318 --report <file.pdf|file.csv> [--stk-from NO] [--stk-to NO] [--ltype TYPE]\n"
-      "              [--supp NO] [--date-from DATE] [--date-to DATE]\n"
-      "Writes the material list (its pages as PDF, or its lines as CSV) for the login the main\n"
-      "menu handed over. Dates are written in the configured display format; an option left\n"
-      "out leaves its criterion empty.");
+      "用法：\n"
+      "  MAT318                       開啟物料資料列印視窗 (由主選單交付登入)\n"
+      "  MAT318 --report 檔案.pdf|檔案.csv [選項]\n"
+      "                               不開視窗，把物料資料表寫成 PDF 頁面或 CSV 報表行\n"
+      "\n"
+      "選項：\n"
+      "  --stk-from 料號              物料編號起\n"
+      "  --stk-to 料號                物料編號迄\n"
+      "  --ltype 類別                 大類別\n"
+      "  --supp 廠商編號              最近進貨廠商\n"
+      "  --date-from 日期             最近進貨日期起 (依設定的顯示格式)\n"
+      "  --date-to 日期               最近進貨日期迄\n"
+      "  --help                       顯示本說明後結束\n"
+      "  --version                    顯示版本後結束\n"
+      "選項也可寫成 --名稱=值；未給的條件留空。相對路徑以執行時所在的資料夾為準。\n"
+      "\n"
+      "結束代碼：\n"
+      "  0  完成\n"
+      "  1  命令列錯誤\n"
+      "  2  日期錯誤\n"
+      "  3  執行或列印權限被拒\n"
+      "  4  啟動、資料庫或檔案錯誤 (原因寫到標準錯誤)\n"
+      "  5  已寫出，但沒有符合條件的物料\n");
 }
 
-std::optional<BatchOptions> parseBatchOptions(const QStringList& args, QString& error) {
+std::optional<int> answerHelpOrVersion(int argc, char** argv) {
+  QStringList args;
+  for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+  args = expandOptionValues(args, batchValueOptions());
+  for (qsizetype i = 0; i < args.size(); ++i) {
+    if (batchValueOptions().contains(args[i])) {
+      ++i;
+    } else if (args[i] == QLatin1String("--help")) {
+      std::fputs(batchUsageText().toUtf8().constData(), stdout);
+      return 0;
+    } else if (args[i] == QLatin1String("--version")) {
+      std::printf("MAT318 版本 %s\n", MAT318_VERSION);
+      return 0;
+    } else if (!isBatchRun(argc, argv) && args[i].startsWith(QLatin1String("--"))) {
+      say(QStringLiteral("unknown option %1").arg(args[i]));
+      std::fputs(batchUsageText().toUtf8().constData(), stderr);
+      return batchUsage;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<BatchOptions> parseBatchOptions(const QStringList& given, QString& error) {
+  const QStringList args = expandOptionValues(given, batchValueOptions());
   BatchOptions o;
   bool haveOutput = false;
   for (qsizetype i = 0; i < args.size(); ++i) {
@@ -129,9 +182,12 @@ int runBatchReport(int argc, char** argv) {
   const std::optional<BatchOptions> options = parseBatchOptions(args, error);
   if (!options) {
     say(error);
-    std::fprintf(stderr, "%s\n", qPrintable(batchUsageText()));
+    std::fputs(batchUsageText().toUtf8().constData(), stderr);
     return batchUsage;
   }
+  // Where the caller stands, before the start makes the program folder current.
+  BatchOptions run = *options;
+  run.output = QDir::current().absoluteFilePath(fsPath(run.output));
 
   static ConsoleUi console;
   setUi(&console);
@@ -158,7 +214,7 @@ int runBatchReport(int argc, char** argv) {
     return batchRefused;
   }
 
-  MaterialCriteria c = options->criteria;
+  MaterialCriteria c = run.criteria;
   for (auto [text, name] : {std::pair{&c.dateB, "--date-from"}, std::pair{&c.dateE, "--date-to"}}) {
     QString shown;
     if (!checkedDateText(*text, shown)) {
@@ -189,12 +245,12 @@ int runBatchReport(int argc, char** argv) {
     return batchFailed;
   }
   try {
-    if (options->pdf)
-      writePdf(doc, fsPath(options->output));
+    if (run.pdf)
+      writePdf(doc, run.output);
     else
-      writeKeptLinesCsv(kept, fsPath(options->output));
+      writeKeptLinesCsv(kept, run.output);
   } catch (const RunError& e) {
-    say(QStringLiteral("%1 could not be written: %2").arg(options->output, e.description()));
+    say(QStringLiteral("%1 could not be written: %2").arg(run.output, e.description()));
     return batchFailed;
   }
   return result.status == MaterialReportResult::NoRows ? batchNoRows : batchOk;

@@ -1,6 +1,7 @@
 // The material list as a function (no window): what it prints and keeps, its result,
 // and where it stops; and the batch report run as users schedule it.
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -171,6 +172,8 @@ TEST(BatchOptions, ParsedOrRefusedWithAReason) {
       {{u"--report"_s, u"a.pdf"_s, u"--colour"_s, u"red"_s}, false, u"unknown option --colour"},
       {{u"--stk-from"_s, u"A"_s}, false, u"--report needs the file"},
       {{u"--report"_s, u"a.pdf"_s, u"--supp"_s}, false, u"--supp needs a value"},
+      {{u"--report=/tmp/a.pdf"_s, u"--supp=S=1"_s}, true, u""},
+      {{u"--report=a.pdf"_s, u"--colour=red"_s}, false, u"unknown option --colour=red"},
   };
   for (const Case& c : cases) {
     QString error;
@@ -185,14 +188,20 @@ TEST(BatchOptions, ParsedOrRefusedWithAReason) {
   EXPECT_EQ(o->criteria.suppNo, u"S01"_s);
   EXPECT_EQ(o->criteria.dateB, u"1/2"_s);
   EXPECT_TRUE(o->criteria.stkNo1.isEmpty());
+  const auto eq = parseBatchOptions({u"--report=x.pdf"_s, u"--supp=S=1"_s}, error);
+  ASSERT_TRUE(eq);
+  EXPECT_EQ(eq->output, u"x.pdf"_s);
+  EXPECT_EQ(eq->criteria.suppNo, u"S=1"_s);
 }
 
 #if defined(MAT318_DEMO_PATH) && defined(MAT318_EXE_PATH)
 // A demo suite tree with the built program, and the batch report run on it.
 class BatchRun : public ::testing::Test {
  protected:
-  int run(const QString& program, const QStringList& args, QString* err = nullptr) {
+  int run(const QString& program, const QStringList& args, QString* err = nullptr,
+          const QString& workingFolder = {}) {
     QProcess p;
+    if (!workingFolder.isEmpty()) p.setWorkingDirectory(workingFolder);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"MAT318_EXE"_s, QString::fromUtf8(MAT318_EXE_PATH));
     env.remove(u"DISPLAY"_s);
@@ -207,8 +216,8 @@ class BatchRun : public ::testing::Test {
   void handOver() {
     ASSERT_EQ(run(QString::fromUtf8(MAT318_DEMO_PATH), {u"--handover-only"_s, u"--no-start"_s, tree()}), 0);
   }
-  int report(const QStringList& args, QString* err = nullptr) {
-    return run(tree() + u"/EXE/MAT318"_s, args, err);
+  int report(const QStringList& args, QString* err = nullptr, const QString& workingFolder = {}) {
+    return run(tree() + u"/EXE/MAT318"_s, args, err, workingFolder);
   }
   QString tree() const { return tmp.filePath(u"suite"_s); }
   QTemporaryDir tmp;
@@ -241,6 +250,15 @@ TEST_F(BatchRun, WritesThePdfOrTheKeptLinesAndSaysWhyItCannot) {
   EXPECT_EQ(report({u"--report"_s, tmp.filePath(u"missing/list.pdf"_s)}, &err), batchFailed);
   EXPECT_EQ(report({u"--report"_s, pdf, u"--colour"_s}, &err), batchUsage);
 
+  // A relative output path (in the "=" form too) is where the caller stands, not the
+  // program folder the start makes current.
+  const QString caller = tmp.filePath(u"caller"_s);
+  ASSERT_TRUE(QDir().mkpath(caller));
+  handOver();
+  ASSERT_EQ(report({u"--report=rel.csv"_s}, &err, caller), batchOk) << err.toStdString();
+  EXPECT_TRUE(QFileInfo::exists(caller + u"/rel.csv"_s));
+  EXPECT_FALSE(QFileInfo::exists(tree() + u"/EXE/rel.csv"_s));
+
   // Nothing matches: the list is written all the same (title, criteria, heading), and the
   // exit code says so.
   handOver();
@@ -249,6 +267,7 @@ TEST_F(BatchRun, WritesThePdfOrTheKeptLinesAndSaysWhyItCannot) {
   ASSERT_TRUE(empty.open(QIODevice::ReadOnly));
   EXPECT_EQ(fromCp950(empty.readAll()).split(u"\r\n"_s, Qt::SkipEmptyParts).size(), 3);
 }
+
 // The batch report on a server that freezes (its backend stopped with SIGSTOP in the
 // middle of the supplier lookups) or drops the session: the run ends within the command
 // time-out with exit 4, one message on stderr and one ERR record, and writes no file.
