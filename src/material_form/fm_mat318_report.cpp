@@ -53,7 +53,8 @@ void fmMAT318::cmdPrint_Click() {
     hooks.row = [&](std::span<const QStringView> cells) { fgList->appendRow(cells); };
     hooks.progress = [&](int done, int total) {
       if (progress.elapsed() < kProgressMs) return;
-      elaMsg->setFloodPercent(int(qint64(done) * 100 / total));
+      // Rounded up: once a row is laid out the bar shows it, even on a slow first read.
+      elaMsg->setFloodPercent(int((qint64(done) * 100 + total - 1) / total));
       ui().doEvents();
       progress.restart();
     };
