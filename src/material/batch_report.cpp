@@ -44,7 +44,7 @@ const QStringList& batchValueOptions() {
   static const QStringList options = {
       QStringLiteral("--report"),   QStringLiteral("--stk-from"),  QStringLiteral("--stk-to"),
       QStringLiteral("--ltype"),    QStringLiteral("--supp"),      QStringLiteral("--date-from"),
-      QStringLiteral("--date-to")};
+      QStringLiteral("--date-to"),  QStringLiteral("--csv-encoding")};
   return options;
 }
 
@@ -69,6 +69,8 @@ QString batchUsageText() {
       "  --supp 廠商編號              最近進貨廠商\n"
       "  --date-from 日期             最近進貨日期起 (依設定的顯示格式)\n"
       "  --date-to 日期               最近進貨日期迄\n"
+      "  --csv-encoding cp950|utf-8   CSV 的編碼：cp950 (預設，套裝系統讀取的 Big5)\n"
+      "                               或 utf-8 (含 BOM，給試算表及 Big5 沒有的字)\n"
       "  --help                       顯示本說明後結束\n"
       "  --version                    顯示版本後結束\n"
       "選項也可寫成 --名稱=值；未給的條件留空。相對路徑以執行時所在的資料夾為準。\n"
@@ -111,7 +113,9 @@ std::optional<BatchOptions> parseBatchOptions(const QStringList& given, QString&
   for (qsizetype i = 0; i < args.size(); ++i) {
     const QString& a = args[i];
     QString* target = nullptr;
+    QString encoding;
     if (a == QLatin1String("--report")) target = &o.output;
+    else if (a == QLatin1String("--csv-encoding")) target = &encoding;
     else if (a == QLatin1String("--stk-from")) target = &o.criteria.stkNo1;
     else if (a == QLatin1String("--stk-to")) target = &o.criteria.stkNo2;
     else if (a == QLatin1String("--ltype")) target = &o.criteria.lType;
@@ -128,6 +132,17 @@ std::optional<BatchOptions> parseBatchOptions(const QStringList& given, QString&
     }
     *target = args[++i];
     if (target == &o.output) haveOutput = true;
+    if (target == &encoding) {
+      const QString e = encoding.toLower();
+      if (e == QLatin1String("cp950") || e == QLatin1String("big5")) {
+        o.csvEncoding = CsvEncoding::Cp950;
+      } else if (e == QLatin1String("utf-8") || e == QLatin1String("utf8")) {
+        o.csvEncoding = CsvEncoding::Utf8Bom;
+      } else {
+        error = QStringLiteral("--csv-encoding must be cp950 or utf-8, not %1").arg(encoding);
+        return std::nullopt;
+      }
+    }
   }
   if (!haveOutput || o.output.trimmed().isEmpty()) {
     error = QStringLiteral("--report needs the file to write");
@@ -160,14 +175,15 @@ bool startWithoutWindow() {
   }
 }
 
-// The ERR record of an error met without a window, under the print button's label.
-void logReportError(const RunError& error) {
+// The ERR record of an error met without a window, under the label of the window's
+// routine that meets it there.
+void logReportError(const RunError& error, const QString& label) {
   try {
     throw error;
   } catch (...) {
     setErrFromCurrentException();
   }
-  LogRunError(QStringLiteral("fmMAT427_cmdPrint_Click"));
+  LogRunError(label);
 }
 
 }  // namespace
@@ -236,7 +252,7 @@ int runBatchReport(int argc, char** argv) {
   });
   const MaterialReportResult result = buildMaterialReport(c, mainConnection(), doc, kept);
   if (result.status == MaterialReportResult::Failed) {
-    logReportError(*result.error);
+    logReportError(*result.error, QStringLiteral("fmMAT427_cmdPrint_Click"));
     say(QStringLiteral("the report could not be built: %1").arg(result.error->description()));
     return batchFailed;
   }
@@ -245,11 +261,16 @@ int runBatchReport(int argc, char** argv) {
     return batchFailed;
   }
   try {
-    if (run.pdf)
+    if (run.pdf) {
       writePdf(doc, run.output);
-    else
-      writeKeptLinesCsv(kept, run.output);
+    } else {
+      // Written whole all the same; the user learns what code page 950 could not hold.
+      const QString lost = csvLossNotice(writeKeptLinesCsv(kept, run.output, run.csvEncoding));
+      if (!lost.isEmpty()) say(lost);
+    }
   } catch (const RunError& e) {
+    logReportError(e, run.pdf ? QStringLiteral("frmPrintSign_cmdSavePdf_Click")
+                              : QStringLiteral("frmPrintSign_cmdSaveDoc_Click"));
     say(QStringLiteral("%1 could not be written: %2").arg(run.output, e.description()));
     return batchFailed;
   }

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "material/material_query.h"
+#include "report/report_csv.h"
 
 namespace mat {
 
@@ -27,6 +28,9 @@ struct BatchOptions {
   QString output;            // the file to write
   bool pdf = true;           // PDF pages, or CSV of the kept lines
   MaterialCriteria criteria; // an option left out leaves its box empty
+  // --csv-encoding: cp950 (the default, what the suite reads) or utf-8 (with a byte-order
+  // mark, for spreadsheets and texts code page 950 cannot hold). A PDF ignores it.
+  CsvEncoding csvEncoding = CsvEncoding::Cp950;
 };
 
 // True when the command line asks for a batch report ("--report" or "--report=...").

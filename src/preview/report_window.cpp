@@ -14,6 +14,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "app/clock.h"
 #include "app/error_report.h"
 #include "app/run_error.h"
@@ -22,6 +24,7 @@
 #include "forms/screen_units.h"
 #include "forms/xlsx_book.h"
 #include "platform/program_info.h"
+#include "platform/ui_services.h"
 #include "preview/preview_view.h"
 #include "preview/print_pages.h"
 #include "preview/report_xlsx.h"
@@ -41,6 +44,9 @@ constexpr long kWindowBackColor = 0x800000;  // dark blue
 constexpr int kBarTwips = 600;
 constexpr int kAltZoomPercent = 80;
 constexpr int kTextAltZoomPercent = 45;
+// The save button's file types: the suite's code page first, then UTF-8 with a
+// byte-order mark for spreadsheets and for texts code page 950 cannot hold.
+constexpr const char16_t* kCsvSaveFilter = u"csv檔案(*.csv)|*.csv|UTF-8 csv檔案(*.csv)|*.csv|所有檔案|*.*|";
 
 QPushButton* barButton(QWidget* parent, const char16_t* name, const QString& text,
                        const QString& tip = {}, QStyle::StandardPixmap icon = QStyle::SP_CustomBase) {
@@ -71,7 +77,10 @@ QString qtFileFilter(const QString& filter) {
 ReportWindow::ReportWindow(QWidget* parent) : QDialog(parent) {
   buildControls();
   dlgFile = [this](const QString& filter, const QString& defaultName) {
-    const QString chosen = QFileDialog::getSaveFileName(this, QString(), defaultName, qtFileFilter(filter));
+    const QString types = qtFileFilter(filter);
+    QString type;
+    const QString chosen = QFileDialog::getSaveFileName(this, QString(), defaultName, types, &type);
+    dlgFilterIndex = int(std::max<qsizetype>(types.split(QStringLiteral(";;")).indexOf(type), 0)) + 1;
     return chosen.isEmpty() ? defaultName : chosen;
   };
   printDialog = [this](QPrinter& printer, int& from, int& to) {
@@ -311,9 +320,13 @@ QString ReportWindow::defaultFileName() const {
 void ReportWindow::cmdSaveDoc_Click() {
   if (!documentReady()) return;
   guardedSub(QStringLiteral("frmPrintSign_cmdSaveDoc_Click"), ShowRunError, [&] {
-    const QString name = dlgFile(QStringLiteral("csv檔案(*.csv)|*.csv|所有檔案|*.*|"), defaultFileName());
+    dlgFilterIndex = 1;
+    const QString name = dlgFile(QString::fromUtf16(kCsvSaveFilter), defaultFileName());
     if (!chosenPath(name)) return;  // cancelled: the default name came back
-    writeKeptLinesCsv(*fgList, fsPath(name));
+    const CsvLoss loss = writeKeptLinesCsv(*fgList, fsPath(name),
+                                           dlgFilterIndex == 2 ? CsvEncoding::Utf8Bom : CsvEncoding::Cp950);
+    // The file is complete; the user learns once what code page 950 could not hold.
+    if (loss.count > 0) ui().msgBox(csvLossNotice(loss), vbInformation, programName());
   });
 }
 

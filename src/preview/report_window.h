@@ -71,6 +71,9 @@ class ReportWindow : public QDialog {
   // The save-file dialog: gets the filter (the suite's "text|pattern|..." form) and the
   // default file name, returns the name chosen (the default name back when cancelled).
   std::function<QString(const QString& filter, const QString& defaultName)> dlgFile;
+  // The file type the last dialog ended on, 1 for the filter's first (a dialog that does
+  // not say leaves it at 1 before it returns).
+  int dlgFilterIndex = 1;
   // The print dialog: lets the user choose the printer and pages within from..to
   // (1-based); false when cancelled.
   std::function<bool(QPrinter& printer, int& from, int& to)> printDialog;

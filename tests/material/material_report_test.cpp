@@ -248,7 +248,32 @@ TEST_F(BatchRun, WritesThePdfOrTheKeptLinesAndSaysWhyItCannot) {
   EXPECT_TRUE(err.contains(u"主選單交付的登入已被另一次啟動使用"_s)) << err.toStdString();
   handOver();
   EXPECT_EQ(report({u"--report"_s, tmp.filePath(u"missing/list.pdf"_s)}, &err), batchFailed);
+  QFile errFile(tree() + u"/LOG/MAT318.ERR"_s);  // the reason in the ERR file as well
+  ASSERT_TRUE(errFile.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(QString::fromUtf8(errFile.readAll()).contains(u"frmPrintSign_cmdSavePdf_Click"_s));
   EXPECT_EQ(report({u"--report"_s, pdf, u"--colour"_s}, &err), batchUsage);
+  EXPECT_EQ(report({u"--report"_s, csv, u"--csv-encoding=latin1"_s}, &err), batchUsage);
+  EXPECT_TRUE(err.contains(u"--csv-encoding must be cp950 or utf-8"_s)) << err.toStdString();
+
+  // A name code page 950 cannot hold: "?" in the suite's code page, with one notice on
+  // stderr; kept whole in UTF-8 after a byte-order mark.
+  {
+    Connection data;
+    data.Open(u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source="_s + tree() + u"/DAT/MAT318.MDB"_s);
+    data.Execute(u"UPDATE STK SET StkName = '堃記螺栓' WHERE STKNo = (SELECT MIN(STKNo) FROM STK)"_s);
+  }
+  for (const QString& encoding : {u"cp950"_s, u"utf-8"_s}) {
+    SCOPED_TRACE(encoding.toStdString());
+    handOver();
+    ASSERT_EQ(report({u"--report"_s, csv, u"--csv-encoding"_s, encoding}, &err), batchOk) << err.toStdString();
+    QFile written(csv);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray bytes = written.readAll();
+    const bool utf8 = encoding == u"utf-8"_s;
+    EXPECT_EQ(bytes.startsWith("\xEF\xBB\xBF"), utf8);
+    EXPECT_EQ((utf8 ? QString::fromUtf8(bytes) : fromCp950(bytes)).contains(utf8 ? u"堃記螺栓"_s : u"?記螺栓"_s), true);
+    EXPECT_EQ(err.contains(u"1 個字元無法以 Big5 (CP950) 儲存，已存為「?」，第一個：堃"_s), !utf8) << err.toStdString();
+  }
 
   // A relative output path (in the "=" form too) is where the caller stands, not the
   // program folder the start makes current.

@@ -14,8 +14,8 @@
 namespace mat::test {
 
 // A report window at a fixed print time (2004/05/07 09:30:05) whose save dialog answers
-// `answer`, or the name it offers when answer is null; each dialog shown is kept in
-// dialogs as "filter / name".
+// `answer`, or the name it offers when answer is null, with the file type answerType;
+// each dialog shown is kept in dialogs as "filter / name".
 class PrintWindowTest : public MatTest {
  protected:
   void SetUp() override {
@@ -24,6 +24,7 @@ class PrintWindowTest : public MatTest {
     w = std::make_unique<frmPrint>();
     w->dlgFile = [this](const QString& filter, const QString& name) {
       dialogs << filter + QStringLiteral(" / ") + name;
+      w->dlgFilterIndex = answerType;
       return answer.isNull() ? name : answer;
     };
   }
@@ -36,6 +37,7 @@ class PrintWindowTest : public MatTest {
   std::unique_ptr<frmPrint> w;
   QStringList dialogs;
   QString answer;
+  int answerType = 1;  // the file type chosen in the dialog (1 = the filter's first)
 };
 
 }  // namespace mat::test

@@ -15,6 +15,7 @@
 #include "forms/flex_grid.h"
 #include "platform/cp950.h"
 #include "platform/program_info.h"
+#include "platform/ui_services.h"
 #include "preview/frm_print.h"
 #include "preview/frm_print_sign.h"
 #include "preview/frm_vsp7.h"
@@ -124,7 +125,7 @@ TEST_F(ReportWindowTest, SaveButtonsWriteOnlyAChosenPath) {
   w->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
   QTest::mouseClick(w->cmdSaveDoc, Qt::LeftButton);  // cancelled: the default name comes back
-  EXPECT_EQ(dialogs, QStringList{u"csv檔案(*.csv)|*.csv|所有檔案|*.*| / 物料資料列印"_s});
+  EXPECT_EQ(dialogs, QStringList{u"csv檔案(*.csv)|*.csv|UTF-8 csv檔案(*.csv)|*.csv|所有檔案|*.*| / 物料資料列印"_s});
   EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files), QStringList());
   answer = tmpPath(u"list.csv"_s);
   QTest::mouseClick(w->cmdSaveDoc, Qt::LeftButton);
@@ -145,6 +146,35 @@ TEST_F(ReportWindowTest, SaveButtonsWriteOnlyAChosenPath) {
   QTest::mouseClick(w->cmdSaveDoc, Qt::LeftButton);
   EXPECT_TRUE(dialogs.last().endsWith(u" / "_s + programName() + u"報表輸出"_s)) << dialogs.last().toStdString();
   EXPECT_TRUE(ui.boxes.isEmpty());
+}
+
+// The save button's second file type keeps every character (UTF-8 after a byte-order
+// mark); the suite's code page writes "?" for what it cannot hold and says so once.
+TEST_F(ReportWindowTest, SaveButtonKeepsEveryCharacterInUtf8OrSaysWhatCp950Lost) {
+  w->fvHeader = u"物料資料列印"_s;
+  w->vsp->startDoc();
+  w->ResetPage(3);
+  w->vsp->setTableSeparators(u"|;"_s);
+  w->AddFGLine(u"A0001|堃記五金|😀;"_s);
+  w->AddFGLine(u"A0002|𠀀號|螺栓;"_s);
+  w->vsp->endDoc();
+  w->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+
+  answer = tmpPath(u"big5.csv"_s);
+  QTest::mouseClick(w->cmdSaveDoc, Qt::LeftButton);
+  EXPECT_EQ(csvLines(answer), (QStringList{u"A0001,?記五金,?"_s, u"A0002,?號,螺栓"_s}));
+  ASSERT_EQ(ui.boxes.size(), 1);
+  EXPECT_EQ(ui.boxes[0].text, u"3 個字元無法以 Big5 (CP950) 儲存，已存為「?」，第一個：堃；要保留請存成 UTF-8 CSV"_s);
+  EXPECT_EQ(ui.boxes[0].style, vbInformation);
+
+  answer = tmpPath(u"utf8.csv"_s);
+  answerType = 2;
+  QTest::mouseClick(w->cmdSaveDoc, Qt::LeftButton);
+  QFile f(answer);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), u"\uFEFFA0001,堃記五金,😀\r\nA0002,𠀀號,螺栓\r\n"_s.toUtf8());
+  EXPECT_EQ(ui.boxes.size(), 1);  // nothing lost, nothing said
 }
 
 TEST_F(ReportWindowTest, NavigationByButtonsAndKeysStaysWithinThePages) {
