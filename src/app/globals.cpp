@@ -11,6 +11,7 @@ const StateReset resetSettings([] {
                      &gvMenuCntStr, &gvCntStr, &gvDBPwd, &gvDBType, &gvNowFunc, &gvWildcard,
                      &gvDateQuote, &gvNewRNoSQL, &gvSQL, &gvPrompt})
     g->clear();
+  gvCmdTimeout = kDefaultCmdTimeout;
 });
 
 }  // namespace

@@ -19,6 +19,10 @@ inline QString gvDateSep;        // "/" once InitGlobal ran
 inline QString gvLogoFile;
 inline QString gvComputerName;
 inline QString gvAmtFmt;
+// Seconds a statement on the program's connections may run before it is cancelled,
+// waits on a frozen server included (OXPARAM.INI PARAM CmdTimeout; 0 = no limit).
+inline constexpr long kDefaultCmdTimeout = 300;
+inline long gvCmdTimeout = kDefaultCmdTimeout;
 
 // Login (InitGlobal, then the rights check).
 inline QString gvUserID;

@@ -34,6 +34,19 @@ void setErrFromCurrentException() {
   }
 }
 
+void handleCaughtError(const QString& label, Reporter reporter) {
+  if (openWorkScopes() > 0) {
+    try {
+      throw;
+    } catch (const RunError& e) {
+      if (e.number() == errConnectionLost) throw;
+    } catch (...) {
+    }
+  }
+  setErrFromCurrentException();
+  if (reporter) reporter(label);
+}
+
 bool runSteps(const QString& label, std::initializer_list<std::function<void()>> steps) {
   bool clean = true;
   for (const auto& step : steps) {
@@ -43,7 +56,7 @@ bool runSteps(const QString& label, std::initializer_list<std::function<void()>>
       throw;
     } catch (...) {
       clean = false;
-      setErrFromCurrentException();
+      handleCaughtError(label, nullptr);
       if (AskRunError(label) != vbYes) return false;
     }
   }

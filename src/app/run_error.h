@@ -32,6 +32,7 @@ enum ErrNo : long {
   errUnsupportedValueType = 1001,
   errItemNotFound = 3265,   // field or item not in the collection
   errObjectClosed = 3704,   // operation not allowed on a closed object
+  errConnectionLost = 3709, // the database connection broke (server gone, silent, restarted)
 };
 
 class RunError : public std::exception {
@@ -69,6 +70,24 @@ void setErrFromCurrentException();
 // A reporter of app/error_report.h (ShowRunError, LogRunError ...).
 using Reporter = void (*)(const QString& label);
 
+// A lost database connection ends the whole piece of work that met it (a grid fill, a
+// report build), not just the routine: while one of these is alive, a guarded routine
+// passes errConnectionLost on instead of reporting it and going on, so the routine that
+// made the scope (its own guarded body) reports it once and the rest of the work does
+// not run. Events that run meanwhile are outside it (platform EventsOutsideWork).
+class LostConnectionEndsWork {
+ public:
+  LostConnectionEndsWork() { ++openWorkScopes(); }
+  ~LostConnectionEndsWork() { --openWorkScopes(); }
+  LostConnectionEndsWork(const LostConnectionEndsWork&) = delete;
+  LostConnectionEndsWork& operator=(const LostConnectionEndsWork&) = delete;
+};
+
+// Inside a catch: the error handling of a guarded routine. Rethrows a lost connection
+// inside a LostConnectionEndsWork scope; otherwise makes the error current and reports
+// it under label.
+void handleCaughtError(const QString& label, Reporter reporter);
+
 // Runs body(result); on an error reports it under label and returns result as it stood.
 template <class R, class Body>
 R guarded(const QString& label, Reporter reporter, R result, Body&& body) {
@@ -77,8 +96,7 @@ R guarded(const QString& label, Reporter reporter, R result, Body&& body) {
   } catch (const ProgramEnded&) {
     throw;  // ending the program is not an error to report
   } catch (...) {
-    setErrFromCurrentException();
-    if (reporter) reporter(label);
+    handleCaughtError(label, reporter);
   }
   return result;
 }
@@ -92,8 +110,7 @@ bool guardedSub(const QString& label, Reporter reporter, Body&& body) {
   } catch (const ProgramEnded&) {
     throw;
   } catch (...) {
-    setErrFromCurrentException();
-    if (reporter) reporter(label);
+    handleCaughtError(label, reporter);
     return false;
   }
 }

@@ -56,6 +56,9 @@ void InitGlobal(const QString& iniFile, const QString& iniDir) {
     gvDateSep = paramValue(QStringLiteral("DateSep"));
     if (gvDateSep.isEmpty()) gvDateSep = QStringLiteral("/");
     gvLogoFile = paramValue(QStringLiteral("LogoFile"));
+    bool isNumber = false;
+    const long cmdTimeout = paramValue(QStringLiteral("CmdTimeout")).trimmed().toLong(&isNumber);
+    gvCmdTimeout = isNumber && cmdTimeout >= 0 ? cmdTimeout : kDefaultCmdTimeout;
     gvUserID = GetLoginName().left(20);
     gvComputerName = GetPCName();
     gvAmtFmt = GetSetting(QStringLiteral("EXE"), name, QStringLiteral("ckHidAmt")) == u"Y"

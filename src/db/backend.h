@@ -58,6 +58,11 @@ class BackendConnection {
   virtual void rollback() noexcept = 0;
   // Whether a transaction is open on the connection, whoever began it.
   virtual bool inTransaction() const = 0;
+  // The connection was lost (a statement threw errConnectionLost): it runs nothing
+  // more, and the client opens a new one before its next statement.
+  virtual bool broken() const { return false; }
+  // The server takes no writes (a hot standby), as found when the connection opened.
+  virtual bool readOnly() const { return false; }
   // The hidden column that names a row for UPDATE ("rowid", "ctid") and what follows a
   // locking SELECT (" FOR UPDATE" or nothing).
   virtual QString rowKeyExpression() const = 0;
@@ -110,8 +115,10 @@ std::shared_ptr<BackendConnection> openJet(const QString& path, long timeoutSeco
 std::shared_ptr<BackendConnection> openOdbc(const QString& connStr, const QString& provider,
                                             const QString& user, const QString& password,
                                             long connectTimeout);
+// commandTimeout: the statement time-out the session starts with (0 = none).
 std::shared_ptr<BackendConnection> openPostgres(const QString& connStr, const QString& user,
-                                                const QString& password, long connectTimeout);
+                                                const QString& password, long connectTimeout,
+                                                long commandTimeout);
 
 // A Text view of n bytes of UTF-8 at p.
 inline ValueView textView(const char* p, qsizetype n) {

@@ -165,29 +165,33 @@ void Connection::Open(const QString& connStr, const QString& user, const QString
   }
   const QString provider =
       connectionStringValue(cs, {"Provider"}).value_or(provider_).trimmed();
-  recordingErrors(this, [&] {
-    switch (chooseBackend(cs, provider).value_or(BackendKind(-1))) {
-      case BackendKind::Postgres:
-        backend_ = detail::openPostgres(cs, user, password, connectionTimeout_);
-        return;
-      case BackendKind::File: {
-        const QString path = connectionStringValue(cs, {"Data Source"}).value_or(QString());
-        // A path may be written the suite's way, with "\" between folders: converted
-        // once, here, for every file the client opens.
-        backend_ = detail::openDatabaseFile(fsPath(path.trimmed()), connectionTimeout_);
-        return;
-      }
-      case BackendKind::Odbc:
-        backend_ = detail::openOdbc(cs, provider, user, password, connectionTimeout_);
-        return;
-    }
-    detail::throwClientError(
-        errProviderNotAvailable,
-        QStringLiteral("Provider not available on this system: %1")
-            .arg(provider.isEmpty() ? QStringLiteral("(none)") : provider));
-  });
+  recordingErrors(this, [&] { backend_ = openBackendFor(cs, provider, user, password); });
   connectionString_ = cs;
   provider_ = provider.isEmpty() ? backend_->provider() : provider;
+  openUser_ = user;
+  openPassword_ = password;
+}
+
+std::shared_ptr<detail::BackendConnection> Connection::openBackendFor(const QString& cs,
+                                                                      const QString& provider,
+                                                                      const QString& user,
+                                                                      const QString& password) {
+  switch (chooseBackend(cs, provider).value_or(BackendKind(-1))) {
+    case BackendKind::Postgres:
+      return detail::openPostgres(cs, user, password, connectionTimeout_, commandTimeout_);
+    case BackendKind::File: {
+      const QString path = connectionStringValue(cs, {"Data Source"}).value_or(QString());
+      // A path may be written the suite's way, with "\" between folders: converted
+      // once, here, for every file the client opens.
+      return detail::openDatabaseFile(fsPath(path.trimmed()), connectionTimeout_);
+    }
+    case BackendKind::Odbc:
+      return detail::openOdbc(cs, provider, user, password, connectionTimeout_);
+  }
+  detail::throwClientError(
+      errProviderNotAvailable,
+      QStringLiteral("Provider not available on this system: %1")
+          .arg(provider.isEmpty() ? QStringLiteral("(none)") : provider));
 }
 
 void Connection::Close() { backend_.reset(); }
@@ -204,8 +208,19 @@ void Connection::fail(const DbError& error, const QString& sql) {
 
 detail::BackendConnection& Connection::openBackend() {
   if (!backend_) throwClosed();
+  if (backend_->broken()) {
+    // The same string again, so that a list of hosts and the session attributes it asks
+    // for choose among the servers that are up now. A failure leaves the broken one, to
+    // be tried again by the next statement.
+    const QString provider = connectionStringValue(connectionString_, {"Provider"}).value_or(provider_).trimmed();
+    recordingErrors(this, [&] {
+      backend_ = openBackendFor(connectionString_, provider, openUser_, openPassword_);
+    });
+  }
   return *backend_;
 }
+
+bool Connection::readOnly() const { return backend_ && backend_->readOnly(); }
 
 std::shared_ptr<Recordset> Connection::Execute(const QString& sql, long* recordsAffected) {
   errors_.Clear();

@@ -189,12 +189,17 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   // "ACCESS"-like file database or server: "sqlite", "postgres", empty when closed.
   QString backendName() const;
+  // The server takes no writes (a hot standby), as found when the connection opened;
+  // every write then fails with one clear message.
+  bool readOnly() const;
 
   // For the client's own objects.
   std::shared_ptr<detail::BackendConnection> backend() const { return backend_; }
   // Records a failure in Errors() and rethrows it as RunError. Never returns.
   [[noreturn]] void fail(const DbError& error, const QString& sql);
-  // Checks that the connection is open (errObjectClosed otherwise).
+  // Checks that the connection is open (errObjectClosed otherwise). A connection that was
+  // lost (errConnectionLost) is opened again here with the same string, user and
+  // password; when that fails the error is thrown and the next call tries again.
   detail::BackendConnection& openBackend();
 
  private:
@@ -203,6 +208,13 @@ class Connection : public std::enable_shared_from_this<Connection> {
   QString provider_;
   QString connectionString_;
   std::vector<std::pair<QString, QVariant>> properties_;
+  std::shared_ptr<detail::BackendConnection> openBackendFor(const QString& cs,
+                                                           const QString& provider,
+                                                           const QString& user,
+                                                           const QString& password);
+
+  QString openUser_;
+  QString openPassword_;
   std::shared_ptr<detail::BackendConnection> backend_;
   ErrorList errors_;
 };

@@ -5,6 +5,7 @@
 #include "app/globals.h"
 #include "app/run_error.h"
 #include "db/backend.h"
+#include "db/backend_choice.h"
 #include "db/client.h"
 #include "db/connection_string.h"
 #include "db/db_globals.h"
@@ -28,12 +29,20 @@ bool hasPassword(const QString& cntStr) {
   return cntStr.contains(QStringLiteral("Password="), Qt::CaseInsensitive);
 }
 
+// A database server's statements are bounded, so that a frozen server cannot hold the
+// program for ever; a database file keeps no limit (its lock waits have their own).
+long serverCommandTimeout(const QString& cntStr) {
+  const QString provider = connectionStringValue(cntStr, {"Provider"}).value_or(QString()).trimmed();
+  const auto kind = chooseBackend(cntStr, provider);
+  return kind && *kind != BackendKind::File ? gvCmdTimeout : 0;
+}
+
 // A new connection with the given time-outs, opened on cntStr; throws on failure with
 // the new, unopened connection left in cnt.
 void openNew(std::shared_ptr<Connection>& cnt, const QString& cntStr, long connectTimeout) {
   cnt = std::make_shared<Connection>();
   cnt->setConnectionTimeout(connectTimeout);
-  cnt->setCommandTimeout(0);
+  cnt->setCommandTimeout(serverCommandTimeout(cntStr));
   cnt->Open(cntStr);
 }
 
@@ -144,7 +153,7 @@ bool ConnectSQL(const QString& server, const QString& database, const QString& u
   try {
     cnt = std::make_shared<Connection>();
     cnt->setConnectionTimeout(7);
-    cnt->setCommandTimeout(0);
+    cnt->setCommandTimeout(gvCmdTimeout);
     cnt->setProvider(QStringLiteral("SQLOLEDB"));
     cnt->setProperty(QStringLiteral("Data Source"), server);
     cnt->setProperty(QStringLiteral("Initial Catalog"), database);

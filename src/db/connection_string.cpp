@@ -1,5 +1,7 @@
 #include "db/connection_string.h"
 
+#include <QRegularExpression>
+
 namespace mat {
 
 namespace {
@@ -100,6 +102,14 @@ QString maskPasswords(const QString& connStr) {
     if (!isPasswordKey(it->key) || it->valueEnd == it->valueStart) continue;
     out.replace(it->valueStart, it->valueEnd - it->valueStart, QStringLiteral("****"));
   }
+  // A connection URI carries its password after "user:" or as a password parameter.
+  static const QRegularExpression userInfo(
+      QStringLiteral(R"((\b[a-z][a-z0-9+.-]*://[^:/?#@;\s]*:)([^@/?#;\s]+)(@))"),
+      QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression param(QStringLiteral(R"(([?&]password=)([^&#;\s]+))"),
+                                        QRegularExpression::CaseInsensitiveOption);
+  out.replace(userInfo, QStringLiteral("\\1****\\3"));
+  out.replace(param, QStringLiteral("\\1****"));
   return out;
 }
 

@@ -25,8 +25,9 @@ std::optional<QString> connectionStringValue(const QString& connStr,
 
 // The connection string with every password value replaced by "****": the keys
 // "Password", "PWD" and "Jet OLEDB:Database Password" in any letter case, quoted or
-// braced values included. Everything else stays exactly as written. An empty password
-// stays empty (so the box shows that none was given).
+// braced values included, and the password of a connection URI ("postgresql://user:pw@"
+// or "?password=pw"). Everything else stays exactly as written. An empty password stays
+// empty (so the box shows that none was given).
 QString maskPasswords(const QString& connStr);
 
 // A value written so that parseConnectionString reads it back unchanged: as it is when

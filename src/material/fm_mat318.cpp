@@ -445,6 +445,7 @@ void fmMAT318::cmdQRY_Click() {
     elaMsg->setCaption(QString());
     fgList->setRows(fgList->fixedRows());
     QryData();
+    if (lostConnection_) return;  // the message bar already says why
     if (fgList->rows() == fgList->fixedRows()) {
       gvPrompt = QStringLiteral("無資料，請檢查條件");
       DispElaMsg(elaMsg, gvPrompt);
@@ -456,7 +457,18 @@ void fmMAT318::cmdQRY_Click() {
 
 void fmMAT318::QryData() {
   bool redrawOff = false;
-  guardedSub(QStringLiteral("fmMAT427_QryData"), ShowRunError, [&] {
+  lostConnection_ = false;
+  auto settle = [&] {
+    if (redrawOff) ignoreErrors({[&] { fgList->setRedraw(true); }});
+    redrawOff = false;
+    // A new fill starts at its first row and column, wherever the last one was scrolled.
+    ignoreErrors({[&] { showGridStart(); }});
+  };
+  bool ok;
+  try {
+    ok = guardedSub(QStringLiteral("fmMAT427_QryData"), ShowRunError, [&] {
+    // The first lost connection ends the fill: reported once, not once per row.
+    LostConnectionEndsWork work;
     MaterialCriteria c{txtSTKNo1->text(), txtSTKNo2->text(), txtLType->text(),
                        txtSuppNo->text(), txtDateB->text(),  txtDateE->text()};
     fvWhere = materialWhere(c);
@@ -506,9 +518,19 @@ void fmMAT318::QryData() {
     redrawOff = false;
     fgList->autoSize(0, fgList->cols() - 1);
   });
-  if (redrawOff) ignoreErrors({[&] { fgList->setRedraw(true); }});
-  // A new fill starts at its first row and column, wherever the last one was scrolled.
-  ignoreErrors({[&] { showGridStart(); }});
+  } catch (const RunError& e) {  // a lost connection, passed on to the enclosing work
+    settle();
+    showLostConnection(e.description());
+    throw;
+  }
+  settle();
+  if (!ok && Err().number == errConnectionLost) showLostConnection(Err().description);
+}
+
+void fmMAT318::showLostConnection(const QString& why) {
+  lostConnection_ = true;
+  ignoreErrors({[&] { fgList->setRows(fgList->fixedRows()); },
+                [&] { elaMsg->setCaption(why); }});
 }
 
 void fmMAT318::showGridStart() {

@@ -139,10 +139,14 @@ class fmMAT318 : public QWidget {
   void focusChanged(QWidget* old, QWidget* now);
   // Scrolls the result grid back to its first row and column.
   void showGridStart();
+  // After a lost connection: the grid holds only its heading row and the message bar
+  // says why.
+  void showLostConnection(const QString& why);
 
   bool loaded_ = false;
   bool printing_ = false;
   bool inLoad_ = false;
+  bool lostConnection_ = false;  // the latest QryData ended on a lost connection
   QList<QPointer<QLineEdit>> pendingDates_;
   QList<QWidget*> tabOrder_;
 };

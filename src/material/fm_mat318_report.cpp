@@ -31,7 +31,9 @@ void fmMAT318::printReport(bool showPreview) {
   // The form stays painted while a long report is built; its buttons wait meanwhile.
   cmdPrint->setEnabled(false);
   cmdQRY->setEnabled(false);
-  guardedSub(QStringLiteral("fmMAT427_cmdPrint_Click"), ShowRunError, [&] {
+  const bool built = guardedSub(QStringLiteral("fmMAT427_cmdPrint_Click"), ShowRunError, [&] {
+    // The first lost connection ends the whole build: reported once, here.
+    LostConnectionEndsWork work;
     elaMsg->setCaption(QString());
     fgList->setRows(fgList->fixedRows());
     frmPrint& report = frmPrint::Default();
@@ -87,6 +89,16 @@ void fmMAT318::printReport(bool showPreview) {
     if (showPreview) report.showReport();
   });
   ignoreErrors({[&] { elaMsg->setFloodPercent(0); }});
+  if (!built && Err().number == errConnectionLost) {
+    // Nothing half-built stays: an empty document, the grid's heading row, the reason.
+    const QString why = Err().description;
+    ignoreErrors({[&] {
+      PrintDoc& vsp = *frmPrint::Default().vsp;
+      vsp.startDoc();
+      vsp.endDoc();
+    }});
+    showLostConnection(why);
+  }
   cmdPrint->setEnabled(printEnabled);
   cmdQRY->setEnabled(queryEnabled);
   printing_ = false;

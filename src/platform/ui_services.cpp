@@ -14,7 +14,11 @@ class HeadlessUi : public RecordingUi {
 };
 
 UiServices* g_ui = nullptr;
-const StateReset resetUi([] { g_ui = nullptr; });
+int g_workScopes = 0;
+const StateReset resetUi([] {
+  g_ui = nullptr;
+  g_workScopes = 0;
+});
 
 }  // namespace
 
@@ -24,5 +28,7 @@ UiServices& ui() {
 }
 
 void setUi(UiServices* services) { g_ui = services; }
+
+int& openWorkScopes() { return g_workScopes; }
 
 }  // namespace mat

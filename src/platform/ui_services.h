@@ -69,6 +69,22 @@ class UiServices {
   [[noreturn]] virtual void endProgram(int exitCode) = 0;
 };
 
+// How many pieces of work that a lost connection ends as a whole are open
+// (app/run_error.h LostConnectionEndsWork). Events that run meanwhile (pending events, a
+// modal box's) belong to none of them: whatever lets events run holds an
+// EventsOutsideWork for that time.
+int& openWorkScopes();
+class EventsOutsideWork {
+ public:
+  EventsOutsideWork() : saved_(openWorkScopes()) { openWorkScopes() = 0; }
+  ~EventsOutsideWork() { openWorkScopes() = saved_; }
+  EventsOutsideWork(const EventsOutsideWork&) = delete;
+  EventsOutsideWork& operator=(const EventsOutsideWork&) = delete;
+
+ private:
+  int saved_;
+};
+
 // What a test implementation's endProgram throws instead of ending the process. The
 // error handlers let it pass: ending the program is never reported as an error.
 struct ProgramEnded : std::exception {

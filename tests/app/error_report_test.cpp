@@ -221,3 +221,51 @@ TEST_F(ErrorReport, EndingTheProgramPassesEveryHandler) {
 
 }  // namespace
 }  // namespace mat
+
+namespace mat {
+namespace {
+
+// A piece of work (a grid fill) whose rows each call a guarded lookup: a lost connection
+// ends the work at its first row and is reported once, by the work's own handler; any
+// other error is reported by the lookup, which returns its default, and the work goes on.
+TEST_F(ErrorReport, ALostConnectionEndsTheWholeWorkAndIsReportedOnce) {
+  struct Case {
+    const char* shows;
+    long number;
+    int rowsDone;
+    QStringList labels;  // the labels of the boxes shown, in order
+  };
+  const Case cases[] = {
+      {"lost connection: one report, by the work", errConnectionLost, 2, {u"fill"_qs}},
+      {"other errors: one report per row, work goes on", 13, 5,
+       {u"lookup"_qs, u"lookup"_qs, u"lookup"_qs}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shows);
+    ui.boxes.clear();
+    int rows = 0;
+    const bool ok = guardedSub(u"fill"_qs, ShowRunError, [&] {
+      LostConnectionEndsWork work;
+      for (int r = 0; r < 5; ++r) {
+        guarded(u"lookup"_qs, ShowRunError, false, [&](bool&) {
+          if (r >= 2) throw RunError(c.number, u"gone"_qs);
+        });
+        ++rows;
+        if (r >= 2 && c.number == errConnectionLost) ADD_FAILURE() << "the work went on";
+      }
+    });
+    EXPECT_EQ(ok, c.number != errConnectionLost);
+    EXPECT_EQ(rows, c.rowsDone);
+    QStringList labels;
+    for (const auto& b : ui.boxes) labels << b.text.section(u'(', 1).section(u')', 0, 0);
+    EXPECT_EQ(labels, c.labels);
+  }
+  // Outside any such work a lost connection is reported where it happens, as before.
+  ui.boxes.clear();
+  EXPECT_FALSE(guarded(u"lookup"_qs, ShowRunError, false,
+                       [](bool&) { throw RunError(errConnectionLost, u"gone"_qs); }));
+  EXPECT_EQ(ui.boxes.size(), 1);
+}
+
+}  // namespace
+}  // namespace mat

@@ -31,6 +31,16 @@ TEST(ClientText, MaskPasswords) {
       {"empty password stays empty", "Password=;UID=u", "Password=;UID=u"},
       {"password-like text in another value", "Data Source=Password=x.mdb", "Data Source=Password=x.mdb"},
       {"no password", "Provider=x;Data Source=y", "Provider=x;Data Source=y"},
+      {"several hosts and session attributes",
+       "Provider=PostgreSQL;Host=a,b;Port=5432,5433;target_session_attrs=prefer-standby;Password=pw",
+       "Provider=PostgreSQL;Host=a,b;Port=5432,5433;target_session_attrs=prefer-standby;Password=****"},
+      {"URI with the password after the user",
+       "postgresql://mat:s3cret@a:5432,b:5433/db?target_session_attrs=read-only",
+       "postgresql://mat:****@a:5432,b:5433/db?target_session_attrs=read-only"},
+      {"URI as the Data Source with a password parameter",
+       "Provider=PostgreSQL;Data Source=postgresql://a,b/db?user=mat&password=s3cret&sslmode=prefer",
+       "Provider=PostgreSQL;Data Source=postgresql://a,b/db?user=mat&password=****&sslmode=prefer"},
+      {"URI without a password", "postgresql://mat@a:5432/db", "postgresql://mat@a:5432/db"},
       {"empty text", "", ""},
   };
   for (const Case& c : cases) {

@@ -136,6 +136,7 @@ TEST_P(EditLocks, TwoWorkstationsRacingForAFreeRowAreNotBothTold) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, EditLocks, MAT_DB_BACKENDS);
+INSTANTIATE_TEST_SUITE_P(Pooler, EditLocks, MAT_POOLER_BACKENDS);
 
 }  // namespace
 }  // namespace mat::test

@@ -89,7 +89,9 @@ class NumberingContention : public DbTest {
 };
 
 TEST_P(NumberingContention, EightWorkstationsEachNumberHandedOutOnce) {
-  const int kStations = 8, kEach = 500;
+  // Through the pooler, twice as many workstations as it has server connections, four
+  // times over.
+  const int kStations = GetParam().name == "PgBouncer" ? 16 : 8, kEach = 500;
   std::vector<QProcess*> stations;
   for (int i = 0; i < kStations; ++i) stations.push_back(start(kEach));
   QList<long> all;
@@ -134,6 +136,7 @@ TEST_P(NumberingContention, WorkstationKilledWhileHoldingTheCounterLeavesItConsi
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, NumberingContention, MAT_DB_BACKENDS);
+INSTANTIATE_TEST_SUITE_P(Pooler, NumberingContention, MAT_POOLER_BACKENDS);
 
 }  // namespace
 }  // namespace mat::test

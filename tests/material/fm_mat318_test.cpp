@@ -212,6 +212,36 @@ TEST_P(FormTest, DatabaseErrorIsReportedUnderTheQueryLabel) {
   EXPECT_TRUE(ui.boxes[0].text.contains(u"fmMAT427_GetSuppName"_s)) << ui.boxes[0].text.toStdString();
 }
 
+// A server session that drops in the middle of a fill (here the supplier lookup of S02
+// ends its own backend): one report, the grid with its heading row only, the reason in
+// the message bar; the window stays usable and the next query reconnects.
+TEST_P(FormTest, ALostConnectionEndsTheFillOnceAndTheNextQueryReconnects) {
+  if (!isPostgres()) GTEST_SKIP() << "a server session to lose";
+  cnn->Execute(u"ALTER TABLE Supp RENAME TO supp_rows"_s);
+  cnn->Execute(u"CREATE FUNCTION supp_gone(no text) RETURNS boolean LANGUAGE plpgsql AS $$ "
+               "BEGIN IF no = 'S02' THEN PERFORM pg_terminate_backend(pg_backend_pid()); END IF; "
+               "RETURN true; END $$"_s);
+  cnn->Execute(u"CREATE VIEW Supp AS SELECT * FROM supp_rows WHERE supp_gone(SuppNo)"_s);
+  setCriteria({}, {}, {}, {}, {}, {});
+  for (auto* button : {form->cmdQRY, form->cmdPrint}) {
+    SCOPED_TRACE(button->objectName().toStdString());
+    ui.boxes.clear();
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_EQ(ui.boxes.size(), 1);
+    EXPECT_TRUE(ui.boxes[0].text.contains(u"lost"_s)) << ui.boxes[0].text.toStdString();
+    EXPECT_EQ(form->fgList->rows(), 1);
+    EXPECT_TRUE(form->elaMsg->caption().contains(u"lost"_s)) << form->elaMsg->caption().toStdString();
+    EXPECT_EQ(form->tabPage->currentIndex(), 0);
+    EXPECT_TRUE(form->cmdQRY->isEnabled());
+  }
+  cnn->Execute(u"DROP VIEW Supp"_s);
+  cnn->Execute(u"ALTER TABLE supp_rows RENAME TO Supp"_s);
+  ui.boxes.clear();
+  QTest::mouseClick(form->cmdQRY, Qt::LeftButton);
+  EXPECT_TRUE(ui.boxes.isEmpty());
+  EXPECT_EQ(form->fgList->rows(), 5);
+}
+
 TEST_P(FormTest, DateCheckWhenTheFocusLeaves) {
   struct Case {
     const char* shows;

@@ -5,14 +5,19 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 
 #include "app/clock.h"
 #include "app/globals.h"
+#include "app/settings.h"
 #include "db/client.h"
 #include "db/db_globals.h"
 #include "forms/flex_grid.h"
@@ -285,6 +290,87 @@ TEST_F(BatchRun, WritesThePdfOrTheKeptLinesAndSaysWhyItCannot) {
   handOver();
   EXPECT_EQ(report({u"--report"_s, tmp.filePath(u"missing/list.pdf"_s)}, &err), batchFailed);
   EXPECT_EQ(report({u"--report"_s, pdf, u"--colour"_s}, &err), batchUsage);
+}
+
+// The batch report on a server that freezes (its backend stopped with SIGSTOP in the
+// middle of the supplier lookups) or drops the session: the run ends within the command
+// time-out with exit 4, one message on stderr and one ERR record, and writes no file.
+class BatchOnServer : public BatchRun {
+ protected:
+  void SetUp() override {
+    if (qEnvironmentVariableIsEmpty("MAT318_PG_CONN")) GTEST_SKIP() << "no PostgreSQL server";
+    const QString base = qEnvironmentVariable("MAT318_PG_CONN");
+    admin.Open(base);
+    db = u"t_batch_%1"_s.arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+    admin.Execute(u"CREATE DATABASE "_s + db);
+    pg = QString(base).replace(QRegularExpression(u"Database=[^;]*"_s), u"Database="_s + db);
+  }
+  void TearDown() override {
+    if (!db.isEmpty()) admin.Execute(u"DROP DATABASE "_s + db + u" WITH (FORCE)"_s);
+  }
+  Connection admin;
+  QString db, pg;
+};
+
+TEST_F(BatchOnServer, AFrozenOrDroppedServerEndsTheRunOnceWithExit4) {
+  const QString demo = QString::fromUtf8(MAT318_DEMO_PATH);
+  ASSERT_EQ(run(demo, {u"--pg"_s, pg, u"--materials"_s, u"300"_s, u"--no-start"_s, tree()}), 0);
+  WriteIni(tree() + u"/DAT/OXPARAM.INI"_s, u"PARAM"_s, u"CmdTimeout"_s, u"2"_s);
+  Connection data;
+  data.Open(pg + u";Search Path=mat318demo"_s);
+  data.Execute(u"ALTER TABLE Supp RENAME TO supp_rows"_s);
+  struct Case {
+    const char* shows;
+    const char* action;  // what the lookup of supplier S0002 does to its backend
+    bool freeze;
+  };
+  const Case cases[] = {
+      {"backend frozen", "PERFORM pg_sleep(60)", true},
+      {"session dropped", "PERFORM pg_terminate_backend(pg_backend_pid())", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shows);
+    data.Execute(u"CREATE OR REPLACE FUNCTION supp_gone(no text) RETURNS boolean LANGUAGE plpgsql "
+                 "AS $$ BEGIN IF no = 'S0002' THEN %1; END IF; RETURN true; END $$"_s
+                     .arg(QLatin1String(c.action)));
+    data.Execute(u"CREATE OR REPLACE VIEW Supp AS SELECT * FROM supp_rows WHERE supp_gone(SuppNo)"_s);
+    ASSERT_EQ(run(demo, {u"--pg"_s, pg, u"--handover-only"_s, u"--no-start"_s, tree()}), 0);
+    const QString errFile = tree() + u"/LOG/MAT318.ERR"_s;
+    QFile::remove(errFile);
+    const QString pdf = tmp.filePath(u"list.pdf"_s);
+
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(u"DISPLAY"_s);
+    env.remove(u"QT_QPA_PLATFORM"_s);
+    p.setProcessEnvironment(env);
+    p.start(tree() + u"/EXE/MAT318"_s, {u"--report"_s, pdf});
+    int frozen = 0;
+    if (c.freeze) {
+      // The backend sleeping in the lookup, stopped where it stands.
+      for (int i = 0; i < 3000 && !frozen && p.state() != QProcess::NotRunning; ++i) {
+        auto rs = admin.Execute(u"SELECT pid FROM pg_stat_activity WHERE datname = '%1' AND "
+                                "state = 'active' AND query LIKE '%%SuppName%%'"_s.arg(db));
+        if (!rs->Eof()) frozen = rs->value(0).toInt();
+        else QThread::msleep(10);
+      }
+      ASSERT_NE(frozen, 0) << "the lookup never ran";
+      ASSERT_EQ(::kill(frozen, SIGSTOP), 0);
+    }
+    const bool finished = p.waitForFinished(120000);
+    if (frozen) {
+      ::kill(frozen, SIGCONT);
+      admin.Execute(u"SELECT pg_terminate_backend(%1)"_s.arg(frozen));
+    }
+    ASSERT_TRUE(finished);
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_EQ(p.exitCode(), batchFailed) << err.toStdString();
+    EXPECT_EQ(err.count(u"was lost"_s), 1) << err.toStdString();
+    QFile f(errFile);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll().count("was lost"), 1);
+    EXPECT_FALSE(QFile::exists(pdf));
+  }
 }
 #endif
 

@@ -41,6 +41,8 @@ struct DbBackend {
   bool storedProcedures = false;  // Command with adCmdStoredProc (getNoNext)
   bool caseBlindText = false;     // text "=" ignores letter case
   bool readOnly = false;          // every write is refused (an Access file's snapshot)
+  // PostgreSQL: the variable holding the server's connection string.
+  const char* connEnv = "MAT318_PG_CONN";
 };
 
 inline void PrintTo(const DbBackend& b, std::ostream* os) { *os << b.name; }
@@ -99,6 +101,19 @@ inline std::vector<DbBackend> availableBackends() {
   return list;
 }
 
+// PostgreSQL through the test cluster's pooler (transaction mode, a pool of 4 server
+// connections), for the tests of what many workstations share; run once.
+inline std::vector<DbBackend> poolerBackends() {
+  std::vector<DbBackend> list;
+  if (onceContexts() && !qEnvironmentVariableIsEmpty("MAT318_PG_BOUNCER"))
+    list.push_back({DbKind::Postgres, "PgBouncer", QStringLiteral("PG_SQL"), true, false, false,
+                    "MAT318_PG_BOUNCER"});
+  return list;
+}
+
+#define MAT_POOLER_BACKENDS \
+  ::testing::ValuesIn(::mat::test::poolerBackends()), ::mat::test::dbBackendName
+
 inline std::string dbBackendName(const ::testing::TestParamInfo<DbBackend>& info) {
   return info.param.name;
 }
@@ -117,7 +132,7 @@ class DbContext {
       connStr_ = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path_ + u';';
       if (backend.kind == DbKind::OdbcSqlite) connStr_ = odbcConnectionString(backend.kind, path_);
     } else {
-      const QString base = qEnvironmentVariable("MAT318_PG_CONN");
+      const QString base = qEnvironmentVariable(backend.connEnv);
       schema_ = QStringLiteral("t_%1").arg(QRandomGenerator::global()->generate64(), 16, 16,
                                            QLatin1Char('0'));
       admin_ = std::make_shared<Connection>();

@@ -1,8 +1,13 @@
 #include "db/postgres/pg_connection.h"
 
+#include <QDateTime>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <libpq-fe.h>
+#include <poll.h>
+
+#include <cerrno>
 
 #include "db/connection_string.h"
 #include "db/postgres/pg_errors.h"
@@ -11,111 +16,358 @@
 
 namespace mat::detail {
 
+namespace {
+
+// A statement with a time-out gets this long beyond it before the client cancels it
+// (the server's own time-out normally ends it first), and then this long for the
+// cancel to be answered before the connection is given up.
+constexpr qint64 kCancelAfterMs = 2000;
+constexpr qint64 kGiveUpAfterMs = 3000;
+
+// Keep-alives and the unacknowledged-data limit, unless the string sets them: a peer
+// that went away is noticed within about a minute even while nothing is asked of it.
+const std::pair<const char*, const char*> kSocketDefaults[] = {
+    {"keepalives", "1"},
+    {"keepalives_idle", "30"},
+    {"keepalives_interval", "10"},
+    {"keepalives_count", "3"},
+    {"tcp_user_timeout", "60000"},  // milliseconds
+};
+
+bool isUri(const QString& s) {
+  return s.startsWith(u"postgresql://", Qt::CaseInsensitive) ||
+         s.startsWith(u"postgres://", Qt::CaseInsensitive);
+}
+
+// The keywords libpq accepts, lower case.
+const QSet<QString>& libpqKeywords() {
+  static const QSet<QString> keys = [] {
+    QSet<QString> out;
+    if (PQconninfoOption* opts = PQconndefaults()) {
+      for (PQconninfoOption* o = opts; o->keyword; ++o) out.insert(QString::fromLatin1(o->keyword));
+      PQconninfoFree(opts);
+    }
+    return out;
+  }();
+  return keys;
+}
+
+// Keys the client sets itself and never takes from the string.
+bool ownKeyword(const QString& k) {
+  return k == u"client_encoding" || k == u"options" || k == u"replication" ||
+         k == u"expand_dbname" || k == u"host" || k == u"port" || k == u"user" ||
+         k == u"password" || k == u"dbname";
+}
+
+qint64 nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
+
+// SQLSTATEs that mean the session is gone: class 08, and the server shutting down.
+bool sessionGone(const QByteArray& state) {
+  return state.startsWith("08") || state == "57P01" || state == "57P02" || state == "57P03";
+}
+
+}  // namespace
+
 std::shared_ptr<BackendConnection> openPostgres(const QString& connStr, const QString& user,
-                                                const QString& password, long connectTimeout) {
-  return std::make_shared<PgConnection>(connStr, user, password, connectTimeout);
+                                                const QString& password, long connectTimeout,
+                                                long commandTimeout) {
+  return std::make_shared<PgConnection>(connStr, user, password, connectTimeout, commandTimeout);
 }
 
 PgConnection::PgConnection(const QString& connStr, const QString& user,
-                           const QString& password, long connectTimeout) {
+                           const QString& password, long connectTimeout, long commandTimeout) {
+  const QString trimmed = connStr.trimmed();
+  const bool wholeUri = isUri(trimmed);
+  const ConnectionStringPairs pairs = wholeUri ? ConnectionStringPairs{} : parseConnectionString(connStr);
   auto value = [&](std::initializer_list<const char*> keys) {
+    if (wholeUri) return QString();
     return connectionStringValue(connStr, keys).value_or(QString()).trimmed();
   };
-  host_ = value({"Host", "Server", "Data Source"});
+  QString uri = wholeUri ? trimmed : QString();
+  QString host = value({"Host", "Server", "Data Source"});
+  if (isUri(host)) {
+    uri = host;
+    host.clear();
+  }
   const QString login = user.isEmpty() ? value({"User ID", "UID", "User"}) : user;
-  const QString secret = password.isEmpty()
-                             ? connectionStringValue(connStr, {"Password", "PWD"}).value_or(QString())
-                             : password;
-  QString options = QStringLiteral("-c standard_conforming_strings=on -c DateStyle=ISO,YMD");
+  const QString secret =
+      !password.isEmpty() ? password
+      : wholeUri          ? QString()
+                          : connectionStringValue(connStr, {"Password", "PWD"}).value_or(QString());
   const QString searchPath = value({"Search Path"});
   if (!searchPath.isEmpty()) {
     static const QRegularExpression ok(QStringLiteral("^[A-Za-z0-9_]+(,[A-Za-z0-9_]+)*$"));
     if (!ok.match(searchPath).hasMatch())
       throwClientError(errBadConnectionString,
                        QStringLiteral("Search Path may hold only schema names: %1").arg(searchPath));
-    options += QStringLiteral(" -c search_path=") + searchPath;
+    searchPath_ = searchPath.toUtf8();
   }
+
   // Every value goes to libpq as its own parameter: nothing in them can change the
-  // meaning of another.
-  std::vector<std::pair<QByteArray, QByteArray>> params = {
-      {"host", host_.toUtf8()},
-      {"port", value({"Port"}).toUtf8()},
-      {"dbname", value({"Database", "Initial Catalog"}).toUtf8()},
-      {"user", login.toUtf8()},
-      {"password", secret.toUtf8()},
-      {"client_encoding", "UTF8"},
-      {"options", options.toUtf8()},
-      {"application_name", "MAT318"},
-  };
+  // meaning of another. Later entries win over earlier ones, so the defaults come before
+  // the URI (which may override them) and the session's own settings after it.
+  std::vector<std::pair<QByteArray, QByteArray>> params;
+  QSet<QString> given;
+  for (const auto& [k, v] : pairs) {
+    const QString key = k.toLower();
+    if (libpqKeywords().contains(key) && !ownKeyword(key)) given.insert(key);
+  }
+  params.push_back({"application_name", "MAT318"});
   if (connectTimeout > 0)
     params.push_back({"connect_timeout", QByteArray::number(std::max(2L, connectTimeout))});
-  std::vector<const char*> keys, values;
-  for (const auto& [k, v] : params) {
-    if (v.isEmpty()) continue;
-    keys.push_back(k.constData());
-    values.push_back(v.constData());
+  for (const auto& [k, v] : kSocketDefaults)
+    if (!given.contains(QLatin1String(k))) params.push_back({k, v});
+  if (!uri.isEmpty()) params.push_back({"dbname", uri.toUtf8()});  // expanded by libpq
+  for (const auto& [k, v] : pairs) {
+    const QString key = k.toLower();
+    if (given.contains(key)) params.push_back({key.toUtf8(), v.trimmed().toUtf8()});
   }
-  keys.push_back(nullptr);
-  values.push_back(nullptr);
-  conn_.reset(PQconnectdbParams(keys.data(), values.data(), 0));
-  if (!conn_ || PQstatus(conn_.get()) != CONNECTION_OK)
-    throwPgConnectionError(conn_.get(), "08001", {});
+  params.push_back({"host", host.toUtf8()});
+  params.push_back({"port", value({"Port"}).toUtf8()});
+  if (uri.isEmpty()) params.push_back({"dbname", value({"Database", "Initial Catalog", "dbname"}).toUtf8()});
+  params.push_back({"user", login.toUtf8()});
+  params.push_back({"password", secret.toUtf8()});
+  params.push_back({"client_encoding", "UTF8"});
+
+  QByteArray options = "-c standard_conforming_strings=on -c DateStyle=ISO,YMD";
+  if (!searchPath_.isEmpty()) options += " -c search_path=" + searchPath_;
+  if (commandTimeout > 0) options += " -c statement_timeout=" + QByteArray::number(qint64(commandTimeout) * 1000);
+
+  auto connect = [&](bool withOptions) {
+    std::vector<const char*> keys, values;
+    for (const auto& [k, v] : params) {
+      if (v.isEmpty()) continue;
+      keys.push_back(k.constData());
+      values.push_back(v.constData());
+    }
+    if (withOptions) {
+      keys.push_back("options");
+      values.push_back(options.constData());
+    }
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    conn_.reset(PQconnectdbParams(keys.data(), values.data(), uri.isEmpty() ? 0 : 1));
+    return conn_ && PQstatus(conn_.get()) == CONNECTION_OK;
+  };
+  if (connect(true)) {
+    // A pooler that drops what it does not know leaves the server's own DateStyle.
+    const char* style = PQparameterStatus(conn_.get(), "DateStyle");
+    pooled_ = !style || QByteArray(style) != "ISO, YMD";
+    if (pooled_) sessionTimeout_ = 0;
+    else sessionTimeout_ = commandTimeout;
+  } else {
+    // A pooler refuses startup options outright.
+    const bool refusedOptions = conn_ && QByteArray(PQerrorMessage(conn_.get())).contains("startup parameter");
+    if (!refusedOptions || !connect(false)) throwPgConnectionError(conn_.get(), "08001", {});
+    pooled_ = true;
+  }
   // Server notices (NOTICE: drop cascades ...) are not errors: keep them off stderr.
   PQsetNoticeProcessor(conn_.get(), [](void*, const char*) {}, nullptr);
+  if (pooled_) {
+    // Both are kept per client by the pooler and set again on whichever server
+    // connection serves it.
+    const char* scs = PQparameterStatus(conn_.get(), "standard_conforming_strings");
+    if (!scs || QByteArray(scs) != "on") run("SET standard_conforming_strings = on");
+    const char* style = PQparameterStatus(conn_.get(), "DateStyle");
+    if (!style || QByteArray(style) != "ISO, YMD") run("SET DateStyle = ISO, YMD");
+  }
+  host_ = QString::fromUtf8(PQhost(conn_.get()));
+  // A hot standby (or a server that refuses writes) is known once, here, so that a write
+  // can be refused with one clear message.
+  auto rows = execute(QStringLiteral("SELECT pg_is_in_recovery() OR "
+                                     "current_setting('transaction_read_only')::boolean"),
+                      {}, nullptr, connectTimeout);
+  readOnly_ = rows && !rows->atEnd() && rows->value(0).toBool();
 }
 
 void PgConnDeleter::operator()(PGconn* conn) const { PQfinish(conn); }
 
+// Transaction control and session settings go alone: in a failed transaction the
+// settings before a ROLLBACK would fail, and the ROLLBACK with them.
 void PgConnection::run(const char* sql) {
-  ResultPtr res(PQexec(conn_.get(), sql));
-  const auto st = PQresultStatus(res.get());
-  if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
-    throwPgResultError(conn_.get(), res.get(), QString::fromUtf8(sql));
+  exec(sql, {}, sessionTimeout_, QString::fromUtf8(sql), false);
 }
 
-void PgConnection::setTimeout(long timeoutSeconds) {
-  if (timeoutSeconds == timeout_) return;
-  run(QByteArray("SET statement_timeout = " + QByteArray::number(qint64(timeoutSeconds) * 1000))
-          .constData());
-  timeout_ = timeoutSeconds;
+QByteArray PgConnection::prelude(long timeoutSeconds) const {
+  QByteArrayList sets;
+  if (pooled_ && !searchPath_.isEmpty())
+    sets << "set_config('search_path', '" + searchPath_ + "', true)";
+  if (timeoutSeconds != sessionTimeout_)
+    sets << "set_config('statement_timeout', '" + QByteArray::number(qint64(timeoutSeconds) * 1000) +
+                "', true)";
+  return sets.isEmpty() ? QByteArray() : "SELECT " + sets.join(", ");
+}
+
+bool PgConnection::waitReadable(qint64 deadline) {
+  PGconn* c = conn_.get();
+  while (PQisBusy(c)) {
+    int wait = -1;
+    if (deadline) {
+      const qint64 left = deadline - nowMs();
+      if (left <= 0) return false;
+      wait = int(std::min<qint64>(left, 1 << 30));
+    }
+    pollfd p{PQsocket(c), POLLIN, 0};
+    const int n = ::poll(&p, 1, wait);
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0) return false;
+    if (!PQconsumeInput(c)) return true;  // broken: PQgetResult says so
+  }
+  return true;
+}
+
+void PgConnection::throwLost(const QString& why, const QString& sql) {
+  conn_.reset();
+  DbError e;
+  e.Number = errConnectionLost;
+  e.SQLState = QStringLiteral("08006");
+  e.NativeError = packSqlState("08006");
+  e.Source = QStringLiteral("PostgreSQL");
+  e.Description = QStringLiteral("The connection to the database server was lost: %1").arg(why.trimmed());
+  throw BackendError(std::move(e), sql);
+}
+
+void PgConnection::throwFailed(const PGresult* res, bool cancelled, long timeoutSeconds,
+                               const QString& sql) {
+  const QByteArray state = res ? QByteArray(PQresultErrorField(res, PG_DIAG_SQLSTATE)) : QByteArray();
+  if (!res || PQstatus(conn_.get()) == CONNECTION_BAD || sessionGone(state)) {
+    const char* msg = res ? PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    throwLost(QString::fromUtf8(msg ? msg : PQerrorMessage(conn_.get())), sql);
+  }
+  if (state == "25006" && readOnly_) {
+    DbError e;
+    e.Number = packSqlState(state);
+    e.NativeError = e.Number;
+    e.SQLState = QString::fromLatin1(state);
+    e.Source = QStringLiteral("PostgreSQL");
+    e.Description = QString::fromLatin1(kReadOnlyReplicaText);
+    throw BackendError(std::move(e), sql);
+  }
+  if (state == "57014" && cancelled) {
+    DbError e;
+    e.Number = packSqlState(state);
+    e.NativeError = e.Number;
+    e.SQLState = QString::fromLatin1(state);
+    e.Source = QStringLiteral("PostgreSQL");
+    e.Description = QStringLiteral("The command was cancelled after %1 seconds").arg(timeoutSeconds);
+    throw BackendError(std::move(e), sql);
+  }
+  throwPgResultError(conn_.get(), res, sql);
+}
+
+ResultPtr PgConnection::exec(const QByteArray& text, const std::vector<const char*>& values,
+                             long timeoutSeconds, const QString& sql, bool settings) {
+  if (!conn_) throwLost(QStringLiteral("the connection was closed"), sql);
+  PGconn* c = conn_.get();
+  const QByteArray before = settings ? prelude(timeoutSeconds) : QByteArray();
+  const bool pipeline = !before.isEmpty();
+  const int n = static_cast<int>(values.size());
+  bool sent;
+  if (pipeline) {
+    // The settings and the statement travel together and end at one sync: one implicit
+    // transaction, so the settings hold for this statement alone.
+    sent = PQenterPipelineMode(c) &&
+           PQsendQueryParams(c, before.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) &&
+           PQsendQueryParams(c, text.constData(), n, nullptr, values.data(), nullptr, nullptr, 0) &&
+           PQpipelineSync(c);
+  } else {
+    sent = PQsendQueryParams(c, text.constData(), n, nullptr, values.data(), nullptr, nullptr, 0);
+  }
+  if (!sent) {
+    if (PQstatus(c) == CONNECTION_BAD) throwLost(QString::fromUtf8(PQerrorMessage(c)), sql);
+    if (pipeline) PQexitPipelineMode(c);
+    throwPgConnectionError(c, "HY000", sql);
+  }
+
+  qint64 deadline = timeoutSeconds > 0 ? nowMs() + timeoutSeconds * 1000 + kCancelAfterMs : 0;
+  bool cancelled = false;
+  ResultPtr result, preludeResult;
+  int index = 0;  // pipeline: 0 the settings, 1 the statement
+  for (;;) {
+    if (!waitReadable(deadline)) {
+      if (cancelled)
+        throwLost(QStringLiteral("the server answered neither the statement nor its cancel "
+                                 "within %1 seconds")
+                      .arg(timeoutSeconds),
+                  sql);
+      if (PGcancel* k = PQgetCancel(c)) {
+        char err[256];
+        PQcancel(k, err, sizeof err);
+        PQfreeCancel(k);
+      }
+      cancelled = true;
+      deadline = nowMs() + kGiveUpAfterMs;
+      continue;
+    }
+    PGresult* r = PQgetResult(c);
+    if (!r) {
+      if (PQstatus(c) == CONNECTION_BAD) break;
+      if (!pipeline) break;
+      ++index;
+      continue;
+    }
+    const auto st = PQresultStatus(r);
+    if (st == PGRES_PIPELINE_SYNC) {
+      PQclear(r);
+      break;
+    }
+    if (pipeline && index == 0) preludeResult.reset(r);
+    else if (!result || PQresultStatus(result.get()) != PGRES_FATAL_ERROR) result.reset(r);
+    else PQclear(r);
+  }
+  if (pipeline && PQstatus(c) != CONNECTION_BAD) PQexitPipelineMode(c);
+  if (PQstatus(c) == CONNECTION_BAD) {
+    const PGresult* err = result ? result.get() : preludeResult.get();
+    const char* msg = err ? PQresultErrorField(err, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    throwLost(QString::fromUtf8(msg ? msg : PQerrorMessage(c)), sql);
+  }
+  if (preludeResult && PQresultStatus(preludeResult.get()) == PGRES_FATAL_ERROR)
+    throwFailed(preludeResult.get(), cancelled, timeoutSeconds, sql);
+  const auto st = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
+  if (st == PGRES_TUPLES_OK || st == PGRES_COMMAND_OK) return result;
+  throwFailed(result.get(), cancelled, timeoutSeconds, sql);
 }
 
 std::unique_ptr<BackendRows> PgConnection::execute(const QString& sql, const QVariantList& params,
                                                    long* affected, long timeoutSeconds) {
-  setTimeout(timeoutSeconds);
   const QByteArray text = (params.isEmpty() ? sql : pgNumberMarkers(sql)).toUtf8();
   std::vector<std::optional<QByteArray>> texts;
   std::vector<const char*> values;
   texts.reserve(static_cast<size_t>(params.size()));
   for (const QVariant& p : params) texts.push_back(pgParamText(p));
   for (const auto& t : texts) values.push_back(t ? t->constData() : nullptr);
-  ResultPtr res(PQexecParams(conn_.get(), text.constData(), static_cast<int>(values.size()), nullptr,
-                             values.data(), nullptr, nullptr, 0));
-  switch (PQresultStatus(res.get())) {
-    case PGRES_TUPLES_OK: return std::make_unique<PgRows>(std::move(res));
-    case PGRES_COMMAND_OK:
-      if (affected) {
-        const char* n = PQcmdTuples(res.get());
-        *affected = n && *n ? std::strtol(n, nullptr, 10) : -1;
-      }
-      return nullptr;
-    default:
-      if (PQstatus(conn_.get()) == CONNECTION_BAD) throwPgConnectionError(conn_.get(), "08006", sql);
-      throwPgResultError(conn_.get(), res.get(), sql);
+  ResultPtr res = exec(text, values, timeoutSeconds, sql, true);
+  if (PQresultStatus(res.get()) == PGRES_TUPLES_OK) return std::make_unique<PgRows>(std::move(res));
+  if (affected) {
+    const char* n = PQcmdTuples(res.get());
+    *affected = n && *n ? std::strtol(n, nullptr, 10) : -1;
   }
+  return nullptr;
 }
 
 void PgConnection::beginLocked(long timeoutSeconds) {
-  setTimeout(timeoutSeconds);
   run("BEGIN");
+  // The lock waits of the transaction are bounded as its statements are; local to the
+  // transaction, so nothing of it outlives the COMMIT on a pooled server connection.
+  if (timeoutSeconds != sessionTimeout_)
+    run(QByteArray("SET LOCAL statement_timeout = " + QByteArray::number(qint64(timeoutSeconds) * 1000))
+            .constData());
 }
 
 void PgConnection::commit() { run("COMMIT"); }
 
-bool PgConnection::inTransaction() const { return PQtransactionStatus(conn_.get()) != PQTRANS_IDLE; }
+bool PgConnection::inTransaction() const {
+  return conn_ && PQtransactionStatus(conn_.get()) != PQTRANS_IDLE;
+}
 
 void PgConnection::rollback() noexcept {
-  if (PQtransactionStatus(conn_.get()) != PQTRANS_IDLE) PQclear(PQexec(conn_.get(), "ROLLBACK"));
+  if (!conn_ || PQstatus(conn_.get()) == CONNECTION_BAD) return;
+  if (PQtransactionStatus(conn_.get()) == PQTRANS_IDLE) return;
+  try {
+    run("ROLLBACK");
+  } catch (...) {
+    // A connection lost here is broken now; the transaction went with it.
+  }
 }
 
 }  // namespace mat::detail

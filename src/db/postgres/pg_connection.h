@@ -1,12 +1,28 @@
 #pragma once
 // A PostgreSQL server through libpq. One statement per call (PQexecParams refuses more),
-// standard_conforming_strings on, UTF-8, DateStyle ISO; statement time-outs through
-// statement_timeout; the pessimistic lock through a transaction and SELECT ... FOR UPDATE.
+// standard_conforming_strings on, UTF-8, DateStyle ISO; the pessimistic lock through a
+// transaction and SELECT ... FOR UPDATE.
+//
+// Many workstations: the session carries nothing that a pooler in transaction mode
+// would lose or pass to another client. Connected directly, the settings go in the
+// startup options; through a pooler (which refuses or drops them) DateStyle and
+// standard_conforming_strings are set as the pooler tracks them, and the search path and
+// the statement time-out travel with each statement as transaction-local settings.
+// No named prepared statements are made.
+//
+// Every wait on the server is bounded: a statement with a time-out is cancelled from
+// the client (PQcancel) when the server's own time-out has not ended it, and a server
+// that answers neither the statement nor the cancel loses its connection; TCP
+// keep-alives and tcp_user_timeout end a connection whose peer went silent. A lost
+// connection throws errConnectionLost and leaves the connection broken(): the client
+// opens a new one with the same string before the next statement.
+#include <QByteArray>
 #include <QHash>
 
 #include <memory>
 
 #include "db/backend.h"
+#include "db/postgres/pg_rowset.h"
 
 typedef struct pg_conn PGconn;
 
@@ -17,14 +33,22 @@ struct PgConnDeleter {
 };
 using PgConnPtr = std::unique_ptr<PGconn, PgConnDeleter>;
 
+// The text the server answers a write with on a read-only replica.
+inline constexpr const char* kReadOnlyReplicaText = "this connection reaches a read-only replica";
+
 class PgConnection : public BackendConnection {
  public:
-  // Connection string keys (case-blind): Host/Server/Data Source, Port,
-  // Database/Initial Catalog, User ID/UID/User, Password/PWD, Search Path (schema names,
-  // letters, digits and "_" only, separated by ","). Throws BackendError when the server
-  // cannot be reached or refuses the login, and for a malformed Search Path.
+  // Connection string keys (case-blind): Host/Server/Data Source (several hosts
+  // separated by ","), Port (as many, or one for all), Database/Initial Catalog, User
+  // ID/UID/User, Password/PWD, Search Path (schema names, letters, digits and "_" only,
+  // separated by ","). Any other key that libpq knows (target_session_attrs, sslmode,
+  // keepalives_idle, ...) goes to libpq as written. A connection URI
+  // (postgresql://...) as the whole string or as the Data Source/Host value goes to
+  // libpq whole. Throws BackendError when no server can be reached or the login is
+  // refused, and for a malformed Search Path. commandTimeout: the statement time-out
+  // the session starts with (seconds, 0 = none).
   PgConnection(const QString& connStr, const QString& user, const QString& password,
-               long connectTimeout);
+               long connectTimeout, long commandTimeout);
 
   QString name() const override { return QStringLiteral("postgres"); }
   QString provider() const override { return QStringLiteral("PostgreSQL"); }
@@ -35,19 +59,39 @@ class PgConnection : public BackendConnection {
   void commit() override;
   void rollback() noexcept override;
   bool inTransaction() const override;
+  bool broken() const override { return !conn_; }
+  bool readOnly() const override { return readOnly_; }
   QString rowKeyExpression() const override { return QStringLiteral("ctid"); }
   QString lockingSuffix() const override { return QStringLiteral(" FOR UPDATE"); }
   std::vector<Parameter> procedureParameters(const QString& name) override;
   void callProcedure(const QString& name, std::vector<Parameter*>& params,
                      long timeoutSeconds) override;
 
+  // Through a pooler (startup options refused or dropped).
+  bool pooled() const { return pooled_; }
+
  private:
-  void setTimeout(long timeoutSeconds);
+  // Runs one statement with its values (nullptr = NULL), preceded by the settings it
+  // needs when `settings`, and returns its successful result; throws BackendError
+  // otherwise.
+  ResultPtr exec(const QByteArray& text, const std::vector<const char*>& values,
+                 long timeoutSeconds, const QString& sql, bool settings);
+  // The transaction-local settings a statement needs before it ("" when none).
+  QByteArray prelude(long timeoutSeconds) const;
+  // Waits until a result can be read without blocking; false when the deadline (ms
+  // since the epoch, 0 = none) passed first.
+  bool waitReadable(qint64 deadline);
+  [[noreturn]] void throwLost(const QString& why, const QString& sql);
+  [[noreturn]] void throwFailed(const PGresult* res, bool cancelled, long timeoutSeconds,
+                                const QString& sql);
   void run(const char* sql);
 
   PgConnPtr conn_;
   QString host_;
-  long timeout_ = -1;                   // statement_timeout in force, seconds
+  QByteArray searchPath_;
+  bool pooled_ = false;
+  bool readOnly_ = false;
+  long sessionTimeout_ = 0;             // statement_timeout the session carries, seconds
   QHash<QString, QString> procNames_;   // lower-case name -> name in the catalogue
 };
 

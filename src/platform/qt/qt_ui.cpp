@@ -73,6 +73,7 @@ QMessageBox* QtUi::buildMessageBox(const QString& text, int style, const QString
 }
 
 int QtUi::msgBox(const QString& text, int style, const QString& title) {
+  EventsOutsideWork outside;
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return 0;
   std::unique_ptr<QMessageBox> box(buildMessageBox(text, style, title));
   // The box must be answerable even while the program shows the busy pointer.
@@ -85,6 +86,7 @@ int QtUi::msgBox(const QString& text, int style, const QString& title) {
 
 std::optional<QString> QtUi::inputBox(const QString& prompt, const QString& title,
                                       const QString& defaultText) {
+  EventsOutsideWork outside;
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return std::nullopt;
   QInputDialog dialog(QApplication::activeWindow());
   takeFormFont(&dialog, dialog.parentWidget());
@@ -105,7 +107,10 @@ void QtUi::setBusyPointer(bool busy) {
   else QApplication::restoreOverrideCursor();
 }
 
-void QtUi::doEvents() { QCoreApplication::processEvents(); }
+void QtUi::doEvents() {
+  EventsOutsideWork outside;
+  QCoreApplication::processEvents();
+}
 
 void QtUi::sendTab(bool backwards) {
   QWidget* target = QApplication::focusWidget();
