@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "app/file_error.h"
 #include "app/run_error.h"
 
 namespace mat {
@@ -13,11 +14,11 @@ void appendFileBytes(const QString& path, const QByteArray& bytes) {
   QFile f(path);
   if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) {
     if (!QFileInfo(path).dir().exists())
-      throw RunError(errPathNotFound, QStringLiteral("Path not found"));
-    throw RunError(errPathFileAccess, QStringLiteral("Path/File access error"));
+      throw RunError(errPathNotFound, withFileWriteReason(QStringLiteral("Path not found"), path));
+    throwFileAccessError(path, 0, f.errorString());
   }
   if (f.write(bytes) != bytes.size() || !f.flush())
-    throw RunError(errDeviceIO, QStringLiteral("Device I/O error"));
+    throw RunError(errDeviceIO, withFileWriteReason(QStringLiteral("Device I/O error"), path, 0, f.errorString()));
 }
 
 }  // namespace mat

@@ -4,6 +4,10 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
+#include <unistd.h>
+
+#include <cstdlib>
+
 #include "app/values.h"
 #include "db/backend.h"
 #include "db/backend_choice.h"
@@ -109,16 +113,13 @@ ValueView viewOf(const QVariant& value, QByteArray& store) {
 
 // Date values are local QDateTime. With TZ unset, glibc re-reads the zone file for every
 // local time conversion (a file system call per date value read); naming the same zone
-// file in TZ lets it read the file once. Done once, before the first connection opens;
-// a TZ that is already set is left alone.
-void settleLocalTimeZone() {
-  static const bool once = [] {
-    if (!qEnvironmentVariableIsSet("TZ") && QFileInfo::exists(QStringLiteral("/etc/localtime")))
-      qputenv("TZ", ":/etc/localtime");
-    return true;
-  }();
-  (void)once;
-}
+// file in TZ lets it read the file once. The environment is changed only while the
+// process has one thread (setenv beside a thread that reads it is undefined): here, as
+// the program is loaded, before main. A TZ that is already set is left alone.
+const bool kLocalTimeZoneSettled = [] {
+  if (!std::getenv("TZ") && ::access("/etc/localtime", R_OK) == 0) ::setenv("TZ", ":/etc/localtime", 0);
+  return true;
+}();
 
 }  // namespace
 
@@ -156,7 +157,6 @@ void Connection::setProperty(const QString& name, const QVariant& value) {
 void Connection::Open(const QString& connStr, const QString& user, const QString& password) {
   errors_.Clear();
   Close();
-  settleLocalTimeZone();
   QString cs = connStr.isEmpty() ? connectionString_ : connStr;
   if (cs.isEmpty()) {  // built from the provider and the properties
     if (!provider_.isEmpty()) cs = QStringLiteral("Provider=") + provider_ + u';';

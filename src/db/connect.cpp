@@ -92,7 +92,8 @@ bool InitGCNT(const QString& appId) {
     if (ChkDevIDE()) {
       gvCntStr = ReadIni(gvIniFile, QStringLiteral("PARAM"), QStringLiteral("GCNT"));
       if (!ConnectADO(gvCntStr, gvCnt))
-        return refuse(QStringLiteral("連線失敗!") + kCrLf + maskPasswords(gvCntStr), vbOKOnly);
+        return refuse(QStringLiteral("連線失敗!") + kCrLf + maskPasswords(gvCntStr) + kCrLf + connectFailureReason(),
+                      vbOKOnly);
       SetDBType(gvCnt.get());
       ok = true;
       return;
@@ -109,7 +110,7 @@ bool InitGCNT(const QString& appId) {
     }
     gvCntStr = withDBPassword(gvCntStr, gvDBPwd);
     if (!ConnectADO(gvCntStr, gvCnt)) {
-      gvPrompt = QStringLiteral("連線失敗!") + kCrLf + maskPasswords(gvCntStr) + kCrLf;
+      gvPrompt = QStringLiteral("連線失敗!") + kCrLf + maskPasswords(gvCntStr) + kCrLf + connectFailureReason();
       return refuse(gvPrompt, vbCritical);
     }
     SetDBType(gvCnt.get());
@@ -136,6 +137,8 @@ bool ConnectADO(const QString& cntStr, std::shared_ptr<Connection>& cnt) {
     ok = true;
   });
 }
+
+QString connectFailureReason() { return maskPasswords(Err().description.trimmed()); }
 
 bool ConnectMDB(const QString& path, std::shared_ptr<Connection>& cnt) {
   return guarded(QStringLiteral("ConnectMDB"), ShowRunError, false, [&](bool& ok) {

@@ -34,6 +34,10 @@ bool InitINIgCNT();
 // "ConnectADO", false; cnt then holds the new, unopened connection.
 bool ConnectADO(const QString& cntStr, std::shared_ptr<Connection>& cnt);
 
+// The driver's reason for the connection that just failed (the current error's
+// description, passwords masked), for the box that follows a false from ConnectADO.
+QString connectFailureReason();
+
 // A new connection in cnt on the Access-role file at path (time-outs 3 s / none).
 // Failures: ShowRunError "ConnectMDB", false.
 bool ConnectMDB(const QString& path, std::shared_ptr<Connection>& cnt);

@@ -8,12 +8,14 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 #include "app/error_report.h"
 #include "app/run_error.h"
 #include "db/msg_catalog.h"
 #include "forms/flex_grid.h"
 #include "platform/cp950.h"
+#include "platform/file_replace.h"
 #include "platform/ui_services.h"
 #include "text/sql_text.h"
 
@@ -39,7 +41,7 @@ void setBarProperty(QWidget* bar, const char* name, const QVariant& value) {
 // is reported under label; the file is closed on every way out.
 bool exportGrid(FlexGrid* grid, const QString& path, const QString& label,
                 const std::function<QString(int row)>& lineOf) {
-  QFile file;
+  std::optional<FileReplacement> out;
   const bool ok = guarded(label, ShowRunError, false, [&](bool& result) {
     if (!grid)
       throw RunError(kErrNoObject, QStringLiteral("Object variable or With block variable not set"));
@@ -49,23 +51,22 @@ bool exportGrid(FlexGrid* grid, const QString& path, const QString& label,
       ui().msgBox(LocalMsg(QStringLiteral("FileExist")), vbOKOnly, QString());
       return;
     }
-    file.setFileName(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+    // Written whole beside the target, then given the name only while it is still free.
+    out.emplace(path);
+    out->setKeepExisting(true);
+    if (!out->open()) {
       if (info.isDir() || !info.dir().exists())
         throw RunError(errPathNotFound, QStringLiteral("Path not found"));
       throw RunError(kErrFileAccess, QStringLiteral("Path/File access error"));
     }
     for (int r = 0; r < grid->rows(); ++r) {
       const QByteArray bytes = toCp950(lineOf(r)) + "\r\n";
-      if (file.write(bytes) != bytes.size())
+      if (out->file().write(bytes) != bytes.size())
         throw RunError(kErrFileAccess, QStringLiteral("Path/File access error"));
     }
-    file.close();
-    if (file.error() != QFileDevice::NoError)
-      throw RunError(kErrFileAccess, QStringLiteral("Path/File access error"));
+    if (!out->commit()) throw RunError(kErrFileAccess, QStringLiteral("Path/File access error"));
     result = true;
   });
-  if (file.isOpen()) file.close();
   return ok;
 }
 

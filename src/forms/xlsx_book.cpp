@@ -5,17 +5,15 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QStringList>
-#include <QTemporaryFile>
 
 #include <xlsxwriter.h>
-
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "app/run_error.h"
+#include "platform/file_replace.h"
 
 namespace mat {
 
@@ -28,21 +26,6 @@ namespace {
 [[noreturn]] void writeError(const QString& path, const QString& why = {}) {
   accessError(QStringLiteral("無法寫入檔案 %1%2").arg(path, why.isEmpty() ? QString() : QStringLiteral("：") + why),
               path);
-}
-
-// The permissions a newly created file gets from the process's file mode mask.
-QFileDevice::Permissions newFilePermissions() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  const mode_t mode = 0666 & ~mask;
-  QFileDevice::Permissions p;
-  if (mode & S_IRUSR) p |= QFileDevice::ReadOwner | QFileDevice::ReadUser;
-  if (mode & S_IWUSR) p |= QFileDevice::WriteOwner | QFileDevice::WriteUser;
-  if (mode & S_IRGRP) p |= QFileDevice::ReadGroup;
-  if (mode & S_IWGRP) p |= QFileDevice::WriteGroup;
-  if (mode & S_IROTH) p |= QFileDevice::ReadOther;
-  if (mode & S_IWOTH) p |= QFileDevice::WriteOther;
-  return p;
 }
 
 QString styleKey(const XlsxStyle& s) {
@@ -60,9 +43,10 @@ struct XlsxBook::Impl {
   QHash<QString, int> styleIds;
   std::vector<lxw_format*> formats{nullptr};  // handle 0: the default look
 
+  std::unique_ptr<FileReplacement> out;  // removes the temporary file unless committed
+
   ~Impl() {
     if (book) lxw_workbook_free(book);
-    if (!tempPath.isEmpty()) QFile::remove(tempPath);
   }
 };
 
@@ -72,13 +56,12 @@ XlsxBook::XlsxBook(const QString& path) : d_(std::make_unique<Impl>()) {
   if (info.isDir()) accessError(QStringLiteral("%1 是資料夾，不能存成檔案。").arg(path), path);
   if (!info.dir().exists())
     throw RunError(errPathNotFound, QStringLiteral("找不到資料夾 %1").arg(info.dir().path()), {}, path);
-  // Reserves a name beside the target; also shows at once whether the folder takes files.
-  QTemporaryFile reserve(info.dir().filePath(QStringLiteral(".") + info.fileName() + QStringLiteral(".XXXXXX")));
-  reserve.setAutoRemove(false);
-  if (!reserve.open())
-    accessError(QStringLiteral("無法在資料夾 %1 建立檔案（沒有寫入權限或磁碟已滿）。").arg(info.dir().path()), path);
-  d_->tempPath = reserve.fileName();
-  reserve.close();
+  // The workbook is written by name into a temporary file beside the target.
+  d_->out = std::make_unique<FileReplacement>(path);
+  if (!d_->out->open())
+    accessError(QStringLiteral("無法在資料夾 %1 建立檔案（%2）。").arg(info.dir().path(), d_->out->errorString()), path);
+  d_->out->file().close();
+  d_->tempPath = d_->out->temporaryPath();
 
   lxw_workbook_options options{};
   options.constant_memory = LXW_TRUE;
@@ -161,13 +144,7 @@ void XlsxBook::commit() {
   d_->book = nullptr;  // closing frees it, whatever the outcome
   if (const lxw_error e = workbook_close(book); e != LXW_NO_ERROR)
     writeError(d_->path, QString::fromUtf8(lxw_strerror(e)));
-  const QFileInfo target(d_->path);
-  const QFileDevice::Permissions perms =
-      target.exists() ? QFile::permissions(d_->path) : newFilePermissions();
-  QFile::setPermissions(d_->tempPath, perms);
-  // rename(2) replaces the target in one step.
-  if (std::rename(QFile::encodeName(d_->tempPath).constData(), QFile::encodeName(d_->path).constData()) != 0)
-    writeError(d_->path, QString::fromLocal8Bit(std::strerror(errno)));
+  if (!d_->out->commit()) writeError(d_->path, d_->out->errorString());
   d_->tempPath.clear();
 }
 

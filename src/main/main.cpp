@@ -12,6 +12,8 @@
 #include "platform/ui_services.h"
 
 int main(int argc, char** argv) {
+  // Before anything else: --help and --version need no display and leave the login alone.
+  if (const std::optional<int> rc = mat::answerHelpOrVersion(argc, argv)) return *rc;
   // The material list written to a file, without a window (scheduled runs).
   if (mat::isBatchRun(argc, argv)) return mat::runBatchReport(argc, argv);
   if (int rc = mat::requireGraphicalDisplay(argc, argv)) return rc;

@@ -6,14 +6,13 @@ std::optional<QStringList> splitCommandLine(const QString& commandLine) {
   QStringList words;
   QString word;
   bool inWord = false;  // a word has begun, even an empty quoted one
-  QChar quote;          // the open quote, or null outside quotes
+  bool quoted = false;  // inside "..."
   for (qsizetype i = 0; i < commandLine.size(); ++i) {
     const QChar c = commandLine.at(i);
-    if (!quote.isNull()) {
-      if (c == quote) {
-        quote = QChar();
-      } else if (quote == u'"' && c == u'\\' && i + 1 < commandLine.size() &&
-                 commandLine.at(i + 1) == u'"') {
+    if (quoted) {
+      if (c == u'"') {
+        quoted = false;
+      } else if (c == u'\\' && i + 1 < commandLine.size() && commandLine.at(i + 1) == u'"') {
         word += u'"';
         ++i;
       } else {
@@ -23,15 +22,15 @@ std::optional<QStringList> splitCommandLine(const QString& commandLine) {
       if (inWord) words << word;
       word.clear();
       inWord = false;
-    } else if (c == u'"' || c == u'\'') {
-      quote = c;
+    } else if (c == u'"') {
+      quoted = true;
       inWord = true;
     } else {
       word += c;
       inWord = true;
     }
   }
-  if (!quote.isNull()) return std::nullopt;
+  if (quoted) return std::nullopt;
   if (inWord) words << word;
   return words;
 }

@@ -43,11 +43,11 @@ std::optional<long> startFor(const QString& commandLine, std::optional<int> wind
 bool SetIDRun(const QString& commandLine) {
   return guarded(QStringLiteral("SetIDRun"), ShowRunError, false, [&](bool& ok) {
     const QString sys = QStringLiteral("SYS"), ox = QStringLiteral("OX");
-    const std::pair<const char*, const QString*> entries[] = {
-        {"OXMENUCNTSTR", &gvMenuCntStr}, {"GrpID", &gvGrpID}, {"UserID", &gvUserID}};
-    for (const auto& [key, value] : entries)
-      if (!SaveSetting(sys, ox, QString::fromLatin1(key), *value))
-        throw RunError(errPathFileAccess, QStringLiteral("Path/File access error"));
+    // One write: the started program finds the whole login or none of it.
+    if (!SaveSettings({{sys, ox, QStringLiteral("OXMENUCNTSTR"), gvMenuCntStr},
+                       {sys, ox, QStringLiteral("GrpID"), gvGrpID},
+                       {sys, ox, QStringLiteral("UserID"), gvUserID}}))
+      throw RunError(errPathFileAccess, QStringLiteral("Path/File access error"));
 
     const std::optional<QStringList> words = splitCommandLine(commandLine);
     if (!words || words->isEmpty() || words->first().isEmpty()) throw startError(errInvalidCall);

@@ -1,7 +1,7 @@
 #pragma once
 // Starting other programs from a suite program: another suite program with the current
 // login handed over, a program waited for, a document opened with its program.
-// Command lines are split the way a shell splits them (command_line.h) and started
+// Command lines are split into words as the suite writes them (command_line.h) and started
 // without a shell. A window style (0 hidden; 1 normal with focus; 2 minimised with focus;
 // 3 maximised with focus; 4 normal without focus; 6 minimised without focus; missing or
 // outside 0..6 means 6) is taken by the routines; X11 gives no way to hand it to another

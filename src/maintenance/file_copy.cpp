@@ -2,14 +2,15 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <chrono>
 #include <cstdio>
 #include <system_error>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/run_error.h"
+#include "platform/file_replace.h"
 #include "text/paths.h"
 
 namespace mat {
@@ -43,26 +44,23 @@ void copyFileKeepingTime(const QString& source, const QString& target) {
     throw RunError(errPathNotFound, QStringLiteral("Path not found"));
 
   const RunError accessError(errPathFileAccess, QStringLiteral("Path/File access error"));
-  QTemporaryFile out(targetInfo.absolutePath() + QStringLiteral("/.") + targetInfo.fileName() +
-                     QStringLiteral(".XXXXXX"));
+  // The copy replaces the target in one step, even a program that is running, and has
+  // the source's permissions (a program stays executable).
+  FileReplacement out(dst);
+  struct stat sourceStat {};
+  if (::fstat(in.handle(), &sourceStat) != 0) throw accessError;
+  out.setMode(sourceStat.st_mode & 0777);
   if (!out.open()) throw accessError;
   while (!in.atEnd()) {
     const QByteArray chunk = in.read(1 << 20);
     if (chunk.isEmpty() && in.error() != QFileDevice::NoError) throw accessError;
-    if (out.write(chunk) != chunk.size()) throw accessError;
+    if (out.file().write(chunk) != chunk.size()) throw accessError;
   }
-  if (!out.flush() || ::fsync(out.handle()) != 0) throw accessError;
-  out.setPermissions(in.permissions());
-  out.close();
-
   std::error_code ec;
-  const QByteArray tempName = QFile::encodeName(out.fileName());
-  fs::last_write_time(fs::path(tempName.toStdString()), *time, ec);
+  if (!out.file().flush()) throw accessError;
+  fs::last_write_time(fs::path(QFile::encodeName(out.temporaryPath()).toStdString()), *time, ec);
   if (ec) throw accessError;
-  // rename(2) replaces the target in one step, even a program that is running.
-  if (std::rename(tempName.constData(), QFile::encodeName(dst).constData()) != 0)
-    throw accessError;
-  out.setAutoRemove(false);
+  if (!out.commit()) throw accessError;
 }
 
 }  // namespace mat

@@ -27,13 +27,22 @@ struct BatchOptions {
   MaterialCriteria criteria; // an option left out leaves its box empty
 };
 
-// True when the command line asks for a batch report.
+// True when the command line asks for a batch report ("--report" or "--report=...").
 bool isBatchRun(int argc, char** argv);
 
-// The options of a batch command line (program name excluded). nullopt with the reason
-// in error when they are not usable.
+// --help and --version, wherever they stand (not as an option's value): the usage or the
+// version on standard output and 0. An unknown "--" option of a window start: the usage
+// on standard error and batchUsage. nullopt for every other command line. Reads nothing
+// and writes nothing else, so it may run before the display or the hand-over is touched.
+std::optional<int> answerHelpOrVersion(int argc, char** argv);
+
+// The options of a batch command line (program name excluded), in "--name value" or
+// "--name=value" form. nullopt with the reason in error when they are not usable. The
+// output path is kept as given; the run resolves it against the caller's folder.
 std::optional<BatchOptions> parseBatchOptions(const QStringList& args, QString& error);
 
+// The usage (Traditional Chinese, option names in ASCII), shown by --help and after a
+// command-line error.
 QString batchUsageText();
 
 // Runs the batch report and returns the process's exit code. Creates its own

@@ -15,6 +15,8 @@
 
 #include <functional>
 
+#include "mat318_version.h"
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -33,7 +35,8 @@ struct ProgramVersion {
   int minor;
   int revision;
 };
-inline constexpr ProgramVersion kProgramVersion{1, 0, 1};
+inline constexpr ProgramVersion kProgramVersion{MAT318_VERSION_MAJOR, MAT318_VERSION_MINOR,
+                                                  MAT318_VERSION_PATCH};
 
 // How the form opens its picker windows. showPick gets the SELECT of numbers and names
 // and the two boxes a pick writes into; pickDate returns true with the picked date in

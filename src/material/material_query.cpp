@@ -1,5 +1,6 @@
 #include "material/material_query.h"
 
+#include "app/globals.h"
 #include "text/dates.h"
 #include "text/sql_text.h"
 
@@ -22,9 +23,13 @@ QString materialWhere(const MaterialCriteria& c) {
 }
 
 QString materialSelect(const QString& where) {
+  // PostgreSQL sorts Null last; the suite's other servers (and SQLite) sort it first, so
+  // materials without a supplier lead the list there too.
+  const QString suppOrder =
+      gvDBType == u"PG_SQL" ? QStringLiteral("buysuppno NULLS FIRST") : QStringLiteral("buysuppno");
   return QStringLiteral(" select ") +
          QStringLiteral(" BuySuppno, STKNo,StkName,STKDscp,Unit,BuyPrice,BuyDate,BuySuppNo,ReMark  from STK  ") +
-         where + QStringLiteral(" order by buysuppno, STKNo ");
+         where + QStringLiteral(" order by ") + suppOrder + QStringLiteral(", STKNo ");
 }
 
 bool checkedDateText(const QString& typed, QString& shown) {

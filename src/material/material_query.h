@@ -29,7 +29,9 @@ QString materialWhere(const MaterialCriteria& criteria);
 bool checkedDateText(const QString& typed, QString& shown);
 
 // The SELECT of the material list for a WHERE clause made by materialWhere, sorted by
-// last supplier number, then material number.
+// last supplier number, then material number. Materials without a supplier (Null or
+// empty) come first on every backend: on PostgreSQL (gvDBType "PG_SQL") the supplier
+// order says NULLS FIRST; the text for every other dialect is unchanged.
 QString materialSelect(const QString& where);
 
 // The grid columns of one material row, in grid order.

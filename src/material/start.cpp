@@ -18,6 +18,7 @@ const StateReset closeMainForm([] {
 void Main(const StartSteps& s) {
   const CopyCheck copy = s.anotherCopyRunning ? s.anotherCopyRunning() : CopyCheck{};
   if (copy.anotherRunning) ui().endProgram(0);
+  if (s.findSuite && !s.findSuite()) ui().endProgram(0);
   bool refused = false;
   // Ending the program happens outside the handler: the handler reports errors of the
   // steps, it must not hold up the end of the process.

@@ -25,6 +25,9 @@ struct CopyCheck {
 
 struct StartSteps {
   std::function<CopyCheck()> anotherCopyRunning;     // step 1
+  // Before step 2: a program outside a suite tree finds or offers one (suite_choice.h);
+  // false ends the program.
+  std::function<bool()> findSuite;
   std::function<void()> enterProgramFolder;          // step 2
   std::function<void()> initGlobal;                  // step 3: InitGlobal("OXPARAM.INI")
   std::function<void()> initMsgDB;                   // step 4: result not looked at
@@ -36,7 +39,7 @@ struct StartSteps {
   QString progId;                                    // the executable's name without extension
 };
 
-// The program's own steps: the single-instance lock, InitGlobal, InitMsgDB, InitGCNT,
+// The program's own steps: the single-instance lock, the suite folder, InitGlobal, InitMsgDB, InitGCNT,
 // a new fmMAT318, SetRight, LocalMsg and QWidget::show.
 StartSteps realStartSteps();
 

@@ -32,10 +32,11 @@ IconvHandle& decoder() {
 }
 
 // Runs the whole input through the converter. On a sequence it cannot convert it
-// appends `replacement`, skips `skip(in)` bytes of input and goes on, so one bad
-// character never stops the rest.
-template <class Skip>
-QByteArray convertAll(IconvHandle& h, const QByteArray& input, const char* replacement, Skip skip) {
+// appends `replacement`, skips `skip(in)` bytes of input, hands those bytes to `lost` and
+// goes on, so one bad character never stops the rest.
+template <class Skip, class Lost>
+QByteArray convertAll(IconvHandle& h, const QByteArray& input, const char* replacement, Skip skip,
+                      Lost lost) {
   QByteArray out;
   out.reserve(input.size() * 2);
   const char* in = input.constData();
@@ -50,6 +51,7 @@ QByteArray convertAll(IconvHandle& h, const QByteArray& input, const char* repla
     if (r == static_cast<size_t>(-1) && errno != E2BIG) {
       out.append(replacement);
       const size_t n = std::min(skip(static_cast<unsigned char>(*in)), inLeft);
+      lost(in, n);
       in += n;
       inLeft -= n;
       h.reset();
@@ -60,21 +62,29 @@ QByteArray convertAll(IconvHandle& h, const QByteArray& input, const char* repla
 
 }  // namespace
 
-QByteArray toCp950(const QString& text) {
+QByteArray toCp950(const QString& text, Cp950Loss& loss) {
   IconvHandle& h = encoder();
   if (!h.ok()) return text.toLatin1();
   // An unmappable character becomes "?": skip its whole UTF-8 sequence.
-  return convertAll(h, text.toUtf8(), "?", [](unsigned char lead) -> size_t {
-    return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-  });
+  return convertAll(
+      h, text.toUtf8(), "?",
+      [](unsigned char lead) -> size_t { return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1; },
+      [&loss](const char* bytes, size_t n) {
+        if (loss.count++ == 0) loss.first = QString::fromUtf8(bytes, qsizetype(n));
+      });
+}
+
+QByteArray toCp950(const QString& text) {
+  Cp950Loss ignored;
+  return toCp950(text, ignored);
 }
 
 QString fromCp950(const QByteArray& bytes) {
   IconvHandle& h = decoder();
   if (!h.ok()) return QString::fromLatin1(bytes);
   // An invalid or truncated sequence: one replacement character per offending byte.
-  return QString::fromUtf8(
-      convertAll(h, bytes, "\xEF\xBF\xBD", [](unsigned char) -> size_t { return 1; }));
+  return QString::fromUtf8(convertAll(
+      h, bytes, "\xEF\xBF\xBD", [](unsigned char) -> size_t { return 1; }, [](const char*, size_t) {}));
 }
 
 int cp950Length(const QString& text) { return static_cast<int>(toCp950(text).size()); }

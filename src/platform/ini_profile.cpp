@@ -3,11 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <vector>
 
 #include "platform/cp950.h"
+#include "platform/file_replace.h"
 
 namespace mat {
 namespace {
@@ -166,12 +166,9 @@ bool writeProfileString(const QString& file, const QString& section, const QStri
   }
   const QByteArray out = iniProfileWrite(content, section, key, value);
   if (out == content && in.exists()) return true;
-  QSaveFile save(file);
-  if (!save.open(QIODevice::WriteOnly)) return false;
-  if (save.write(out) != out.size()) {
-    save.cancelWriting();
-    return false;
-  }
+  FileReplacement save(file);
+  if (!save.open()) return false;
+  if (save.file().write(out) != out.size()) return false;
   return save.commit();
 }
 

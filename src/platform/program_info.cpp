@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "platform/program_state.h"
+#include "platform/suite_folder.h"
 
 namespace mat {
 namespace {
@@ -24,7 +25,16 @@ QFileInfo executable() {
 
 }  // namespace
 
-QString programFolder() { return executable().absolutePath(); }
+QString programFolder() {
+  const QString own = executable().absolutePath();
+  if (!programOutsideSuite()) return own;
+  const QString suite = configuredSuiteFolder();
+  return suite.isEmpty() ? own : suite + QStringLiteral("/EXE");
+}
+
+bool programOutsideSuite() {
+  return !QFileInfo(executable().absolutePath() + QStringLiteral("/../DAT")).isDir();
+}
 
 QString programName() { return executable().completeBaseName(); }
 

@@ -1,11 +1,11 @@
 #include "platform/registry.h"
 
-#include <QDir>
-#include <QSettings>
+#include <QStringList>
 #include <QUrl>
 
 #include "platform/cp950.h"
 #include "platform/settings_store.h"
+#include "platform/store_file.h"
 
 namespace mat {
 namespace {
@@ -39,11 +39,6 @@ QString rootName(quint32 rootKey) {
     case HKEY_CURRENT_CONFIG: return QStringLiteral("HKEY_CURRENT_CONFIG");
   }
   return {};
-}
-
-bool synced(QSettings& s) {
-  s.sync();
-  return s.status() == QSettings::NoError;
 }
 
 QString storedText(const RegValue& v) {
@@ -87,47 +82,55 @@ QString registryFile(quint32 rootKey) {
 bool regKeyExists(quint32 rootKey, const QString& subKey) {
   const QString file = registryFile(rootKey), group = keyGroup(subKey);
   if (file.isEmpty() || group.isEmpty()) return false;
-  QSettings s(file, QSettings::IniFormat);
-  return s.contains(group + u'/' + kKeyMark);
+  StoreEntries entries;
+  readStoreFile(file, entries);
+  return entries.contains(group + u'/' + kKeyMark);
 }
 
 bool regCreateKey(quint32 rootKey, const QString& subKey) {
   const QString file = registryFile(rootKey);
   const QStringList parts = subKey.split(u'\\', Qt::SkipEmptyParts);
-  if (file.isEmpty() || parts.isEmpty() || !QDir().mkpath(suiteConfigFolder())) return false;
-  QSettings s(file, QSettings::IniFormat);
-  QString group;
-  for (const QString& p : parts) {
-    group += (group.isEmpty() ? QString() : QStringLiteral("/")) + encoded(p);
-    if (!s.contains(group + u'/' + kKeyMark)) s.setValue(group + u'/' + kKeyMark, p);
-  }
-  return synced(s);
+  if (file.isEmpty() || parts.isEmpty()) return false;
+  return updateStoreFile(file, [&](StoreEntries& entries) {
+    QString group;
+    bool added = false;
+    for (const QString& p : parts) {
+      group += (group.isEmpty() ? QString() : QStringLiteral("/")) + encoded(p);
+      if (entries.contains(group + u'/' + kKeyMark)) continue;
+      entries.insert(group + u'/' + kKeyMark, p);
+      added = true;
+    }
+    return added;
+  });
 }
 
 bool regSetValue(quint32 rootKey, const QString& subKey, const QString& valueName,
                  const RegValue& value) {
   if (!regKeyExists(rootKey, subKey)) return false;
-  QSettings s(registryFile(rootKey), QSettings::IniFormat);
-  s.setValue(valueEntry(keyGroup(subKey), valueName), storedText(value));
-  return synced(s);
+  return updateStoreFile(registryFile(rootKey), [&](StoreEntries& entries) {
+    entries.insert(valueEntry(keyGroup(subKey), valueName), storedText(value));
+    return true;
+  });
 }
 
 std::optional<RegValue> regQueryValue(quint32 rootKey, const QString& subKey,
                                       const QString& valueName) {
   if (!regKeyExists(rootKey, subKey)) return std::nullopt;
-  QSettings s(registryFile(rootKey), QSettings::IniFormat);
-  const QVariant v = s.value(valueEntry(keyGroup(subKey), valueName));
+  StoreEntries entries;
+  readStoreFile(registryFile(rootKey), entries);
+  const QVariant v = entries.value(valueEntry(keyGroup(subKey), valueName));
   if (!v.isValid()) return std::nullopt;
   return parsedValue(v.toString());
 }
 
 bool regDeleteValue(quint32 rootKey, const QString& subKey, const QString& valueName) {
   if (!regKeyExists(rootKey, subKey)) return false;
-  QSettings s(registryFile(rootKey), QSettings::IniFormat);
-  const QString entry = valueEntry(keyGroup(subKey), valueName);
-  if (!s.contains(entry)) return false;
-  s.remove(entry);
-  return synced(s);
+  bool present = false;
+  const bool written = updateStoreFile(registryFile(rootKey), [&](StoreEntries& entries) {
+    present = entries.remove(valueEntry(keyGroup(subKey), valueName)) > 0;
+    return present;
+  });
+  return present && written;
 }
 
 }  // namespace mat

@@ -1,8 +1,8 @@
 #include "platform/settings_store.h"
 
-#include <QDir>
-#include <QSettings>
 #include <QStandardPaths>
+
+#include "platform/store_file.h"
 
 namespace mat {
 namespace {
@@ -14,11 +14,8 @@ QString entryPath(const QString& appName, const QString& section, const QString&
   return p;
 }
 
-// Writes go through sync() so that another suite program sees them at once; QSettings
-// locks the file while it merges and rewrites it.
-bool finish(QSettings& s) {
-  s.sync();
-  return s.status() == QSettings::NoError;
+bool named(const SettingEntry& e) {
+  return !e.appName.isEmpty() && !e.section.isEmpty() && !e.key.isEmpty();
 }
 
 }  // namespace
@@ -32,35 +29,62 @@ QString settingsStoreFile() { return suiteConfigFolder() + QStringLiteral("/suit
 
 QString GetSetting(const QString& appName, const QString& section, const QString& key,
                    const QString& defaultValue) {
-  if (appName.isEmpty() || section.isEmpty() || key.isEmpty()) return defaultValue;
-  QSettings s(settingsStoreFile(), QSettings::IniFormat);
-  const QVariant v = s.value(entryPath(appName, section, key));
-  return v.isValid() ? v.toString() : defaultValue;
+  return GetSettings(appName, section, {key}, defaultValue).value(0, defaultValue);
+}
+
+QStringList GetSettings(const QString& appName, const QString& section, const QStringList& keys,
+                        const QString& defaultValue) {
+  StoreEntries entries;
+  readStoreFile(settingsStoreFile(), entries);  // an unreadable store reads as empty
+  QStringList values;
+  for (const QString& key : keys) {
+    const QVariant v = appName.isEmpty() || section.isEmpty() || key.isEmpty()
+                           ? QVariant()
+                           : entries.value(entryPath(appName, section, key));
+    values << (v.isValid() ? v.toString() : defaultValue);
+  }
+  return values;
 }
 
 bool SaveSetting(const QString& appName, const QString& section, const QString& key,
                  const QString& value) {
-  if (appName.isEmpty() || section.isEmpty() || key.isEmpty()) return false;
-  if (!QDir().mkpath(suiteConfigFolder())) return false;
-  QSettings s(settingsStoreFile(), QSettings::IniFormat);
-  s.setValue(entryPath(appName, section, key), value);
-  return finish(s);
+  return SaveSettings({{appName, section, key, value}});
+}
+
+bool SaveSettings(const QList<SettingEntry>& entries) {
+  if (entries.isEmpty()) return false;
+  for (const SettingEntry& e : entries)
+    if (!named(e)) return false;
+  return updateStoreFile(settingsStoreFile(), [&](StoreEntries& stored) {
+    for (const SettingEntry& e : entries) stored.insert(entryPath(e.appName, e.section, e.key), e.value);
+    return true;
+  });
 }
 
 bool DeleteSetting(const QString& appName, const QString& section, const QString& key) {
   if (appName.isEmpty() || (section.isEmpty() && !key.isEmpty())) return false;
-  QSettings s(settingsStoreFile(), QSettings::IniFormat);
   const QString path = entryPath(appName, section, key);
-  const bool present = key.isEmpty() ? [&] {
-    s.beginGroup(path);
-    const bool any = !s.allKeys().isEmpty();
-    s.endGroup();
-    return any;
-  }()
-                                     : s.contains(path);
-  if (!present) return false;
-  s.remove(path);
-  return finish(s);
+  bool present = false;
+  const bool written = updateStoreFile(settingsStoreFile(), [&](StoreEntries& stored) {
+    if (!key.isEmpty()) {
+      present = stored.remove(path) > 0;
+      return present;
+    }
+    // A whole section or application: every entry under it.
+    const QString prefix = path + u'/';
+    for (auto it = stored.begin(); it != stored.end();) {
+      if (it.key().startsWith(prefix)) {
+        it = stored.erase(it);
+        present = true;
+      } else {
+        ++it;
+      }
+    }
+    return present;
+  });
+  return present && written;
 }
+
+QStringList tightenSettingsStore() { return tightenPrivateFolder(suiteConfigFolder()); }
 
 }  // namespace mat

@@ -3,8 +3,12 @@
 // addressed by application, section and key, kept in one INI file of QSettings in the
 // user's configuration folder ($XDG_CONFIG_HOME/OX/suite.ini). The main menu hands the
 // login over through it, so every suite program must use these functions and this file.
-// Names are kept as given (letter case included).
+// Names are kept as given (letter case included). The folder is private (0700, files
+// 0600) and the file is read and replaced whole (platform/store_file.h): entries saved
+// together are seen together.
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace mat {
 
@@ -18,15 +22,31 @@ QString settingsStoreFile();
 QString GetSetting(const QString& appName, const QString& section, const QString& key,
                    const QString& defaultValue = {});
 
+// The stored texts of several keys of one section, read from one state of the store.
+QStringList GetSettings(const QString& appName, const QString& section, const QStringList& keys,
+                        const QString& defaultValue = {});
+
 // Stores the text, creating the file and entry as needed. False when the store could not
 // be written or a name is empty.
 bool SaveSetting(const QString& appName, const QString& section, const QString& key,
                  const QString& value);
+
+struct SettingEntry {
+  QString appName, section, key, value;
+};
+// Stores all the entries in one replacement of the store: another program reads all of
+// them or none. False (and nothing stored) when the store could not be written or a
+// name is empty.
+bool SaveSettings(const QList<SettingEntry>& entries);
 
 // Deletes one key, or the whole section when key is empty, or the whole application when
 // section is empty too. False when there was nothing to delete or the store could not be
 // written.
 bool DeleteSetting(const QString& appName, const QString& section = {},
                    const QString& key = {});
+
+// Takes group and other rights off the store folder and its files; what was changed
+// ("suite.ini 0644"), empty when it was tight already.
+QStringList tightenSettingsStore();
 
 }  // namespace mat

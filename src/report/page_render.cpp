@@ -5,7 +5,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QRawFont>
@@ -13,7 +12,9 @@
 #include <functional>
 
 #include "app/run_error.h"
+#include "platform/file_replace.h"
 #include "report/print_doc.h"
+#include "report/text_measure.h"
 
 namespace mat {
 
@@ -41,14 +42,16 @@ void paintPages(const PrintDoc& doc, QPainter& painter, int from, int to,
 
 // Draws a text run as glyphs of the font itself when it has every glyph: no shaping per
 // run, which is what makes thousands of pages quick to write. Text with a character the
-// font lacks goes through the painter's text layout, which finds a fallback font.
+// font lacks, or with characters of more than one unit (surrogate pairs, combining marks),
+// goes through the painter's text layout, which shapes it and takes the glyph from a
+// fallback font that fontconfig finds.
 class GlyphPainter {
  public:
   void setFont(const QFont& font) {
     raw_ = QRawFont::fromFont(font);
   }
   void draw(QPainter& painter, const QPointF& baseline, const QString& text) {
-    if (raw_.isValid()) {
+    if (raw_.isValid() && isOneUnitPerCharacter(text)) {
       indexes_ = raw_.glyphIndexesForString(text);
       bool complete = indexes_.size() == text.size();
       for (qsizetype i = 0; complete && i < indexes_.size(); ++i)
@@ -155,23 +158,23 @@ void printPages(const PrintDoc& doc, QPrinter& printer, int from, int to) {
 }
 
 void writePdf(const PrintDoc& doc, const QString& path) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly))
-    throw RunError(errPathFileAccess, QStringLiteral("Path/File access error"), {}, path);
+  FileReplacement out(path);
+  auto fail = [&] {
+    throw RunError(errPathFileAccess, QStringLiteral("Path/File access error：") + out.errorString(), {}, path);
+  };
+  if (!out.open()) fail();
   {
-    QPdfWriter pdf(&file);
+    QPdfWriter pdf(&out.file());
     pdf.setResolution(1200);
     pdf.setPageLayout(pageLayoutOf(doc));
     pdf.setCreator(QStringLiteral("MAT318"));
     QPainter painter;
-    if (!painter.begin(&pdf))
-      throw RunError(errPathFileAccess, QStringLiteral("Path/File access error"), {}, path);
+    if (!painter.begin(&pdf)) fail();
     beginTwips(painter, pdf.resolution(), pdf.resolution());
     paintPages(doc, painter, 1, qMax(1, doc.pageCount()), [&] { return pdf.newPage(); });
     painter.end();
   }
-  if (!file.commit())
-    throw RunError(errPathFileAccess, QStringLiteral("Path/File access error"), {}, path);
+  if (!out.commit()) fail();
 }
 
 }  // namespace mat

@@ -1,27 +1,59 @@
 #include "report/report_csv.h"
 
-#include <QSaveFile>
-
+#include "app/file_error.h"
 #include "app/run_error.h"
 #include "forms/flex_grid.h"
+#include "forms/grid_xlsx.h"
 #include "platform/cp950.h"
+#include "platform/file_replace.h"
 
 namespace mat {
 
+namespace {
+
+// A number as the program types one in a spreadsheet (the report's spreadsheet file
+// writes it as a number cell): sign, digits with thousands commas, decimals.
+bool isTypedNumber(const QString& cell) { return cell == cell.trimmed() && xlsxNumber(cell).has_value(); }
+
+bool startsAFormula(const QString& cell) {
+  if (cell.isEmpty()) return false;
+  switch (cell.front().unicode()) {
+    case u'=': case u'+': case u'-': case u'@': case u'\t': case u'\r': return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
 QString csvField(const QString& cell) {
-  if (!cell.contains(u',') && !cell.contains(u'"') && !cell.contains(u'\n') && !cell.contains(u'\r'))
-    return cell;
-  QString quoted = cell;
+  const QString text = startsAFormula(cell) && !isTypedNumber(cell) ? u'\'' + cell : cell;
+  if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
+    return text;
+  QString quoted = text;
   quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
   return u'"' + quoted + u'"';
 }
 
-void writeKeptLinesCsv(const FlexGrid& grid, const QString& path) {
-  QSaveFile file(path);
+QString csvLossNotice(const CsvLoss& loss) {
+  if (loss.count == 0) return {};
+  return QStringLiteral("%1 個字元無法以 Big5 (CP950) 儲存，已存為「?」，第一個：%2；要保留請存成 UTF-8 CSV")
+      .arg(loss.count)
+      .arg(loss.first);
+}
+
+CsvLoss writeKeptLinesCsv(const FlexGrid& grid, const QString& path, CsvEncoding encoding) {
+  FileReplacement out(path);
+  // A write that fails before the commit (a disk that fills) leaves the reason with the
+  // temporary file, not with the replacement.
   auto fail = [&] {
-    throw RunError(errPathFileAccess, QStringLiteral("Path/File access error"), {}, path);
+    const QString why = !out.errorString().isEmpty() ? out.errorString()
+                                                     : fileWriteReason(path, 0, out.file().errorString());
+    throw RunError(errPathFileAccess, QStringLiteral("Path/File access error：") + why, {}, path);
   };
-  if (!file.open(QIODevice::WriteOnly)) fail();
+  if (!out.open()) fail();
+  QFile& file = out.file();
+  Cp950Loss lost;
+  if (encoding == CsvEncoding::Utf8Bom && file.write("\xEF\xBB\xBF", 3) != 3) fail();
   const int cols = grid.cols();
   QString line;
   for (int r = 0; r < grid.rows(); ++r) {
@@ -31,9 +63,11 @@ void writeKeptLinesCsv(const FlexGrid& grid, const QString& path) {
       line += csvField(grid.textMatrix(r, c));
     }
     line += QStringLiteral("\r\n");
-    if (file.write(toCp950(line)) < 0) fail();
+    const QByteArray bytes = encoding == CsvEncoding::Utf8Bom ? line.toUtf8() : toCp950(line, lost);
+    if (file.write(bytes) < 0) fail();
   }
-  if (!file.commit()) fail();
+  if (!out.commit()) fail();
+  return CsvLoss{lost.count, lost.first};
 }
 
 }  // namespace mat

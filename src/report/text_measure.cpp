@@ -1,6 +1,7 @@
 #include "report/text_measure.h"
 
 #include <QFontMetricsF>
+#include <QTextBoundaryFinder>
 
 #include <map>
 #include <tuple>
@@ -26,6 +27,30 @@ TextMeasure::TextMeasure(const QFont& font) : font_(font) {
   ascent_ = fm.ascent();
 }
 
+bool isOneUnitPerCharacter(QStringView text) {
+  for (QChar c : text) {
+    const char16_t u = c.unicode();
+    if (u < 0x0300) continue;
+    if (c.isSurrogate() || c.isMark() || u == 0x200C || u == 0x200D) return false;
+    // Conjoining Hangul jamo build one syllable out of several units.
+    if ((u >= 0x1100 && u <= 0x11FF) || (u >= 0xA960 && u <= 0xA97F) || (u >= 0xD7B0 && u <= 0xD7FF))
+      return false;
+  }
+  return true;
+}
+
+QList<qsizetype> characterEnds(QStringView text) {
+  QList<qsizetype> ends;
+  if (isOneUnitPerCharacter(text)) {
+    ends.reserve(text.size());
+    for (qsizetype i = 1; i <= text.size(); ++i) ends.append(i);
+    return ends;
+  }
+  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
+  for (qsizetype b = finder.toNextBoundary(); b > 0; b = finder.toNextBoundary()) ends.append(b);
+  return ends;
+}
+
 double TextMeasure::advance(QChar c) const {
   auto it = advances_.constFind(c.unicode());
   if (it != advances_.constEnd()) return *it;
@@ -34,9 +59,29 @@ double TextMeasure::advance(QChar c) const {
   return w;
 }
 
+double TextMeasure::advance(QStringView character) const {
+  if (character.size() == 1) return advance(character.front());
+  const QString key = character.toString();
+  auto it = clusterAdvances_.constFind(key);
+  if (it != clusterAdvances_.constEnd()) return *it;
+  // Measured whole: a fallback font's glyph for a character outside the plane of 16-bit
+  // units, a base with its marks placed on it.
+  const double w = QFontMetricsF(font_).horizontalAdvance(key);
+  clusterAdvances_.insert(key, w);
+  return w;
+}
+
 double TextMeasure::width(const QString& text) const {
   double w = 0;
-  for (QChar c : text) w += advance(c);
+  if (isOneUnitPerCharacter(text)) {
+    for (QChar c : text) w += advance(c);
+    return w;
+  }
+  qsizetype from = 0;
+  for (qsizetype end : characterEnds(text)) {
+    w += advance(QStringView(text).mid(from, end - from));
+    from = end;
+  }
   return w;
 }
 
@@ -46,17 +91,22 @@ QStringList TextMeasure::wrap(const QString& text, double maxWidth) const {
   plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   plain.replace(u'\r', u'\n');
   for (const QString& hard : plain.split(u'\n')) {
+    const QList<qsizetype> ends = characterEnds(hard);
     qsizetype start = 0;
     double w = 0;
     qsizetype lastBlank = -1;
-    for (qsizetype i = 0; i < hard.size(); ++i) {
-      const double a = advance(hard[i]);
+    qsizetype i = 0;  // where the character being placed begins
+    for (qsizetype end : ends) {
+      const QStringView character = QStringView(hard).mid(i, end - i);
+      const bool blank = character.size() == 1 && character.front() == u' ';
+      const double a = advance(character);
       if (w + a > maxWidth && i > start) {
-        if (hard[i] == u' ') {  // the blank that overflows ends the line and vanishes
+        if (blank) {  // the blank that overflows ends the line and vanishes
           lines.append(hard.mid(start, i - start));
-          start = i + 1;
+          start = end;
           w = 0;
           lastBlank = -1;
+          i = end;
           continue;
         }
         // Break after the last blank of the line, or before this character.
@@ -66,8 +116,9 @@ QStringList TextMeasure::wrap(const QString& text, double maxWidth) const {
         w = width(hard.mid(start, i - start));
         lastBlank = -1;
       }
-      if (hard[i] == u' ') lastBlank = i;
+      if (blank) lastBlank = i;
       w += a;
+      i = end;
     }
     lines.append(hard.mid(start));
   }

@@ -27,7 +27,9 @@ class TextMeasure {
 
   // The lines of text within maxWidth twips: hard line breaks ("\n", "\r\n") always end a
   // line; a line that is too long breaks after its last blank, or between characters when
-  // it has none (Chinese text). A single character wider than maxWidth stands alone.
+  // it has none (Chinese text). A break never falls inside a character: a surrogate pair,
+  // a base with its combining marks, an emoji sequence stay whole. A single character
+  // wider than maxWidth stands alone.
   QStringList wrap(const QString& text, double maxWidth) const;
 
   // The cached measure of a font (one per family, size and weight).
@@ -35,11 +37,21 @@ class TextMeasure {
 
  private:
   double advance(QChar c) const;
+  double advance(QStringView character) const;
 
   QFont font_;
   double lineHeight_ = 0;
   double ascent_ = 0;
   mutable QHash<char16_t, double> advances_;
+  mutable QHash<QString, double> clusterAdvances_;  // characters of more than one UTF-16 unit
 };
+
+// True when every UTF-16 unit of text is a character of its own: no surrogate pair, no
+// combining mark, no joiner. Such text is measured and cut per unit.
+bool isOneUnitPerCharacter(QStringView text);
+
+// The ends (UTF-16 offsets, ascending, the last one text.size()) of the whole characters
+// (grapheme clusters) of text.
+QList<qsizetype> characterEnds(QStringView text);
 
 }  // namespace mat

@@ -24,6 +24,17 @@ namespace {
 const QString kSys = QStringLiteral("SYS");
 const QString kOx = QStringLiteral("OX");
 
+RightFailure lastFailure = RightFailure::None;
+
+// Why a start finds no login: none was ever handed over (the entries are absent), or an
+// earlier start took it (they are there, emptied). Asked before this start empties them.
+QString missingLoginCause() {
+  const QString absent = QStringLiteral("\x01absent");
+  if (GetSetting(kSys, kOx, QStringLiteral("UserID"), absent) == absent)
+    return QStringLiteral("沒有主選單交付的登入，請由主選單啟動程式。");
+  return QStringLiteral("主選單交付的登入已被另一次啟動使用（每次交付只能啟動一次），請由主選單重新啟動。");
+}
+
 QString flag(Recordset& rs, const char* name) {
   return valueText(rs.Fields(QString::fromLatin1(name)).Value());
 }
@@ -58,7 +69,9 @@ void hideDeniedButtons(QObject* form, Recordset& rs) {
 
 bool connectMenuDatabase(std::shared_ptr<Connection>& menu) {
   if (ConnectADO(gvMenuCntStr, menu)) return true;
-  gvPrompt = OXMsg(QStringLiteral("Connect_OXMENU_Fail")) + QStringLiteral("\r\n") + maskPasswords(gvMenuCntStr);
+  const QString reason = connectFailureReason();  // before the catalogue lookup can replace the error
+  gvPrompt = OXMsg(QStringLiteral("Connect_OXMENU_Fail")) + QStringLiteral("\r\n") + maskPasswords(gvMenuCntStr) +
+             QStringLiteral("\r\n") + reason;
   ui().msgBox(gvPrompt, vbCritical, {});
   return false;
 }
@@ -68,7 +81,10 @@ QString rightSelect(const QString& grpId, const QString& progId) {
          QStringLiteral(" And ProgID = ") + QuoteStr(progId);
 }
 
+RightFailure lastRightFailure() { return lastFailure; }
+
 bool SetRight(const QString& progId, QString& reason, QObject* form) {
+  lastFailure = RightFailure::StartError;
   std::shared_ptr<Connection> menu;
   std::shared_ptr<Recordset> rights;
   bool allowed = guarded(QStringLiteral("SetRight"), ShowRunError, false, [&](bool& ok) {
@@ -80,31 +96,57 @@ bool SetRight(const QString& progId, QString& reason, QObject* form) {
       ok = true;
       return;
     }
-    gvGrpID = GetSetting(kSys, kOx, QStringLiteral("GrpID"));
-    gvUserID = GetSetting(kSys, kOx, QStringLiteral("UserID"));
+    // The three values from one state of the store, and emptied in one write: a menu
+    // handing over meanwhile is seen whole or not at all.
+    const QStringList login =
+        GetSettings(kSys, kOx, {QStringLiteral("OXMENUCNTSTR"), QStringLiteral("GrpID"), QStringLiteral("UserID")});
+    gvMenuCntStr = login[0];
+    gvGrpID = login[1];
+    gvUserID = login[2];
+    const QString noLogin =
+        gvMenuCntStr.isEmpty() && gvUserID.isEmpty() ? missingLoginCause() : QString();
+    QList<SettingEntry> cleared;
     for (const char* key : {"OXMENUCNTSTR", "GrpID", "UserID"})
-      SaveSetting(kSys, kOx, QString::fromLatin1(key), QString());
-    if (!connectMenuDatabase(menu)) return;
+      cleared.push_back(SettingEntry{kSys, kOx, QString::fromLatin1(key), QString()});
+    // A login that stays in the store would let any later start run as this user.
+    // Nothing handed over leaves the store as it is, so a later start can still tell
+    // "never handed over" from "already used".
+    const bool nothing = gvMenuCntStr.isEmpty() && gvGrpID.isEmpty() && gvUserID.isEmpty();
+    if (!nothing && !SaveSettings(cleared)) {
+      lastFailure = RightFailure::StartError;
+      reason = QStringLiteral("無法清除主選單交付的登入資料（設定檔 %1 無法寫入），程式不執行。")
+                   .arg(settingsStoreFile());
+      return;
+    }
+    if (!connectMenuDatabase(menu)) {
+      if (!noLogin.isEmpty()) reason += QStringLiteral("\r\n") + noLogin;
+      return;
+    }
     auto user = menu->Execute(QStringLiteral("Select * from OX_User ") + QStringLiteral(" Where UserID = ") +
                               QuoteStr(gvUserID));
     if (user->Eof()) {
       reason = LocalMsg(QStringLiteral("ErrorNoUserRec"));
+      // No user id at all is no login, not a user the table refuses.
+      if (!gvUserID.isEmpty()) lastFailure = RightFailure::Refused;
       return;
     }
     const QString sql = rightSelect(gvGrpID, progId);
     rights = menu->Execute(sql);
     if (rights->Eof()) {
       reason = sql;
+      lastFailure = RightFailure::Refused;
       return;
     }
     if (flag(*rights, "RFlag") == u"N") {
       reason = LocalMsg(QStringLiteral("ErrorNoRunRight"));
+      lastFailure = RightFailure::Refused;
       return;
     }
     // The other flags are read here so that a broken rights row is reported as an error.
     for (const char* f : {"AFlag", "DFlag", "UFlag", "QFlag", "PFlag"}) flag(*rights, f);
     ok = true;
   });
+  if (allowed) lastFailure = RightFailure::None;
   if (allowed && form && rights) hideDeniedButtons(form, *rights);
   return allowed;
 }

@@ -26,6 +26,16 @@ inline constexpr const char16_t* kDeveloperId = u"OXFEN";
 // the check, as user and group OXFEN. Failures: ShowRunError "SetRight", false.
 bool SetRight(const QString& progId, QString& reason, QObject* form = nullptr);
 
+// Why the last SetRight gave false. Refused: the rights tables refused (a user id the
+// user table lacks, no rights row, run right "N"). StartError: everything that is no
+// refusal: no login handed over (the reason then ends with a line saying whether none
+// was ever handed over or an earlier start already used it), an unreachable, locked or
+// damaged menu database, or a handed-over login that could not be emptied from the store
+// (the program then refuses to run, since the login would stay usable for any later
+// start).
+enum class RightFailure { None, Refused, StartError };
+RightFailure lastRightFailure();
+
 // Stores the new password of the user (in its EncryptPwd form) with PwdUpdDate on gvCnt;
 // true when the statement ran, whether or not a row changed. Failures: ShowRunError
 // "UpdUserPwd" + CRLF + "SQL: " + the statement with the stored password masked, false.

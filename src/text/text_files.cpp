@@ -1,12 +1,12 @@
 #include "text/text_files.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include "app/file_append.h"
 #include "app/error_report.h"
 #include "app/run_error.h"
 #include "platform/cp950.h"
+#include "platform/file_replace.h"
 #include "text/paths.h"
 #include "text/sql_text.h"
 #include "text/text_control.h"
@@ -36,11 +36,10 @@ void TxtLoadFile(const QString& path, TextControl& box) {
 
 void TxtSaveFile(const QString& path, TextControl& box) {
   guardedSub(QStringLiteral("TxtSaveFile"), &ShowRunError, [&] {
-    QSaveFile file(fsPath(path));
-    if (!file.open(QIODevice::WriteOnly))
-      throw RunError(errPathNotFound, QStringLiteral("Path not found"));
-    file.write(toCp950(box.text()) + "\r\n");
-    if (!file.commit()) throw RunError(75, QStringLiteral("Path/File access error"));
+    FileReplacement out(fsPath(path));
+    if (!out.open()) throw RunError(errPathNotFound, QStringLiteral("Path not found"));
+    out.file().write(toCp950(box.text()) + "\r\n");
+    if (!out.commit()) throw RunError(75, QStringLiteral("Path/File access error"));
   });
 }
 

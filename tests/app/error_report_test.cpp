@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "app/clock.h"
 #include "app/globals.h"
 #include "app/run_error.h"
 #include "platform/cp950.h"
+#include "platform/file_replace.h"
 #include "support/fixtures.h"
 
 namespace mat {
@@ -158,9 +162,12 @@ TEST_F(ErrorReport, WriteLogFailureIsLoggedSilently) {
   WriteLog(u"line"_qs, tmpPath(u"missing/MAT318.LOG"_qs));
   EXPECT_TRUE(ui.boxes.isEmpty());
   EXPECT_EQ(ui.beeps, 0);
+  // The system's reason follows the program's text: the folder that is missing.
   EXPECT_EQ(fileBytes(gvErrFile),
             toCp950(u"**記錄時間 - 24/05/17, 14:03:09 \r\n處理程序: (WriteLog)\r\n執行錯誤, 代碼:  76\r\n"
-                    "訊息: \r\n     Path not found\r\n\r\n"_qs));
+                    "訊息: \r\n     Path not found ("_qs +
+                    systemReason(ENOENT) + u": "_qs + tmpPath(u"missing"_qs) +
+                    u")\r\n\r\n"_qs));
 }
 
 TEST_F(ErrorReport, WriteTextAppendsPlainLines) {

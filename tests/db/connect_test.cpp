@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include "support/db_fixture.h"
 #include "app/settings.h"
+#include "platform/cp950.h"
 #include "platform/dev_build.h"
 #include "platform/settings_store.h"
 #include "routines_support.h"
@@ -99,7 +100,7 @@ class ConnectSetUp : public DbTest {
   }
   QString errFileText() {
     QFile f(gvErrFile);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    return f.open(QIODevice::ReadOnly) ? fromCp950(f.readAll()) : QString();
   }
 };
 
@@ -142,6 +143,13 @@ TEST_P(ConnectSetUp, RefusedConnectionShowsTheStringWithPasswordMaskedAndEnds) {
   EXPECT_FALSE(gvPrompt.contains(secret));
   EXPECT_FALSE(errFileText().contains(secret));
   EXPECT_TRUE(errFileText().contains("(ConnectADO)"));  // the attempt is logged silently
+  // After the string stands the driver's reason, as the ERR record of the attempt has it.
+  const QString why = box.text.section("\r\n", 2);
+  EXPECT_FALSE(why.trimmed().isEmpty()) << box.text.toStdString();
+  EXPECT_TRUE(errFileText().contains("     " + why)) << why.toStdString();
+  if (isPostgres()) {
+    EXPECT_TRUE(why.contains("password authentication failed")) << why.toStdString();  // the wrong password
+  }
 }
 
 TEST_P(ConnectSetUp, SmallerConnectionRoutinesReportTheirOwnWay) {

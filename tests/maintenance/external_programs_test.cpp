@@ -20,7 +20,7 @@ QString quoted(const QString& path) { return u'"' + path + u'"'; }
 
 class ExternalProgramsTest : public MaintenanceTest {};
 
-TEST(CommandLineTest, SplitsLikeAShellWithoutRunningOne) {
+TEST(CommandLineTest, OnlyDoubleQuotesGroupWords) {
   struct Case {
     const char* name;
     QString line;
@@ -28,15 +28,17 @@ TEST(CommandLineTest, SplitsLikeAShellWithoutRunningOne) {
   } cases[] = {
       {"blanks separate", "prog  a\tb ", QStringList{"prog", "a", "b"}},
       {"double quotes group", R"(prog "a b" c)", QStringList{"prog", "a b", "c"}},
-      {"single quotes keep everything", R"(prog 'a "b" $x\')", QStringList{"prog", R"(a "b" $x\)"}},
       {"escaped quote inside double quotes", R"(prog "say \"hi\"")", QStringList{"prog", R"(say "hi")"}},
-      {"parts written together are one word", R"(prog a"b c"'d')", QStringList{"prog", "ab cd"}},
-      {"empty quotes are an empty word", R"(prog "" '')", QStringList{"prog", "", ""}},
+      {"parts written together are one word", R"(prog a"b c"d)", QStringList{"prog", "ab cd"}},
+      {"empty quotes are an empty word", R"(prog "" x)", QStringList{"prog", "", "x"}},
+      {"an apostrophe is an ordinary character", "prog out O'Brien", QStringList{"prog", "out", "O'Brien"}},
+      {"apostrophes do not group", "prog 'a b'", QStringList{"prog", "'a", "b'"}},
+      {"an apostrophe inside double quotes", R"("run me.sh" "it's")", QStringList{"run me.sh", "it's"}},
+      {"a lone apostrophe", "prog ' x", QStringList{"prog", "'", "x"}},
       {"backslash paths stay", R"(C:\OX\EXE\A.exe D:\x)", QStringList{R"(C:\OX\EXE\A.exe)", R"(D:\x)"}},
       {"shell operators are plain words", "prog a;rm -rf x|y&&z", QStringList{"prog", "a;rm", "-rf", "x|y&&z"}},
       {"empty line", "   ", QStringList{}},
       {"double quote left open", R"(prog "a b)", std::nullopt},
-      {"single quote left open", "prog 'a", std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -60,7 +62,7 @@ TEST_F(ExternalProgramsTest, ShellAndWaitGivesTheExitCodeOrTheStartFailureCode) 
   } cases[] = {
       {"exit code", R"(sh -c "exit 7")", 7},
       {"success", "true", 0},
-      {"killed by a signal", R"(sh -c 'kill -TERM $$')", 128 + 15},
+      {"killed by a signal", R"(sh -c "kill -TERM $$")", 128 + 15},
       {"program that does not exist", "no-such-program-mat318 a", -2147221451L},
       {"path that does not exist", R"(.\no\such.exe)", -2147221451L},
       {"program that may not run", quoted(script), -2147221504L + 75},
@@ -73,6 +75,15 @@ TEST_F(ExternalProgramsTest, ShellAndWaitGivesTheExitCodeOrTheStartFailureCode) 
     EXPECT_EQ(ShellWaitClose(c.line, 1), c.result);
   }
   EXPECT_TRUE(ui.boxes.isEmpty());
+}
+
+TEST_F(ExternalProgramsTest, AnApostropheInAnArgumentStartsTheProgram) {
+  const QString script = tmpPath("scripts/run me.sh");
+  writeFile(script, "#!/bin/sh\nprintf '%s|' \"$@\" > \"$1\"\nexit 3\n");
+  QFile::setPermissions(script, QFile::permissions(script) | QFile::ExeOwner);
+  const QString out = tmpPath("out");
+  EXPECT_EQ(ShellAndWait(quoted(script) + " " + quoted(out) + " O'Brien 'x y'"), 3);
+  EXPECT_EQ(QString::fromUtf8(readFile(out)), out + "|O'Brien|'x|y'|");
 }
 
 TEST_F(ExternalProgramsTest, ArgumentsNeverRunASecondCommand) {
@@ -93,7 +104,7 @@ TEST_F(ExternalProgramsTest, ShellWaitTimeEndsAtTheLimitAndLeavesTheProgramRunni
   const QString done = tmpPath("done");
   QElapsedTimer timer;
   timer.start();
-  EXPECT_EQ(ShellWaitTime("sh -c 'sleep 1.5; touch \"$0\"' " + quoted(done), 1, 300), 258);
+  EXPECT_EQ(ShellWaitTime(R"(sh -c "sleep 1.5; touch \"$0\"" )" + quoted(done), 1, 300), 258);
   EXPECT_LT(timer.elapsed(), 1400);  // returned at the limit, not at the program's end
   EXPECT_FALSE(QFile::exists(done));
   EXPECT_TRUE(waitForFile(done));  // the program ran on to its end
@@ -109,7 +120,7 @@ TEST_F(ExternalProgramsTest, SetIdRunHandsTheLoginOverAndStartsTheProgram) {
   gvGrpID = "G01";
   gvUserID = "U001";
   const QString out = tmpPath("args.txt");
-  ASSERT_TRUE(SetIDRun(R"(sh -c 'printf %s "$1" > "$0"' )" + quoted(out) + R"( "a b")"));
+  ASSERT_TRUE(SetIDRun(R"(sh -c "printf %s \"$1\" > \"$0\"" )" + quoted(out) + R"( "a b")"));
   EXPECT_EQ(GetSetting("SYS", "OX", "OXMENUCNTSTR"), gvMenuCntStr);
   EXPECT_EQ(GetSetting("SYS", "OX", "GrpID"), "G01");
   EXPECT_EQ(GetSetting("SYS", "OX", "UserID"), "U001");

@@ -168,6 +168,20 @@ TEST_P(FormTest, QueryFillsRowsWithSupplierNames) {
   EXPECT_EQ(form->fvWhere, u" Where 1 = 1   and STKNo  >= 'A001'   and  STKNo    <= 'A001'"_s);
 }
 
+// Materials without a supplier (Null or empty) lead the list on every backend, Null
+// before empty, each group by material number: the same report from SQLite and PostgreSQL.
+TEST_P(FormTest, MaterialsWithoutASupplierComeFirstOnEveryBackend) {
+  for (const char* sql :
+       {"INSERT INTO STK (STKNo, StkName, LType, BuySuppNo) VALUES ('Z001', '無廠商', 'A', NULL)",
+        "INSERT INTO STK (STKNo, StkName, LType, BuySuppNo) VALUES ('Y001', '空廠商', 'A', '')",
+        "INSERT INTO STK (STKNo, StkName, LType, BuySuppNo) VALUES ('X001', '無廠商二', 'A', NULL)"})
+    cnn->Execute(QString::fromUtf8(sql));
+  setCriteria({}, {}, {}, {}, {}, {});
+  form->cmdQRY_Click();
+  EXPECT_EQ(column(0), (QStringList{u"X001"_s, u"Z001"_s, u"Y001"_s, u"A001"_s, u"A002"_s, u"C001"_s, u"B001"_s}));
+  EXPECT_TRUE(ui.boxes.isEmpty());
+}
+
 TEST_P(FormTest, TabInsideAValueSpreadsAsInATabSeparatedLine) {
   cnn->Execute(
       u"INSERT INTO STK (STKNo, StkName, STKDscp, Unit, LType, BuyPrice, BuyDate, BuySuppNo, ReMark) "

@@ -57,6 +57,16 @@ TEST_F(MaterialQueryText, Select) {
             QStringLiteral(" select  BuySuppno, STKNo,StkName,STKDscp,Unit,BuyPrice,BuyDate,BuySuppNo,"
                            "ReMark  from STK   Where 1 = 1   and  BuySuppNo    = 'S01' order by "
                            "buysuppno, STKNo "));
+  // Only PostgreSQL, which sorts Null last, is told to put materials without a supplier
+  // first; every other dialect gets the statement as it always was.
+  const QString head = u" select  BuySuppno, STKNo,StkName,STKDscp,Unit,BuyPrice,BuyDate,BuySuppNo,ReMark  from STK  "
+                       u" Where 1 = 1 order by "_s;
+  for (const char16_t* type : {u"ACCESS", u"MS_SQL", u"SQL_DB", u"ORACLE", u""}) {
+    gvDBType = QString::fromUtf16(type);
+    EXPECT_EQ(materialSelect(u" Where 1 = 1"_s), head + u"buysuppno, STKNo "_s) << gvDBType.toStdString();
+  }
+  gvDBType = u"PG_SQL"_s;
+  EXPECT_EQ(materialSelect(u" Where 1 = 1"_s), head + u"buysuppno NULLS FIRST, STKNo "_s);
 }
 
 TEST(SuppNameCacheTest, LooksEachSupplierUpOnceAndKeepsMisses) {

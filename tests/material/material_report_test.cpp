@@ -1,6 +1,7 @@
 // The print button: the material list on the report window, in the order and with the
 // texts the report is built from, and the batch report run as users schedule it.
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
@@ -223,6 +224,8 @@ TEST(BatchOptions, ParsedOrRefusedWithAReason) {
       {{u"--report"_s, u"a.pdf"_s, u"--colour"_s, u"red"_s}, false, u"unknown option --colour"},
       {{u"--stk-from"_s, u"A"_s}, false, u"--report needs the file"},
       {{u"--report"_s, u"a.pdf"_s, u"--supp"_s}, false, u"--supp needs a value"},
+      {{u"--report=/tmp/a.pdf"_s, u"--supp=S=1"_s}, true, u""},
+      {{u"--report=a.pdf"_s, u"--colour=red"_s}, false, u"unknown option --colour=red"},
   };
   for (const Case& c : cases) {
     QString error;
@@ -237,14 +240,20 @@ TEST(BatchOptions, ParsedOrRefusedWithAReason) {
   EXPECT_EQ(o->criteria.suppNo, u"S01"_s);
   EXPECT_EQ(o->criteria.dateB, u"1/2"_s);
   EXPECT_TRUE(o->criteria.stkNo1.isEmpty());
+  const auto eq = parseBatchOptions({u"--report=x.pdf"_s, u"--supp=S=1"_s}, error);
+  ASSERT_TRUE(eq);
+  EXPECT_EQ(eq->output, u"x.pdf"_s);
+  EXPECT_EQ(eq->criteria.suppNo, u"S=1"_s);
 }
 
 #if defined(MAT318_DEMO_PATH) && defined(MAT318_EXE_PATH)
 // A demo suite tree with the built program, and the batch report run on it.
 class BatchRun : public ::testing::Test {
  protected:
-  int run(const QString& program, const QStringList& args, QString* err = nullptr) {
+  int run(const QString& program, const QStringList& args, QString* err = nullptr,
+          const QString& workingFolder = {}) {
     QProcess p;
+    if (!workingFolder.isEmpty()) p.setWorkingDirectory(workingFolder);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"MAT318_EXE"_s, QString::fromUtf8(MAT318_EXE_PATH));
     env.remove(u"DISPLAY"_s);
@@ -259,8 +268,8 @@ class BatchRun : public ::testing::Test {
   void handOver() {
     ASSERT_EQ(run(QString::fromUtf8(MAT318_DEMO_PATH), {u"--handover-only"_s, u"--no-start"_s, tree()}), 0);
   }
-  int report(const QStringList& args, QString* err = nullptr) {
-    return run(tree() + u"/EXE/MAT318"_s, args, err);
+  int report(const QStringList& args, QString* err = nullptr, const QString& workingFolder = {}) {
+    return run(tree() + u"/EXE/MAT318"_s, args, err, workingFolder);
   }
   QString tree() const { return tmp.filePath(u"suite"_s); }
   QTemporaryDir tmp;
@@ -286,10 +295,21 @@ TEST_F(BatchRun, WritesThePdfOrTheKeptLinesAndSaysWhyItCannot) {
   handOver();
   EXPECT_EQ(report({u"--report"_s, csv, u"--date-to"_s, u"2004/13/45"_s}, &err), batchBadDate);
   EXPECT_TRUE(err.contains(u"2004/13/45"_s));
-  EXPECT_EQ(report({u"--report"_s, csv}, &err), batchRefused);  // no hand-over left
+  // The hand-over was used by the run before: a start error naming that, no refusal.
+  EXPECT_EQ(report({u"--report"_s, csv}, &err), batchFailed);
+  EXPECT_TRUE(err.contains(u"主選單交付的登入已被另一次啟動使用"_s)) << err.toStdString();
   handOver();
   EXPECT_EQ(report({u"--report"_s, tmp.filePath(u"missing/list.pdf"_s)}, &err), batchFailed);
   EXPECT_EQ(report({u"--report"_s, pdf, u"--colour"_s}, &err), batchUsage);
+
+  // A relative output path (in the "=" form too) is where the caller stands, not the
+  // program folder the start makes current.
+  const QString caller = tmp.filePath(u"caller"_s);
+  ASSERT_TRUE(QDir().mkpath(caller));
+  handOver();
+  ASSERT_EQ(report({u"--report=rel.csv"_s}, &err, caller), batchOk) << err.toStdString();
+  EXPECT_TRUE(QFileInfo::exists(caller + u"/rel.csv"_s));
+  EXPECT_FALSE(QFileInfo::exists(tree() + u"/EXE/rel.csv"_s));
 }
 
 // The batch report on a server that freezes (its backend stopped with SIGSTOP in the

@@ -64,6 +64,26 @@ TEST_F(StartTest, SecondCopyEndsSilentlyBeforeAnythingElse) {
 
 // A lock file that cannot be made must not keep the program from starting: it starts,
 // and the LOG file (known once InitGlobal ran) tells why the check was skipped.
+TEST_F(StartTest, AProgramWithoutASuiteGoesOnOnlyWhenOneIsFound) {
+  for (const bool found : {true, false}) {
+    SCOPED_TRACE(found ? "found" : "the user chose to end");
+    calls.clear();
+    StartSteps s = recordingSteps();
+    s.findSuite = [&] {
+      calls << "suite";
+      return found;
+    };
+    if (found) {
+      Main(s);
+      EXPECT_EQ(calls, QStringList({"lock", "suite", "folder", "InitGlobal", "InitMsgDB", "InitGCNT",
+                                    "create", "SetRight:MAT318", "show"}));
+    } else {
+      EXPECT_THROW(Main(s), ProgramEnded);
+      EXPECT_EQ(calls, QStringList({"lock", "suite"}));
+    }
+  }
+}
+
 TEST_F(StartTest, SkippedCopyCheckStartsAndWritesOneLogLine) {
   copyCheckSkipped = QStringLiteral("單一執行檢查略過：無法建立鎖定檔 /run/user/7/MAT318.lock (資料夾不存在)");
   Main(recordingSteps());

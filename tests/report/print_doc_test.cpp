@@ -2,6 +2,9 @@
 // renderer's PDF output.
 #include <QColor>
 #include <QFile>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -66,6 +69,34 @@ TEST(TextMeasureTest, WrapBreaksAtBlanksOrBetweenChineseCharacters) {
   const QStringList words = m.wrap(u"hex bolt long"_s, m.width(u"hex bolt"_s) + 1);
   EXPECT_EQ(words, (QStringList{u"hex bolt"_s, u"long"_s}));
   EXPECT_EQ(m.wrap(u"a\r\nb"_s, 10000), (QStringList{u"a"_s, u"b"_s}));
+}
+
+// Characters of more than one UTF-16 unit are measured and wrapped whole: a line break
+// never separates a surrogate pair, a base from its combining marks or an emoji from its
+// modifier, and each takes the width of its one glyph.
+TEST(TextMeasureTest, WrapKeepsCharactersOfSeveralUnitsWhole) {
+  const TextMeasure& m = TextMeasure::of(reportFont(u"標楷體"_s, 10, false));
+  EXPECT_NEAR(m.width(u"𠀀"_s), m.width(u"物"_s), 1.0);  // a full-width glyph, not two halves
+  struct Case {
+    const char* what;
+    QString character;
+  };
+  for (const Case& c : {Case{"extension B ideograph", u"𠀀"_s}, Case{"emoji", u"😀"_s},
+                        Case{"base and combining acute", u"e\u0301"_s},
+                        Case{"ideograph and variation selector", u"葛\U000E0100"_s},
+                        Case{"emoji and skin tone", u"👍🏽"_s}}) {
+    SCOPED_TRACE(c.what);
+    const QString text = c.character.repeated(5);
+    const double one = m.width(c.character);
+    EXPECT_GT(one, 0);
+    EXPECT_NEAR(m.width(text), 5 * one, 0.01);
+    const QStringList lines = m.wrap(text, 2 * one + 0.5);
+    EXPECT_EQ(lines, (QStringList{c.character.repeated(2), c.character.repeated(2), c.character}));
+    // Narrower than one character: each stands alone.
+    EXPECT_EQ(m.wrap(text, 1), QStringList(5, c.character));
+  }
+  EXPECT_EQ(m.wrap(u"物料 𠀀😀 e\u0301"_s, m.width(u"物料 𠀀😀"_s) + 1),
+            (QStringList{u"物料 𠀀😀"_s, u"e\u0301"_s}));
 }
 
 class PrintDocTest : public test::MatTest {
@@ -218,6 +249,43 @@ TEST_F(PrintDocTest, PdfHasEveryPageAndEmbedsTheChineseFont) {
   const QString fonts = QString::fromUtf8(test::runTool(u"pdffonts"_s, {pdf}, &ok));
   EXPECT_TRUE(fonts.contains(u"UKai"_s, Qt::CaseInsensitive)) << fonts.toStdString();
   EXPECT_THROW(writePdf(doc, tmpPath(u"no/such/folder/x.pdf"_s)), RunError);
+}
+
+// A character the report font lacks is drawn with a font that has it: the text layout
+// takes its glyph from a fallback font fontconfig offers (a real glyph, not the empty box),
+// the measure gives it that glyph's width, and the PDF embeds that font.
+TEST_F(PrintDocTest, PdfDrawsCharactersTheReportFontLacksWithAFallbackFont) {
+  const QFont font = reportFont(u"標楷體"_s, 10, false);
+  const TextMeasure& m = TextMeasure::of(font);
+  QStringList fallbacks;
+  for (const char32_t ch : {U'😀', U'𠀀'}) {
+    const QString text = QString::fromUcs4(&ch, 1);
+    SCOPED_TRACE(text.toStdString());
+    EXPECT_FALSE(QRawFont::fromFont(font).supportsCharacter(ch));  // the report font lacks it
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    ASSERT_EQ(runs.size(), 1);
+    ASSERT_EQ(runs[0].glyphIndexes().size(), 1);
+    EXPECT_NE(runs[0].glyphIndexes()[0], 0u);
+    EXPECT_TRUE(runs[0].rawFont().supportsCharacter(ch)) << runs[0].rawFont().familyName().toStdString();
+    EXPECT_NEAR(m.width(text), runs[0].rawFont().advancesForGlyphIndexes(runs[0].glyphIndexes())[0].x(), 0.5);
+    fallbacks << runs[0].rawFont().familyName().remove(u' ');
+  }
+
+  doc.startDoc();
+  doc.text(u"物料 😀 𠀀\r\n"_s);
+  materialTable(1, u"螺栓😀𠀀"_s);
+  doc.endDoc();
+  const QString pdf = tmpPath(u"fallback.pdf"_s);
+  writePdf(doc, pdf);
+  bool ok = false;
+  const QString fonts = QString::fromUtf8(test::runTool(u"pdffonts"_s, {pdf}, &ok));
+  ASSERT_TRUE(ok);
+  for (const QString& family : fallbacks) EXPECT_TRUE(fonts.contains(family)) << fonts.toStdString();
+  EXPECT_TRUE(fonts.contains(u"UKai"_s, Qt::CaseInsensitive)) << fonts.toStdString();
 }
 
 }  // namespace

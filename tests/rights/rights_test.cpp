@@ -1,6 +1,7 @@
 // Run rights at start-up, function flags, menus and department rights, against a menu
 // database on every backend.
 #include <QAction>
+#include <QFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -9,6 +10,7 @@
 #include "app/values.h"
 #include "db/connect.h"
 #include "db/db_globals.h"
+#include "platform/cp950.h"
 #include "platform/dev_build.h"
 #include "platform/settings_store.h"
 #include "rights/dept_rights.h"
@@ -71,11 +73,14 @@ TEST_P(Rights, SetRightDecidesFromUserAndRightsRow) {
     QString user, rflag;  // rflag empty text: no rights row
     bool allowed;
     QString reason;
+    RightFailure failure = RightFailure::None;
   } cases[] = {
-      {"unknown user", "nobody", "Y", false, "查無使用者資料"},
+      {"unknown user", "nobody", "Y", false, "查無使用者資料", RightFailure::Refused},
+      {"no user id is no login, not a refusal", "", "Y", false, "查無使用者資料",
+       RightFailure::StartError},
       {"no rights row gives its SELECT", "u01", "", false,
-       "Select * from OX_Right  Where GrpID = 'G1' And ProgID = 'MAT318'"},
-      {"run right N", "u01", "N", false, "無執行權限"},
+       "Select * from OX_Right  Where GrpID = 'G1' And ProgID = 'MAT318'", RightFailure::Refused},
+      {"run right N", "u01", "N", false, "無執行權限", RightFailure::Refused},
       {"run right Y", "u01", "Y", true, ""},
       {"run right empty lets it run", "u01", "''", true, ""},
       {"run right NULL lets it run", "u01", "-", true, ""},
@@ -87,6 +92,7 @@ TEST_P(Rights, SetRightDecidesFromUserAndRightsRow) {
     QString reason = "stale";
     EXPECT_EQ(SetRight("MAT318", reason), c.allowed) << c.name;
     EXPECT_EQ(reason, c.reason) << c.name;
+    EXPECT_EQ(lastRightFailure(), c.failure) << c.name;
     EXPECT_EQ(gvUserID, c.user) << c.name;
     EXPECT_EQ(gvGrpID, "G1") << c.name;
     EXPECT_EQ(gvMenuCntStr, db->connectionString()) << c.name;
@@ -103,7 +109,39 @@ TEST_P(Rights, SecondStartWithoutTheMenuFindsNoLogin) {
   ASSERT_TRUE(SetRight("MAT318", reason));
   EXPECT_FALSE(SetRight("MAT318", reason));  // the connection string is gone too
   EXPECT_EQ(ui.boxes.size(), 1);
-  EXPECT_EQ(ui.boxes[0].text, "主選單資料庫連線失敗\r\n");
+  EXPECT_TRUE(ui.boxes[0].text.startsWith("主選單資料庫連線失敗\r\n\r\n")) << ui.boxes[0].text.toStdString();
+  EXPECT_FALSE(ui.boxes[0].text.section("\r\n", 2).trimmed().isEmpty());  // the driver's reason
+}
+
+// A start without a login, or on a menu database that cannot be read, is a start error
+// that names its cause, never a refusal of the rights tables.
+TEST_P(Rights, NoLoginOrAnUnreadableMenuDatabaseIsNoRefusal) {
+  setRight("G1", "MAT318", "Y,Y,Y,Y,Y,Y");
+  QString reason;
+  DeleteSetting("SYS");
+  EXPECT_FALSE(SetRight("MAT318", reason));
+  EXPECT_EQ(lastRightFailure(), RightFailure::StartError);
+  EXPECT_TRUE(reason.endsWith("\r\n沒有主選單交付的登入，請由主選單啟動程式。")) << reason.toStdString();
+  EXPECT_EQ(GetSetting("SYS", "OX", "UserID", "absent"), "absent");  // still never handed over
+
+  handOver("u01", "G1", db->connectionString());
+  ASSERT_TRUE(SetRight("MAT318", reason));
+  EXPECT_EQ(lastRightFailure(), RightFailure::None);
+  EXPECT_FALSE(SetRight("MAT318", reason));  // a second run on the same hand-over
+  EXPECT_EQ(lastRightFailure(), RightFailure::StartError);
+  EXPECT_TRUE(reason.endsWith("\r\n主選單交付的登入已被另一次啟動使用（每次交付只能啟動一次），請由主選單重新啟動。"))
+      << reason.toStdString();
+
+  const QString damaged = tmpPath("OXMENU.MDB");
+  QFile f(damaged);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(QByteArray(4096, 'x'));
+  f.close();
+  handOver("u01", "G1", "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + damaged + ";");
+  ui.boxes.clear();
+  EXPECT_FALSE(SetRight("MAT318", reason));
+  EXPECT_EQ(lastRightFailure(), RightFailure::StartError);
+  EXPECT_FALSE(ui.boxes.isEmpty());  // the cause is shown
 }
 
 TEST_P(Rights, UnreachableMenuDatabaseShowsTheStringMasked) {
@@ -113,7 +151,15 @@ TEST_P(Rights, UnreachableMenuDatabaseShowsTheStringMasked) {
   EXPECT_FALSE(SetRight("MAT318", gvPrompt));  // as the start routine calls it
   ASSERT_EQ(ui.boxes.size(), 1);
   EXPECT_EQ(ui.boxes[0].style, vbCritical);
-  EXPECT_EQ(ui.boxes[0].text, "主選單資料庫連線失敗\r\n" + bad.left(bad.lastIndexOf('=') + 1) + "****");
+  const QString shown = "主選單資料庫連線失敗\r\n" + bad.left(bad.lastIndexOf('=') + 1) + "****\r\n";
+  EXPECT_TRUE(ui.boxes[0].text.startsWith(shown)) << ui.boxes[0].text.toStdString();
+  // The driver's reason follows, as the ERR record of the attempt has it.
+  const QString why = ui.boxes[0].text.mid(shown.size());
+  EXPECT_FALSE(why.trimmed().isEmpty());
+  EXPECT_FALSE(why.contains("Top$ecret"));
+  QFile err(gvErrFile);
+  ASSERT_TRUE(err.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(fromCp950(err.readAll()).contains("     " + why)) << why.toStdString();
   EXPECT_EQ(gvPrompt, ui.boxes[0].text);  // shown again by the start routine
 }
 

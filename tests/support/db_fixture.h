@@ -11,6 +11,7 @@
 // is set, also a new PostgreSQL schema of its own (reached through the connection
 // string's "Search Path"), dropped after the test.
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -205,6 +206,107 @@ class DbTest : public MatTest, public ::testing::WithParamInterface<DbBackend> {
 
   std::unique_ptr<DbContext> db;
   std::shared_ptr<Connection> cnn;
+};
+
+// ---- Access (Jet) files --------------------------------------------------------------
+// tests/data/jet holds the demo suite's main, menu and catalogue databases as Access
+// (Jet 4) files (MAT318.MDB, OXMENU.MDB, OXMSG.MDB) and, under source/, the SQLite files
+// they were made from (MAT318.sqlite ...): what an Access file reads as must equal these.
+
+inline QString jetFixtureFolder() {
+  return QDir::cleanPath(QStringLiteral(MAT318_SOURCE_TREE "/tests/data/jet"));
+}
+
+// The connection string the suite writes for a database file.
+inline QString fileConnectionString(const QString& path) {
+  return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path + u';';
+}
+
+// Copies a fixture file (a name under tests/data/jet, "MAT318.MDB" or
+// "source/MAT318.sqlite") into folder as asName (default: its own name), writable, and
+// returns the copy's path.
+inline QString copyJetFixture(const QString& name, const QString& folder,
+                              const QString& asName = {}) {
+  const QString to = folder + u'/' + (asName.isEmpty() ? QFileInfo(name).fileName() : asName);
+  QFile::remove(to);
+  if (!QFile::copy(jetFixtureFolder() + u'/' + name, to)) return {};
+  QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner);
+  return to;
+}
+
+// Every row of a table, ordered by RNo, as one text line per row: each column's name,
+// its type code (when withTypes) and its value; NULL and empty text told apart, floating
+// values with all their digits. Two databases hold the same data when these are equal.
+inline QStringList tableRowTexts(Connection& cnn, const QString& table, bool withTypes = true) {
+  QStringList rows;
+  auto rs = cnn.Execute(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" ORDER BY RNo"));
+  while (!rs->Eof()) {
+    QString line;
+    for (int i = 0; i < rs->columnCount(); ++i) {
+      const QVariant v = rs->value(i);
+      line += rs->columnName(i).toLower();
+      if (withTypes) line += u':' + QString::number(rs->columnType(i));
+      line += u'=';
+      if (v.isNull())
+        line += QStringLiteral("NULL");
+      else if (v.typeId() == QMetaType::Double)
+        line += QString::number(v.toDouble(), 'g', 17);
+      else
+        line += u'[' + v.toString() + u']';
+      line += u' ';
+    }
+    rows << line;
+    rs->MoveNext();
+  }
+  return rows;
+}
+
+// The tables of a SQLite database, by name.
+inline QStringList sqliteTableNames(Connection& cnn) {
+  QStringList tables;
+  auto list = cnn.Execute(QStringLiteral(
+      "SELECT name FROM sqlite_master WHERE type = 'table' AND name <> 'sqlite_sequence' "
+      "ORDER BY name"));
+  for (; !list->Eof(); list->MoveNext()) tables << list->value(0).toString();
+  return tables;
+}
+
+// The Access file's context: the demo data read through its snapshot (DbKind::Jet), or
+// the SQLite file it was made from (DbKind::Sqlite), each a private copy. Runs only when
+// onceContexts(): it tests a library, not our code, so not again under the sanitizers.
+inline std::vector<DbBackend> jetContexts() {
+  std::vector<DbBackend> list;
+  list.push_back({DbKind::Sqlite, "SQLite", QStringLiteral("ACCESS"), false, true, false});
+  if (onceContexts())
+    list.push_back({DbKind::Jet, "Jet", QStringLiteral("ACCESS"), false, true, true});
+  return list;
+}
+
+#define MAT_JET_CONTEXTS \
+  ::testing::ValuesIn(::mat::test::jetContexts()), ::mat::test::dbBackendName
+
+// One suite database ("MAT318", "OXMENU" or "OXMSG") of a jetContexts() context, copied
+// into a temporary folder.
+class JetFixtureDb {
+ public:
+  JetFixtureDb(const DbBackend& backend, const QString& base) {
+    path_ = backend.kind == DbKind::Jet
+                ? copyJetFixture(base + QStringLiteral(".MDB"), tmp_.path())
+                : copyJetFixture(QStringLiteral("source/") + base + QStringLiteral(".sqlite"),
+                                 tmp_.path(), base + QStringLiteral(".MDB"));
+  }
+  QString path() const { return path_; }
+  QString connectionString() const { return fileConnectionString(path_); }
+  std::shared_ptr<Connection> connect() const {
+    auto cnn = std::make_shared<Connection>();
+    cnn->setCommandTimeout(0);
+    cnn->Open(connectionString());
+    return cnn;
+  }
+
+ private:
+  QTemporaryDir tmp_;
+  QString path_;
 };
 
 }  // namespace mat::test

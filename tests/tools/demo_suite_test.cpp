@@ -13,7 +13,9 @@
 #include "app/values.h"
 #include "db/client.h"
 #include "db/connection_string.h"
+#include "mat318_version.h"
 #include "platform/settings_store.h"
+#include "platform/suite_folder.h"
 #include "text/scrambler.h"
 
 namespace mat {
@@ -45,19 +47,24 @@ class DemoTool : public ::testing::Test {
   }
 
   // Runs the tool with args; display: the X display the run sees (nullptr: none at all,
-  // as on a machine without a desktop). Returns the exit code, -1 for a crash.
-  int run(const QStringList& args, const char* display = "offscreen") {
+  // as on a machine without a desktop). installedTool: a copy of the tool laid out as
+  // installed, run without MAT318_EXE. Returns the exit code, -1 for a crash.
+  int run(const QStringList& args, const char* display = "offscreen",
+          const QString& installedTool = QString()) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("MAT318_EXE"), program());
+    if (installedTool.isEmpty()) env.insert(QStringLiteral("MAT318_EXE"), program());
+    else env.remove(QStringLiteral("MAT318_EXE"));
+    env.remove(QStringLiteral("MAT318_SUITE"));
     env.insert(QStringLiteral("MAT318_FAKE_STARTS"), startsFile());
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE"})
       env.remove(QString::fromLatin1(name));
     if (display) env.insert(QStringLiteral("QT_QPA_PLATFORM"), QString::fromLatin1(display));
     QProcess p;
     p.setProcessEnvironment(env);
-    p.start(QString::fromUtf8(MAT318_DEMO_TOOL), args);
+    p.start(installedTool.isEmpty() ? QString::fromUtf8(MAT318_DEMO_TOOL) : installedTool, args);
     if (!p.waitForFinished(120000)) return -2;
     err = QString::fromUtf8(p.readAllStandardError());
+    out = QString::fromUtf8(p.readAllStandardOutput());
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
   }
 
@@ -80,7 +87,7 @@ class DemoTool : public ::testing::Test {
   }
 
   QTemporaryDir tmp;
-  QString err;
+  QString err, out;
 };
 
 // Without a display the tool says so before it writes anything: no tree, no hand-over
@@ -219,6 +226,71 @@ TEST_F(DemoTool, CntHandsOverAnyConnectionString) {
   }
   EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM STK")), QStringLiteral("3"));
   EXPECT_EQ(run({"--cnt", "", tree()}), 2);
+}
+
+// --help and --version print and end before anything is checked or written; every option
+// that takes a value takes it as --name=value too.
+TEST_F(DemoTool, HelpVersionAndEqualsForms) {
+  struct Case {
+    const char* what;
+    QStringList args;
+    int exit;
+    QString stdoutStart, stderrStart;
+  };
+  const Case cases[] = {
+      {"help", {"--rebuild", "--help", tree()}, 0, "用法：\n  mat318-demo [--pg", ""},
+      {"version", {"--version"}, 0, QStringLiteral("mat318-demo 版本 " MAT318_VERSION "\n"), ""},
+      {"help as a value is a value", {"--user", "--help", tree()}, 2, "", "用法：\n  mat318-demo"},
+      {"unknown option", {"--bogus", tree()}, 2, "", "用法：\n  mat318-demo"},
+      {"= on an option without a value", {"--no-start=1", tree()}, 2, "", "用法：\n  mat318-demo"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(run(c.args), c.exit) << err.toStdString();
+    // An empty expectation: nothing at all on that stream.
+    for (const auto& [seen, start] : {std::pair{out, c.stdoutStart}, std::pair{err, c.stderrStart}})
+      EXPECT_TRUE(start.isEmpty() ? seen.isEmpty() : seen.startsWith(start)) << seen.toStdString();
+    EXPECT_FALSE(QDir(tree()).exists());
+    EXPECT_EQ(handedOverUser(), QString());
+  }
+  ASSERT_EQ(run({"--help"}), 0);
+  for (const char* option : {"--pg", "--cnt", "--user", "--materials", "--no-start", "--handover-only",
+                             "--rebuild", "--help", "--version"})
+    EXPECT_TRUE(out.contains(QStringLiteral("\n  ") + QLatin1String(option))) << option;
+
+  ASSERT_EQ(run({"--materials=4", "--user=clerk", "--no-start", tree()}), 0) << err.toStdString();
+  EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM STK")), QStringLiteral("4"));
+  EXPECT_EQ(handedOverUser(), QStringLiteral("CLERK"));
+}
+
+// Installed beside the program (as in /usr/bin), the tool puts no copy of the program into
+// the tree, saves the tree as the suite folder when none is saved, and starts the
+// installed program on it through MAT318_SUITE.
+TEST_F(DemoTool, InstalledToolStartsTheInstalledProgramOnTheTree) {
+  const QString bin = tmp.filePath(QStringLiteral("usr/bin"));
+  ASSERT_TRUE(QDir().mkpath(bin));
+  const QString tool = bin + QStringLiteral("/mat318-demo");
+  ASSERT_TRUE(QFile::copy(QString::fromUtf8(MAT318_DEMO_TOOL), tool));
+  QFile fake(bin + QStringLiteral("/MAT318"));
+  ASSERT_TRUE(fake.open(QIODevice::WriteOnly));
+  fake.write("#!/bin/sh\necho \"started $0 on $MAT318_SUITE\" >> \"$MAT318_FAKE_STARTS\"\n");
+  fake.close();
+  fake.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  QFile::remove(suiteFolderSettingFile());
+
+  ASSERT_EQ(run({"--materials", "3", tree()}, "offscreen", tool), 0) << err.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(tree() + QStringLiteral("/EXE/MAT318")));
+  EXPECT_TRUE(QFileInfo(tree() + QStringLiteral("/EXE")).isDir());
+  EXPECT_EQ(savedSuiteFolder(), tree());
+  EXPECT_EQ(starts(), QStringList{QStringLiteral("started ") + fake.fileName() + QStringLiteral(" on ") + tree()});
+  EXPECT_EQ(handedOverUser(), QStringLiteral("ADMIN"));
+
+  // A second tree is started as asked, but the saved suite folder stays the user's choice.
+  const QString other = tmp.filePath(QStringLiteral("other"));
+  ASSERT_EQ(run({"--materials", "3", other}, "offscreen", tool), 0) << err.toStdString();
+  EXPECT_EQ(savedSuiteFolder(), tree());
+  EXPECT_EQ(starts().value(1), QStringLiteral("started ") + fake.fileName() + QStringLiteral(" on ") + other);
+  QFile::remove(suiteFolderSettingFile());
 }
 
 }  // namespace

@@ -23,6 +23,11 @@
 // scrambled, as the main menu does), so the program reaches the tree's data, or any
 // other source, by another road: an ODBC driver, another server of a cluster, a pooler.
 // The tree itself is still built as --pg says.
+//
+// Installed (the program beside this tool, as in /usr/bin), the tree gets no copy of the
+// program: the installed program is started on it through MAT318_SUITE, and the tree
+// becomes the saved suite folder when none is saved yet, so a package upgrade reaches
+// every tree and nothing is written beside the programs.
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
@@ -43,8 +48,12 @@
 #include "demo_data.h"
 #include "demo_db.h"
 #include "demo_tree.h"
+#include "mat318_version.h"
+#include "platform/command_options.h"
 #include "platform/display_check.h"
+#include "platform/file_replace.h"
 #include "platform/settings_store.h"
+#include "platform/suite_folder.h"
 #include "text/scrambler.h"
 #include "text/sql_text.h"
 
@@ -179,25 +188,39 @@ QString builtProgram() {
   return {};
 }
 
+// The installed program when this tool lies beside it (and $MAT318_EXE does not name
+// another), else empty.
+QString installedProgram() {
+  if (!qEnvironmentVariable("MAT318_EXE").isEmpty()) return {};
+  const QString p = QCoreApplication::applicationDirPath() + QStringLiteral("/MAT318");
+  return QFileInfo(p).isFile() ? p : QString();
+}
+
 void copyProgram(const QString& exeDir) {
   const QString src = builtProgram();
   if (src.isEmpty()) throw RunError(errFileNotFound, QStringLiteral("MAT318 executable not found (set MAT318_EXE)"));
-  const QString dst = exeDir + QStringLiteral("/MAT318");
-  QFile::remove(dst);
-  if (!QFile::copy(src, dst)) throw RunError(errPathNotFound, QStringLiteral("cannot copy ") + src);
+  // Replaced in one step: the old copy is whole until the new one is.
+  QFile in(src);
+  FileReplacement out(exeDir + QStringLiteral("/MAT318"));
+  out.setMode(0755 & ~fileCreationMask());
+  if (!in.open(QIODevice::ReadOnly) || !out.open() || out.file().write(in.readAll()) != in.size() || !out.commit())
+    throw RunError(errPathNotFound, QStringLiteral("cannot copy %1 %2").arg(src, out.errorString()));
 }
 
 void handOver(const Tree& t, const QString& user) {
   const QString group = user == QLatin1String("CLERK") ? QStringLiteral("STAFF") : QStringLiteral("MGR");
   const QString app = QString::fromLatin1(kAppId);
-  SaveSetting(QStringLiteral("SYS"), QStringLiteral("OX"), QStringLiteral("APID"), app);
-  SaveSetting(QStringLiteral("SYS"), QStringLiteral("OX"), QStringLiteral("OXMENUCNTSTR"), t.menuCnt);
-  SaveSetting(QStringLiteral("SYS"), QStringLiteral("OX"), QStringLiteral("GrpID"), group);
-  SaveSetting(QStringLiteral("SYS"), QStringLiteral("OX"), QStringLiteral("UserID"), user);
-  SaveSetting(QStringLiteral("OX_FEN"), QStringLiteral("ADOCntStr"), app, t.mainCnt);
-  // The password only ever stored scrambled, as the main menu leaves it.
-  SaveSetting(QStringLiteral("OX_FEN"), QStringLiteral("DBPWD"), app,
-              Encrypt(t.mainPwd, QStringLiteral("OX_FEN")));
+  const QString sys = QStringLiteral("SYS"), ox = QStringLiteral("OX"), fen = QStringLiteral("OX_FEN");
+  // One write: a program starting meanwhile finds the whole login or none of it. The
+  // password only ever stored scrambled, as the main menu leaves it.
+  const bool saved = SaveSettings({{sys, ox, QStringLiteral("APID"), app},
+                                   {sys, ox, QStringLiteral("OXMENUCNTSTR"), t.menuCnt},
+                                   {sys, ox, QStringLiteral("GrpID"), group},
+                                   {sys, ox, QStringLiteral("UserID"), user},
+                                   {fen, QStringLiteral("ADOCntStr"), app, t.mainCnt},
+                                   {fen, QStringLiteral("DBPWD"), app, Encrypt(t.mainPwd, fen)}});
+  if (!saved)
+    throw RunError(errPathFileAccess, QStringLiteral("the login could not be written to ") + settingsStoreFile());
 }
 
 // The tree's folders and the connection strings it hands over.
@@ -223,7 +246,8 @@ Tree treeOf(const Options& o) {
 
 // The parts of a complete tree that the folder (and, with --pg, the server) lacks.
 QStringList missingParts(const Options& o) {
-  QStringList missing = demo::missingTreeParts(o.folder, o.pg.isEmpty());
+  QStringList missing =
+      demo::missingTreeParts(o.folder, o.pg.isEmpty(), installedProgram().isEmpty());
   if (!o.pg.isEmpty()) {
     auto rs = open(o.pg)->Execute(QStringLiteral(
         "SELECT count(*) FROM pg_namespace WHERE nspname IN ('mat318demo', 'mat318menu')"));
@@ -252,7 +276,7 @@ void buildTree(const Options& o, const Tree& t) {
   demo::insertMaterials(*business, demo::materials(o.materials, o.suppliers, QDate::currentDate()));
   demo::insertBusinessMasters(*business, demo::businessMasters());
   writeMenu(*menu);
-  copyProgram(t.exe);
+  if (installedProgram().isEmpty()) copyProgram(t.exe);
 }
 
 // A note when the program was built again after the tree's copy was made.
@@ -264,12 +288,40 @@ void noteOlderProgram(const Tree& t) {
                        "replaces it (and the tree's data)"));
 }
 
+const char* const kUsage =
+    "用法：\n"
+    "  mat318-demo [--pg 連線字串] [--cnt 連線字串] [--user ADMIN|CLERK] [--materials N]\n"
+    "              [--no-start] [--handover-only] [--rebuild] 資料夾\n";
+
 int usage() {
-  std::fprintf(stderr,
-               "usage: mat318-demo [--pg \"<connection string>\"] [--cnt \"<connection string>\"] "
-               "[--user ADMIN|CLERK] [--materials N] [--no-start] [--handover-only] [--rebuild] "
-               "<folder>\n");
+  std::fputs(kUsage, stderr);
   return 2;
+}
+
+int help() {
+  std::fputs(kUsage, stdout);
+  std::fputs(
+      "      在資料夾建立 MAT318 的示範套件 (EXE、DAT、LOG)，如主選單般交付登入並啟動程式。\n"
+      "      已有套件的資料夾保留其資料，只交付登入並啟動程式。\n"
+      "\n"
+      "選項：\n"
+      "  --pg 連線字串         業務與選單資料表放在此 PostgreSQL 資料庫 (綱要 mat318demo、mat318menu)\n"
+      "  --cnt 連線字串        交付此連線字串作為業務資料庫連線\n"
+      "  --user ADMIN|CLERK    登入的使用者：ADMIN 可列印，CLERK 只能查詢 (預設 ADMIN)\n"
+      "  --materials N         建立時示範資料的物料筆數 (預設 360)\n"
+      "  --no-start            只準備套件與登入，不啟動程式 (不需顯示器)\n"
+      "  --handover-only       只重新交付登入 (程式每次啟動都會用掉它)\n"
+      "  --rebuild             重新建立套件並取代其資料 (程式執行中時拒絕)\n"
+      "  --help                顯示本說明後結束\n"
+      "  --version             顯示版本後結束\n"
+      "選項也可寫成 --名稱=值。\n"
+      "\n"
+      "結束代碼：\n"
+      "  0  完成\n"
+      "  1  失敗 (原因寫到標準錯誤)\n"
+      "  2  選項錯誤\n",
+      stdout);
+  return 0;
 }
 
 }  // namespace
@@ -277,7 +329,18 @@ int usage() {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   Options o;
-  const QStringList args = app.arguments().mid(1);
+  const QStringList valueOptions = {QStringLiteral("--pg"), QStringLiteral("--cnt"),
+                                    QStringLiteral("--user"), QStringLiteral("--materials")};
+  const QStringList args = expandOptionValues(app.arguments().mid(1), valueOptions);
+  // --help and --version win wherever they stand, before anything is checked or written.
+  for (qsizetype i = 0; i < args.size(); ++i) {
+    if (valueOptions.contains(args[i])) ++i;
+    else if (args[i] == QLatin1String("--help")) return help();
+    else if (args[i] == QLatin1String("--version")) {
+      std::printf("mat318-demo 版本 %s\n", MAT318_VERSION);
+      return 0;
+    }
+  }
   for (int i = 0; i < args.size(); ++i) {
     const QString& a = args[i];
     auto value = [&]() -> QString { return i + 1 < args.size() ? args[++i] : QString(); };
@@ -338,7 +401,8 @@ int main(int argc, char** argv) {
   try {
     if (!o.handoverOnly) {
       const QStringList missing = missingParts(o);
-      const bool noTree = missing.size() >= demo::allTreeParts(o.pg.isEmpty()).size();
+      const bool noTree =
+          missing.size() >= demo::allTreeParts(o.pg.isEmpty(), installedProgram().isEmpty()).size();
       if (o.rebuild || noTree) {
         buildTree(o, t);
         say(QStringLiteral("suite tree ready in %1").arg(root));
@@ -350,7 +414,7 @@ int main(int argc, char** argv) {
       } else {
         say(QStringLiteral("suite tree kept in %1 with its data; --rebuild builds it anew").arg(root));
         if (o.materialsGiven) say(QStringLiteral("--materials applies only when the tree is built"));
-        noteOlderProgram(t);
+        if (installedProgram().isEmpty()) noteOlderProgram(t);
       }
     }
     handOver(t, o.user);
@@ -359,8 +423,15 @@ int main(int argc, char** argv) {
     return 1;
   }
   say(QStringLiteral("login handed over (user %1)").arg(o.user));
+  const QString installed = installedProgram();
+  if (!installed.isEmpty()) {
+    if (savedSuiteFolder().isEmpty() && saveSuiteFolder(root))
+      say(QStringLiteral("%1 saved as the suite folder of %2").arg(root, installed));
+    qputenv("MAT318_SUITE", QFile::encodeName(root));
+  }
   if (!o.start) return 0;
-  const QByteArray exe = (t.exe + QStringLiteral("/MAT318")).toLocal8Bit();
+  const QByteArray exe =
+      QFile::encodeName(installed.isEmpty() ? t.exe + QStringLiteral("/MAT318") : installed);
   char* const argvExe[] = {const_cast<char*>(exe.constData()), nullptr};
   ::execv(exe.constData(), argvExe);
   say(QStringLiteral("cannot start ") + QString::fromLocal8Bit(exe));

@@ -5,17 +5,17 @@
 
 namespace mat::demo {
 
-QStringList allTreeParts(bool sqliteData) {
-  QStringList parts = {QStringLiteral("EXE/MAT318"), QStringLiteral("DAT/OXPARAM.INI"),
-                       QStringLiteral("DAT/OXMSG.MDB")};
+QStringList allTreeParts(bool sqliteData, bool programCopy) {
+  QStringList parts = {QStringLiteral("DAT/OXPARAM.INI"), QStringLiteral("DAT/OXMSG.MDB")};
+  if (programCopy) parts.prepend(QStringLiteral("EXE/MAT318"));
   if (sqliteData) parts << QStringLiteral("DAT/MAT318.MDB") << QStringLiteral("DAT/OXMENU.MDB");
   return parts;
 }
 
-QStringList missingTreeParts(const QString& folder, bool sqliteData) {
+QStringList missingTreeParts(const QString& folder, bool sqliteData, bool programCopy) {
   QStringList missing;
   const QDir root(folder);
-  for (const QString& part : allTreeParts(sqliteData))
+  for (const QString& part : allTreeParts(sqliteData, programCopy))
     if (!QFileInfo(root.filePath(part)).isFile()) missing << part;
   return missing;
 }

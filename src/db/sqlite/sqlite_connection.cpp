@@ -24,7 +24,8 @@ void SqliteDbDeleter::operator()(sqlite3* db) const {
   sqlite3_close_v2(db);
 }
 
-SqliteConnection::SqliteConnection(const QString& path) : path_(path) {
+SqliteConnection::SqliteConnection(const QString& path, const QString& readOnlyRefusal)
+    : path_(path), readOnlyRefusal_(readOnlyRefusal) {
   // Never create a file here: a mistyped path must fail, not give an empty database.
   if (path.isEmpty() || !QFileInfo(path).isFile()) {
     DbError e;
@@ -37,8 +38,9 @@ SqliteConnection::SqliteConnection(const QString& path) : path_(path) {
   }
   // Client objects are used from one thread only (client.h): no per-call mutex.
   sqlite3* raw = nullptr;
-  const int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw,
-                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+  const int mode = readOnlyRefusal_.isEmpty() ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
+  const int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw, mode | SQLITE_OPEN_NOMUTEX,
+                                 nullptr);
   db_.reset(raw);  // a handle comes back even when opening fails: closed either way
   if (rc != SQLITE_OK) throwSqliteError(db_.get(), rc, {});
   sqlite3_extended_result_codes(db_.get(), 1);
@@ -76,6 +78,8 @@ std::unique_ptr<BackendRows> SqliteConnection::execute(const QString& sql,
   StmtPtr stmt(raw);
   if (rc != SQLITE_OK) throwSqliteError(db_.get(), rc, sql);
   if (!stmt) throwClientError(errInvalidCall, QStringLiteral("Empty statement."), sql);
+  if (!readOnlyRefusal_.isEmpty() && !sqlite3_stmt_readonly(stmt.get()))
+    throwClientError(errNotUpdatable, readOnlyRefusal_, sql);
   // One statement per call: what follows may only be blanks and semicolons.
   for (const char* p = tail; p && *p; ++p) {
     if (*p != ';' && !QChar::isSpace(static_cast<uchar>(*p)))
@@ -109,6 +113,7 @@ std::unique_ptr<BackendRows> SqliteConnection::execute(const QString& sql,
 }
 
 void SqliteConnection::beginLocked(long timeoutSeconds) {
+  if (!readOnlyRefusal_.isEmpty()) throwClientError(errNotUpdatable, readOnlyRefusal_);
   setLockWait(timeoutSeconds);
   // The busy handler waits inside each attempt; SQLite may still answer BUSY at once
   // (to avoid a deadlock), so retry until the same time-out has passed.

@@ -19,8 +19,10 @@ class SqliteConnection : public BackendConnection,
                          public std::enable_shared_from_this<SqliteConnection> {
  public:
   // Throws BackendError (SQLITE_CANTOPEN) when the file does not exist or is not a
-  // database.
-  explicit SqliteConnection(const QString& path);
+  // database. With a readOnlyRefusal the file is opened read-only and every statement
+  // that would write (and every locked transaction) fails with that text as
+  // errNotUpdatable, before anything runs.
+  explicit SqliteConnection(const QString& path, const QString& readOnlyRefusal = {});
 
   QString name() const override { return QStringLiteral("sqlite"); }
   QString provider() const override { return QStringLiteral("Microsoft.Jet.OLEDB.4.0"); }
@@ -45,6 +47,7 @@ class SqliteConnection : public BackendConnection,
 
   SqliteDbPtr db_;
   QString path_;
+  QString readOnlyRefusal_;
   int lockWaitMs_ = -1;
 };
 

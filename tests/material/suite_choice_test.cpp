@@ -1,0 +1,134 @@
+// The first start of an installed program without a suite folder: the box with its two
+// ways forward, the saved choice, and nothing asked when a suite is there.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include "material/suite_choice.h"
+#include "platform/program_info.h"
+#include "platform/suite_folder.h"
+#include "support/fixtures.h"
+#include "support/scoped_env.h"
+
+namespace mat {
+namespace {
+
+class SuiteChoiceTest : public test::MatTest {
+ protected:
+  void SetUp() override {
+    MatTest::SetUp();
+    QFile::remove(suiteFolderSettingFile());
+    ASSERT_TRUE(QDir().mkpath(tmpPath("usr/bin")));
+    setProgramPathForTest(tmpPath("usr/bin/MAT318"));  // installed: no tree beside it
+  }
+  void TearDown() override {
+    setProgramPathForTest({});
+    QFile::remove(suiteFolderSettingFile());
+  }
+
+  // A suite tree without its EXE folder, as copied from a file server.
+  QString makeTree(const QString& name) {
+    const QString root = tmpPath(name);
+    QDir().mkpath(root + "/DAT");
+    QFile ini(root + "/DAT/OXPARAM.INI");
+    EXPECT_TRUE(ini.open(QIODevice::WriteOnly));
+    return root;
+  }
+
+  MakeDemoSuite demoMaker() {
+    return [this](const QString& folder) {
+      demoCalls << folder;
+      if (!demoWorks) return false;
+      makeTree(QDir(tmp.path()).relativeFilePath(folder));
+      return true;
+    };
+  }
+
+  test::ScopedEnv noSuite{"MAT318_SUITE", QByteArray()};
+  QStringList demoCalls;
+  bool demoWorks = true;
+};
+
+TEST_F(SuiteChoiceTest, TheDemoSuiteIsMadeAndSavedWhenChosen) {
+  test::ScopedEnv home("HOME", tmpPath("home").toUtf8());
+  ui.answers << vbNo;
+  EXPECT_TRUE(findSuiteFolder(demoMaker()));
+  const QString demo = tmpPath("home/mat318-demo");
+  EXPECT_EQ(demoCalls, QStringList{demo});
+  ASSERT_EQ(ui.boxes.size(), 1);
+  EXPECT_TRUE(ui.boxes[0].text.startsWith(QString("尚未設定套件資料夾")));
+  EXPECT_TRUE(ui.boxes[0].text.contains(QString("否: 在 ") + demo + " 建立示範套件"));
+  EXPECT_EQ(ui.boxes[0].style, vbYesNoCancel + vbQuestion);
+  EXPECT_EQ(savedSuiteFolder(), demo);
+  EXPECT_EQ(programFolder(), demo + "/EXE");
+  EXPECT_FALSE(ui.busy);
+}
+
+TEST_F(SuiteChoiceTest, ANamedFolderMustHoldATree) {
+  const QString tree = makeTree("suite");
+  ui.answers << vbYes << vbYes;
+  ui.inputs << tmpPath("nothing-here") << tree + "/";
+  EXPECT_TRUE(findSuiteFolder(demoMaker()));
+  ASSERT_EQ(ui.boxes.size(), 4);  // box, folder, box naming the refused folder, folder
+  EXPECT_EQ(ui.boxes[1].kind, RecordedBox::Input);
+  EXPECT_TRUE(ui.boxes[2].text.startsWith(QString("不是套件資料夾（找不到 DAT/OXPARAM.INI）或無法使用:\r\n") +
+                                          tmpPath("nothing-here")));
+  EXPECT_EQ(savedSuiteFolder(), tree);
+  EXPECT_TRUE(QFileInfo(tree + "/EXE").isDir());  // made to stand for the program folder
+  EXPECT_TRUE(demoCalls.isEmpty());
+}
+
+TEST_F(SuiteChoiceTest, EndingOrAFailedDemoSavesNothing) {
+  demoWorks = false;
+  ui.answers << vbNo << vbCancel;
+  EXPECT_FALSE(findSuiteFolder(demoMaker()));
+  ASSERT_EQ(ui.boxes.size(), 2);
+  EXPECT_TRUE(ui.boxes[1].text.startsWith(QString("無法建立示範套件:")));
+  EXPECT_TRUE(savedSuiteFolder().isEmpty());
+
+  ui.boxes.clear();
+  ui.inputs.clear();
+  ui.answers << vbYes << vbCancel;  // the folder box cancelled, then the end
+  EXPECT_FALSE(findSuiteFolder(demoMaker()));
+  EXPECT_EQ(ui.boxes.size(), 3);
+  EXPECT_FALSE(QFile::exists(suiteFolderSettingFile()));
+}
+
+TEST_F(SuiteChoiceTest, NothingIsAskedWhenASuiteIsThere) {
+  const QString tree = makeTree("configured");
+  const QString own = makeTree("own");
+  QDir().mkpath(own + "/EXE");
+  const struct {
+    const char* name;
+    QString exe;
+    QByteArray env;
+    QString saved;
+  } cases[] = {
+      {"the program lies in a tree", own + "/EXE/MAT318", QByteArray(), QString()},
+      {"the variable names a tree", tmpPath("usr/bin/MAT318"), tree.toUtf8(), QString()},
+      {"the saved folder is a tree", tmpPath("usr/bin/MAT318"), QByteArray(), tree},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(suiteFolderSettingFile());
+    if (!c.saved.isEmpty()) saveSuiteFolder(c.saved);
+    test::ScopedEnv env("MAT318_SUITE", c.env);
+    setProgramPathForTest(c.exe);
+    EXPECT_TRUE(findSuiteFolder(demoMaker()));
+    EXPECT_TRUE(ui.boxes.isEmpty());
+    EXPECT_TRUE(demoCalls.isEmpty());
+  }
+}
+
+TEST_F(SuiteChoiceTest, ASavedFolderThatIsNoTreeIsNamedInTheBox) {
+  saveSuiteFolder(tmpPath("gone"));
+  ui.answers << vbCancel;
+  EXPECT_FALSE(findSuiteFolder(demoMaker()));
+  ASSERT_EQ(ui.boxes.size(), 1);
+  EXPECT_TRUE(ui.boxes[0].text.startsWith(QString("設定的套件資料夾找不到 DAT/OXPARAM.INI:\r\n") + tmpPath("gone")));
+}
+
+}  // namespace
+}  // namespace mat

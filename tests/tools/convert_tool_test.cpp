@@ -1,0 +1,222 @@
+// mat318-convert run as a user runs it: Access fixtures into SQLite files and PostgreSQL
+// tables that hold exactly the data of the SQLite files the fixtures were made from,
+// targets written whole or not at all, a suite's DAT folder converted in one go.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "db/client.h"
+#include "support/db_fixture.h"
+
+namespace mat::test {
+namespace {
+
+class ConvertTool : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(tmp.isValid());
+    if (!onceContexts()) GTEST_SKIP() << "Access files are read only when MAT318_ONCE_CONTEXTS is set";
+  }
+  // Runs the tool; returns its exit code (-1 for a crash); out and err keep its output.
+  int run(const QStringList& args) {
+    QProcess p;
+    p.start(QString::fromUtf8(MAT318_CONVERT_TOOL), args);
+    if (!p.waitForFinished(300000)) return -2;
+    out = QString::fromUtf8(p.readAllStandardOutput());
+    err = QString::fromUtf8(p.readAllStandardError());
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  }
+  QString path(const QString& name) const { return tmp.filePath(name); }
+  QByteArray bytes(const QString& file) const {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+  }
+  std::shared_ptr<Connection> open(const QString& connStr) const {
+    auto cnn = std::make_shared<Connection>();
+    cnn->setCommandTimeout(0);
+    cnn->Open(connStr);
+    return cnn;
+  }
+  // Every table of the source SQLite file reads the same in target.
+  void expectSameData(const QString& base, Connection& target, bool withTypes) {
+    auto src = open(fileConnectionString(
+        copyJetFixture(QStringLiteral("source/") + base + QStringLiteral(".sqlite"), tmp.path())));
+    const QStringList tables = sqliteTableNames(*src);
+    ASSERT_FALSE(tables.isEmpty());
+    for (const QString& t : tables) {
+      const QStringList want = tableRowTexts(*src, t, withTypes);
+      const QStringList got = tableRowTexts(target, t, withTypes);
+      ASSERT_EQ(got.size(), want.size()) << base.toStdString() << "." << t.toStdString();
+      for (int i = 0; i < want.size(); ++i) ASSERT_EQ(got[i], want[i]) << base.toStdString() << "." << t.toStdString();
+    }
+  }
+  QStringList leftovers() const {
+    return QDir(tmp.path()).entryList({QStringLiteral("*.tmp"), QStringLiteral(".*.tmp")},
+                                      QDir::Files | QDir::Hidden);
+  }
+
+  QTemporaryDir tmp;
+  QString out, err;
+};
+
+TEST_F(ConvertTool, SqliteTargetHoldsTheSourceDataWithItsNumbering) {
+  for (const char* base : {"MAT318", "OXMENU", "OXMSG"}) {
+    SCOPED_TRACE(base);
+    const QString name = QString::fromLatin1(base);
+    const QString source = copyJetFixture(name + QStringLiteral(".MDB"), tmp.path());
+    const QByteArray before = bytes(source);
+    const QString target = path(name + QStringLiteral(".converted"));
+    ASSERT_EQ(run({source, target}), 0) << err.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("核對相符"))) << out.toStdString();
+    EXPECT_EQ(bytes(source), before);
+    EXPECT_TRUE(bytes(target).startsWith("SQLite format 3"));
+    auto cnn = open(fileConnectionString(target));
+    EXPECT_EQ(cnn->backendName(), QStringLiteral("sqlite"));  // writable for good
+    expectSameData(name, *cnn, true);
+  }
+  // Auto-numbers carry on after the highest copied one.
+  auto cnn = open(fileConnectionString(path(QStringLiteral("MAT318.converted"))));
+  cnn->Execute(QStringLiteral("INSERT INTO STK (STKNo) VALUES ('NEW')"));
+  EXPECT_EQ(cnn->Execute(QStringLiteral("SELECT RNo FROM STK WHERE STKNo = 'NEW'"))->value(0).toInt(), 361);
+  EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(u' ').toStdString();
+}
+
+TEST_F(ConvertTool, PostgresTargetHoldsTheSourceDataInOneTransaction) {
+  const QString base = qEnvironmentVariable("MAT318_PG_CONN");
+  if (base.isEmpty()) GTEST_SKIP() << "no PostgreSQL server (MAT318_PG_CONN)";
+  auto admin = open(base);
+  const QString schema = QStringLiteral("cv_%1").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+  admin->Execute(QStringLiteral("CREATE SCHEMA ") + schema);
+  struct Drop {
+    std::shared_ptr<Connection> admin;
+    QString schema;
+    ~Drop() {
+      try {
+        admin->Execute(QStringLiteral("DROP SCHEMA ") + schema + QStringLiteral(" CASCADE"));
+      } catch (...) {
+      }
+    }
+  } drop{admin, schema};
+  const QString connStr = base + QStringLiteral(";Search Path=") + schema;
+  const QString source = copyJetFixture(QStringLiteral("MAT318.MDB"), tmp.path());
+  ASSERT_EQ(run({QStringLiteral("--pg"), connStr, source}), 0) << err.toStdString();
+  auto cnn = open(connStr);
+  expectSameData(QStringLiteral("MAT318"), *cnn, false);
+  cnn->Execute(QStringLiteral("INSERT INTO STK (STKNo) VALUES ('NEW')"));
+  EXPECT_EQ(cnn->Execute(QStringLiteral("SELECT RNo FROM STK WHERE STKNo = 'NEW'"))->value(0).toInt(), 361);
+
+  // Tables that exist are refused, and nothing of the second copy stays.
+  ASSERT_EQ(run({QStringLiteral("--pg=") + connStr, source}), 3) << err.toStdString();
+  EXPECT_TRUE(err.contains(QStringLiteral("--replace"))) << err.toStdString();
+  EXPECT_EQ(cnn->Execute(QStringLiteral("SELECT count(*) FROM STK"))->value(0).toInt(), 361);
+  // --replace makes them anew from the source.
+  ASSERT_EQ(run({QStringLiteral("--replace"), QStringLiteral("--pg"), connStr, source}), 0) << err.toStdString();
+  EXPECT_EQ(cnn->Execute(QStringLiteral("SELECT count(*) FROM STK"))->value(0).toInt(), 360);
+}
+
+TEST_F(ConvertTool, TargetIsWrittenWholeOrNotAtAll) {
+  const QString source = copyJetFixture(QStringLiteral("OXMSG.MDB"), tmp.path());
+  const QString target = path(QStringLiteral("target.db"));
+  QFile t(target);
+  ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+  t.write("keep me");
+  t.close();
+  EXPECT_EQ(run({source, target}), 3);
+  EXPECT_EQ(bytes(target), QByteArray("keep me"));
+  EXPECT_EQ(run({QStringLiteral("--replace"), source, target}), 0) << err.toStdString();
+  EXPECT_TRUE(bytes(target).startsWith("SQLite format 3"));
+
+  QFile text(path(QStringLiteral("TEXT.MDB")));
+  ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+  text.write("STKNo,STKName\r\n");
+  text.close();
+  QFile cut(path(QStringLiteral("CUT.MDB")));
+  ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+  cut.write(bytes(source).left(20000));
+  cut.close();
+  struct Case {
+    const char* what;
+    QString source;
+  } bad[] = {
+      {"missing", path(QStringLiteral("NONE.MDB"))},
+      {"text file", path(QStringLiteral("TEXT.MDB"))},
+      {"truncated", path(QStringLiteral("CUT.MDB"))},
+  };
+  for (const Case& c : bad) {
+    const QString out = path(QStringLiteral("out.db"));
+    EXPECT_EQ(run({c.source, out}), 2) << c.what << ": " << err.toStdString();
+    EXPECT_TRUE(err.contains(c.source)) << c.what << ": " << err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(out)) << c.what;
+  }
+  EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(u' ').toStdString();
+}
+
+TEST_F(ConvertTool, SuiteFolderIsConvertedInPlaceKeepingTheOriginals) {
+  const QString dat = path(QStringLiteral("DAT"));
+  ASSERT_TRUE(QDir().mkpath(dat));
+  QMap<QString, QByteArray> originals;
+  for (const char* f : {"MAT318.MDB", "OXMENU.MDB", "OXMSG.MDB"}) {
+    const QString file = copyJetFixture(QString::fromLatin1(f), dat);
+    originals[file] = bytes(file);
+  }
+  ASSERT_EQ(run({QStringLiteral("--suite"), dat}), 0) << err.toStdString();
+  for (auto it = originals.cbegin(); it != originals.cend(); ++it) {
+    EXPECT_TRUE(bytes(it.key()).startsWith("SQLite format 3")) << it.key().toStdString();
+    EXPECT_EQ(bytes(it.key() + QStringLiteral(".jet")), it.value()) << it.key().toStdString();
+  }
+  auto cnn = open(fileConnectionString(dat + QStringLiteral("/OXMENU.MDB")));
+  expectSameData(QStringLiteral("OXMENU"), *cnn, true);
+  // Once converted, the files are left alone.
+  ASSERT_EQ(run({QStringLiteral("--suite=") + dat}), 0) << err.toStdString();
+  EXPECT_TRUE(out.contains(QStringLiteral("已是 SQLite"))) << out.toStdString();
+
+  // A kept original is not overwritten without --replace, and then nothing changes.
+  const QString again = path(QStringLiteral("DAT2"));
+  ASSERT_TRUE(QDir().mkpath(again));
+  for (const char* f : {"MAT318.MDB", "OXMSG.MDB"}) copyJetFixture(QString::fromLatin1(f), again);
+  QFile kept(again + QStringLiteral("/OXMSG.MDB.jet"));
+  ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+  kept.write("older");
+  kept.close();
+  EXPECT_EQ(run({QStringLiteral("--suite"), again}), 3);
+  EXPECT_TRUE(bytes(again + QStringLiteral("/MAT318.MDB")).startsWith(QByteArray("\x00\x01\x00\x00Standard Jet DB", 19)));
+  EXPECT_EQ(bytes(again + QStringLiteral("/OXMSG.MDB.jet")), QByteArray("older"));
+  EXPECT_FALSE(QFileInfo::exists(again + QStringLiteral("/MAT318.MDB.jet")));
+}
+
+TEST(ConvertToolOptions, HelpVersionAndUnknownOptions) {
+  struct Case {
+    QStringList args;
+    int exit;
+    const char* stdoutHas;  // nullptr: stdout must be empty
+    const char* stderrHas;  // nullptr: stderr must be empty
+  } cases[] = {
+      {{"--help"}, 0, "用法", nullptr},
+      {{"--version"}, 0, "mat318-convert", nullptr},
+      {{"--bogus", "a", "b"}, 1, nullptr, "用法"},
+      {{"only-one-file"}, 1, nullptr, "用法"},
+      {{"--pg"}, 1, nullptr, "--pg"},
+      {{"--pg", "x", "--suite", "y"}, 1, nullptr, "--suite"},
+  };
+  for (const Case& c : cases) {
+    QProcess p;
+    p.start(QString::fromUtf8(MAT318_CONVERT_TOOL), c.args);
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    const std::string what = c.args.join(u' ').toStdString();
+    EXPECT_EQ(p.exitCode(), c.exit) << what;
+    if (c.stdoutHas) EXPECT_TRUE(out.contains(QString::fromUtf8(c.stdoutHas))) << what << out.toStdString();
+    else EXPECT_TRUE(out.isEmpty()) << what << out.toStdString();
+    if (c.stderrHas) EXPECT_TRUE(err.contains(QString::fromUtf8(c.stderrHas))) << what << err.toStdString();
+    else EXPECT_TRUE(err.isEmpty()) << what << err.toStdString();
+  }
+}
+
+}  // namespace
+}  // namespace mat::test

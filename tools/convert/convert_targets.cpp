@@ -1,0 +1,314 @@
+#include "convert_targets.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "db/backend.h"
+#include "db/client.h"
+#include "db/connection_string.h"
+#include "db/jet/jet_file.h"
+#include "db/jet/jet_signature.h"
+#include "db/jet/jet_types.h"
+
+namespace mat::convert {
+
+namespace {
+
+using detail::BackendError;
+using detail::JetFile;
+using detail::JetTable;
+using detail::JetValue;
+
+QString systemReason() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+void syncFolder(const QString& folder) {
+  const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+}
+
+// The Access file at source, opened; Failure kBadSource when it is missing or is not one.
+std::unique_ptr<JetFile> openSource(const QString& source) {
+  QFile f(source);
+  if (!QFileInfo(source).isFile())
+    throw Failure(kBadSource, QStringLiteral("找不到來源檔 %1").arg(source));
+  if (!f.open(QIODevice::ReadOnly))
+    throw Failure(kBadSource, QStringLiteral("無法讀取來源檔 %1：%2").arg(source, f.errorString()));
+  const auto kind = detail::databaseFileKind(f.read(detail::kDatabaseSignatureBytes));
+  if (kind != detail::DatabaseFileKind::Jet3 && kind != detail::DatabaseFileKind::Jet4 &&
+      kind != detail::DatabaseFileKind::Ace)
+    throw Failure(kBadSource, QStringLiteral("%1 不是 Access 資料庫（它是 %2）")
+                                  .arg(source, detail::databaseFileKindText(kind)));
+  try {
+    return std::make_unique<JetFile>(source);
+  } catch (const BackendError& e) {
+    throw Failure(kBadSource, QStringLiteral("無法讀取 Access 資料庫：%1").arg(e.description()));
+  }
+}
+
+qint64 declaredRows(const JetFile& jet) {
+  qint64 n = 0;
+  for (const JetTable& t : jet.tables()) n += t.declaredRows;
+  return n;
+}
+
+// A failure of the copy as the cause it has.
+[[noreturn]] void rethrowCopyFailure(const BackendError& e) {
+  if (e.number() == detail::errRowCountDiffers)
+    throw Failure(kCountDiffers, QStringLiteral("筆數不符：%1").arg(e.description()));
+  if (e.entry().Source == QLatin1String("Jet"))
+    throw Failure(kBadSource, QStringLiteral("無法讀取 Access 資料庫：%1").arg(e.description()));
+  throw Failure(kWriteFailed, QStringLiteral("無法寫入目的資料庫：%1").arg(e.description()));
+}
+
+// The new SQLite copy of jet in a temporary file in folder; the caller renames it.
+QString writeTemporaryCopy(JetFile& jet, const QString& folder, const QString& name,
+                           const Progress& progress, std::vector<TableCopy>& copies) {
+  QTemporaryFile tmp(folder + QStringLiteral("/.") + name + QStringLiteral(".XXXXXX.tmp"));
+  tmp.setAutoRemove(false);
+  if (!tmp.open())
+    throw Failure(kWriteFailed, QStringLiteral("無法在 %1 建立檔案：%2").arg(folder, tmp.errorString()));
+  const QString path = tmp.fileName();
+  tmp.close();
+  try {
+    if (progress.start) progress.start(declaredRows(jet));
+    copies = detail::writeSqliteCopy(jet, path, progress.step);
+  } catch (const BackendError& e) {
+    QFile::remove(path);  // writeSqliteCopy removed its own; an empty file may stay
+    rethrowCopyFailure(e);
+  } catch (...) {
+    QFile::remove(path);
+    throw;
+  }
+  return path;
+}
+
+}  // namespace
+
+std::vector<TableCopy> toSqlite(const QString& source, const QString& target, bool replace,
+                                const Progress& progress) {
+  const QFileInfo to(target);
+  if (to.isDir()) throw Failure(kWriteFailed, QStringLiteral("目的 %1 是資料夾").arg(target));
+  if (to.exists() || to.isSymLink()) {
+    if (!replace)
+      throw Failure(kTargetExists, QStringLiteral("目的檔 %1 已存在（要覆蓋請加 --replace）").arg(target));
+    if (QFileInfo(source).exists() && to.exists() && QFileInfo(source).canonicalFilePath() == to.canonicalFilePath())
+      throw Failure(kUsage, QStringLiteral("來源與目的是同一個檔案：%1").arg(target));
+  }
+  auto jet = openSource(source);
+  const QString folder = to.absolutePath();
+  if (!QFileInfo(folder).isDir())
+    throw Failure(kWriteFailed, QStringLiteral("找不到目的資料夾 %1").arg(folder));
+  std::vector<TableCopy> copies;
+  const QString tmp = writeTemporaryCopy(*jet, folder, to.fileName(), progress, copies);
+  // A replaced file keeps its permissions; a link at the target is replaced, not followed.
+  if (to.exists() && !to.isSymLink()) QFile::setPermissions(tmp, QFile::permissions(target));
+  if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(target).constData()) != 0) {
+    const QString why = systemReason();
+    QFile::remove(tmp);
+    throw Failure(kWriteFailed, QStringLiteral("無法寫入目的檔 %1：%2").arg(target, why));
+  }
+  syncFolder(folder);
+  return copies;
+}
+
+namespace {
+
+QString pgName(const QString& name) {
+  QString q = name.toLower();
+  q.replace(u'"', QStringLiteral("\"\""));
+  return u'"' + q + u'"';
+}
+
+}  // namespace
+
+std::vector<TableCopy> toPostgres(const QString& source, const QString& connStr, bool replace,
+                                  const Progress& progress) {
+  auto jet = openSource(source);
+  Connection cnn;
+  cnn.setCommandTimeout(0);
+  try {
+    cnn.Open(connStr);
+  } catch (const RunError& e) {
+    throw Failure(kWriteFailed, QStringLiteral("無法連線 %1：%2").arg(maskPasswords(connStr), e.description()));
+  }
+  std::vector<TableCopy> copies;
+  try {
+    cnn.BeginTrans();
+    if (progress.start) progress.start(declaredRows(*jet));
+    qint64 allRows = 0;
+    for (int t = 0; t < int(jet->tables().size()); ++t) {
+      const JetTable& table = jet->tables()[size_t(t)];
+      const QString name = pgName(table.name);
+      auto exists = cnn.Execute(QStringLiteral(
+          "SELECT count(*) FROM information_schema.tables WHERE table_schema = current_schema() "
+          "AND table_name = '") + table.name.toLower().replace(u'\'', QStringLiteral("''")) + u'\'');
+      if (exists->value(0).toLongLong() > 0) {
+        if (!replace)
+          throw Failure(kTargetExists, QStringLiteral("資料表 %1 已存在（要覆蓋請加 --replace）").arg(table.name));
+        cnn.Execute(QStringLiteral("DROP TABLE ") + name + QStringLiteral(" CASCADE"));
+      }
+      QStringList defs;
+      QString autoColumn;
+      for (const auto& c : table.columns) {
+        defs << pgName(c.name) + u' ' + detail::postgresColumnType(c.kind);
+        if (c.kind.autoNumber) autoColumn = c.name;
+      }
+      cnn.Execute(QStringLiteral("CREATE TABLE ") + name + QStringLiteral(" (") + defs.join(QStringLiteral(", ")) + u')');
+      if (progress.step) progress.step(table.name, 0, allRows);
+
+      // Rows go in batches of one statement each (at most 60000 values a statement).
+      const int ncols = int(table.columns.size());
+      const int batch = std::max(1, std::min(200, 60000 / std::max(1, ncols)));
+      QString rowMarks = QStringLiteral("(");
+      for (int i = 0; i < ncols; ++i) rowMarks += i ? QStringLiteral(",?") : QStringLiteral("?");
+      rowMarks += u')';
+      const QString insertHead = QStringLiteral("INSERT INTO ") + name + QStringLiteral(" VALUES ");
+      Command cmd;
+      cmd.ActiveConnection = std::shared_ptr<Connection>(&cnn, [](Connection*) {});
+      cmd.CommandTimeout = 0;
+      int pending = 0;
+      const auto flush = [&] {
+        if (!pending) return;
+        QStringList marks;
+        for (int i = 0; i < pending; ++i) marks << rowMarks;
+        cmd.CommandText = insertHead + marks.join(u',');
+        cmd.Execute();
+        cmd.Parameters().clear();
+        pending = 0;
+      };
+      TableCopy copy;
+      copy.name = table.name;
+      copy.rowsRead = jet->readRows(t, [&](const std::vector<JetValue>& values) {
+        for (int i = 0; i < ncols; ++i) {
+          const JetValue& v = values[size_t(i)];
+          QVariant value;
+          switch (v.kind) {
+            case JetValue::Null: break;
+            case JetValue::Integer:
+              value = table.columns[size_t(i)].kind.kind == detail::JetKind::Boolean
+                          ? QVariant(v.integer != 0)
+                          : QVariant(v.integer);
+              break;
+            case JetValue::Real: value = v.real; break;
+            case JetValue::Text: value = QString::fromUtf8(v.bytes); break;
+            case JetValue::Blob:
+              value = QString::fromLatin1("\\x" + QByteArray(v.bytes.data(), v.bytes.size()).toHex());
+              break;
+          }
+          cmd.Parameters().Append(Command::CreateParameter({}, adVarWChar, adParamInput, 0, value));
+        }
+        ++allRows;
+        if (++pending == batch) flush();
+        if (progress.step) progress.step(table.name, ++copy.rowsWritten, allRows);
+      });
+      flush();
+      if (!autoColumn.isEmpty())
+        cnn.Execute(QStringLiteral("SELECT setval(pg_get_serial_sequence('") + name.mid(1, name.size() - 2).replace(u'\'', QStringLiteral("''")) +
+                    QStringLiteral("', '") + autoColumn.toLower().replace(u'\'', QStringLiteral("''")) +
+                    QStringLiteral("'), (SELECT COALESCE(MAX(") + pgName(autoColumn) +
+                    QStringLiteral("), 0) + 1 FROM ") + name + QStringLiteral("), false)"));
+      copy.rowsWritten = cnn.Execute(QStringLiteral("SELECT count(*) FROM ") + name)->value(0).toLongLong();
+      if (copy.rowsWritten != copy.rowsRead)
+        throw Failure(kCountDiffers, QStringLiteral("筆數不符：資料表 %1 讀出 %2 筆，寫入 %3 筆")
+                                         .arg(table.name)
+                                         .arg(copy.rowsRead)
+                                         .arg(copy.rowsWritten));
+      copies.push_back(copy);
+    }
+    cnn.CommitTrans();
+  } catch (const Failure&) {
+    cnn.RollbackTrans();
+    throw;
+  } catch (const BackendError& e) {
+    cnn.RollbackTrans();
+    rethrowCopyFailure(e);
+  } catch (const RunError& e) {
+    cnn.RollbackTrans();
+    throw Failure(kWriteFailed, QStringLiteral("無法寫入 PostgreSQL：%1").arg(e.description()));
+  }
+  return copies;
+}
+
+void convertSuite(const QString& datFolder, bool replace, const Progress& progress,
+                  const std::function<void(const QString&, const std::vector<TableCopy>&)>& report,
+                  const std::function<void(const QString&)>& note) {
+  const QDir dir(datFolder);
+  if (!QFileInfo(datFolder).isDir())
+    throw Failure(kBadSource, QStringLiteral("找不到資料夾 %1").arg(datFolder));
+  struct Planned {
+    QString path, kept, tmp;
+    std::vector<TableCopy> copies;
+  };
+  std::vector<Planned> plan;
+  const QStringList present = dir.entryList(QDir::Files);
+  for (const char* suiteName : {"MAT318.MDB", "OXMENU.MDB", "OXMSG.MDB"}) {
+    QString found;
+    for (const QString& f : present)
+      if (f.compare(QLatin1String(suiteName), Qt::CaseInsensitive) == 0) found = dir.filePath(f);
+    if (found.isEmpty()) {
+      note(QStringLiteral("%1：沒有這個檔案，略過").arg(QLatin1String(suiteName)));
+      continue;
+    }
+    QFile f(found);
+    if (!f.open(QIODevice::ReadOnly))
+      throw Failure(kBadSource, QStringLiteral("無法讀取 %1：%2").arg(found, f.errorString()));
+    const auto kind = detail::databaseFileKind(f.read(detail::kDatabaseSignatureBytes));
+    if (kind == detail::DatabaseFileKind::Sqlite) {
+      note(QStringLiteral("%1：已是 SQLite 資料庫，略過").arg(found));
+      continue;
+    }
+    Planned p;
+    p.path = found;
+    p.kept = found + QStringLiteral(".jet");
+    if (QFileInfo::exists(p.kept) && !replace)
+      throw Failure(kTargetExists, QStringLiteral("%1 已存在（要覆蓋請加 --replace）").arg(p.kept));
+    plan.push_back(p);
+  }
+  // Every file is converted before any is renamed: a failure leaves the folder as it was.
+  try {
+    for (Planned& p : plan) {
+      auto jet = openSource(p.path);
+      p.tmp = writeTemporaryCopy(*jet, dir.absolutePath(), QFileInfo(p.path).fileName(), progress, p.copies);
+    }
+  } catch (...) {
+    for (const Planned& p : plan)
+      if (!p.tmp.isEmpty()) QFile::remove(p.tmp);
+    throw;
+  }
+  for (size_t i = 0; i < plan.size(); ++i) {
+    const Planned& p = plan[i];
+    QFile::setPermissions(p.tmp, QFile::permissions(p.path));
+    const QByteArray path = QFile::encodeName(p.path), kept = QFile::encodeName(p.kept),
+                     tmp = QFile::encodeName(p.tmp);
+    if (std::rename(path.constData(), kept.constData()) != 0 ||
+        std::rename(tmp.constData(), path.constData()) != 0) {
+      const QString why = systemReason();
+      // Put back what was moved: this file and the ones done before it.
+      for (size_t j = 0; j <= i; ++j) {
+        const Planned& d = plan[j];
+        if (!QFileInfo::exists(d.path) || j < i) {
+          if (j < i) QFile::remove(d.path);
+          std::rename(QFile::encodeName(d.kept).constData(), QFile::encodeName(d.path).constData());
+        }
+      }
+      for (const Planned& d : plan) QFile::remove(d.tmp);
+      throw Failure(kWriteFailed, QStringLiteral("無法更名 %1：%2").arg(p.path, why));
+    }
+  }
+  syncFolder(dir.absolutePath());
+  for (const Planned& p : plan) report(p.path, p.copies);
+}
+
+}  // namespace mat::convert

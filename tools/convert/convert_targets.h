@@ -1,0 +1,61 @@
+#pragma once
+// The targets of mat318-convert: a SQLite file (written to a temporary file beside it and
+// renamed into place), a PostgreSQL database (one transaction), and a suite's DAT folder.
+#include <QString>
+
+#include <functional>
+#include <stdexcept>
+#include <vector>
+
+#include "db/jet/jet_snapshot.h"
+
+namespace mat::convert {
+
+// Exit codes, distinct by cause.
+enum Exit : int {
+  kDone = 0,
+  kUsage = 1,         // wrong options
+  kBadSource = 2,     // the source is missing or not a readable Access file
+  kTargetExists = 3,  // the target exists and --replace was not given
+  kWriteFailed = 4,   // the target cannot be written (disk, permissions, server)
+  kCountDiffers = 5,  // a table's row count differs after the copy
+};
+
+// A failure with its exit code and the reason to print.
+struct Failure : std::runtime_error {
+  Failure(Exit c, const QString& why) : std::runtime_error(why.toStdString()), code(c), reason(why) {}
+  Exit code;
+  QString reason;
+};
+
+using detail::CopyProgress;
+using detail::TableCopy;
+
+// What a conversion tells while it runs: the rows it will copy in all (the files' own
+// counts), then each copied row (CopyProgress).
+struct Progress {
+  std::function<void(qint64 totalRows)> start;
+  CopyProgress step;
+};
+
+// SOURCE (an Access file) into a new SQLite file TARGET. Throws Failure; TARGET is then
+// as it was.
+std::vector<TableCopy> toSqlite(const QString& source, const QString& target, bool replace,
+                                const Progress& progress);
+
+// SOURCE into the PostgreSQL database of connStr, in one transaction: tables that exist
+// there are refused unless replace (then dropped and made anew). Throws Failure; the
+// database is then as it was.
+std::vector<TableCopy> toPostgres(const QString& source, const QString& connStr, bool replace,
+                                  const Progress& progress);
+
+// The suite's three files of datFolder (MAT318.MDB, OXMENU.MDB, OXMSG.MDB; names in any
+// letter case): each Access file among them is converted to SQLite under its own name,
+// the original kept as NAME.MDB.jet. Files that are SQLite already are left alone. All
+// are converted first and renamed only when every one succeeded. report(file, copies)
+// is called for each converted file, note(text) for each file left alone.
+void convertSuite(const QString& datFolder, bool replace, const Progress& progress,
+                  const std::function<void(const QString&, const std::vector<TableCopy>&)>& report,
+                  const std::function<void(const QString&)>& note);
+
+}  // namespace mat::convert
