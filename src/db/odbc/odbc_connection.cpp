@@ -116,8 +116,18 @@ OdbcConnection::OdbcConnection(const OdbcTarget& target, long connectTimeout)
   }
 }
 
-void OdbcConnection::fail(const OdbcHandle& h, const QString& sql) {
-  throwOdbcError(h.type(), h.get(), dbmsName_, sql);
+void OdbcConnection::fail(const OdbcHandle& h, const QString& sql) { fail(h.type(), h.get(), sql); }
+
+void OdbcConnection::fail(SQLSMALLINT handleType, SQLHANDLE handle, const QString& sql) {
+  try {
+    throwOdbcError(handleType, handle, dbmsName_, sql);
+  } catch (const BackendError& e) {
+    if (e.number() == errConnectionLost) {
+      lost_ = true;
+      inTransaction_ = false;
+    }
+    throw;
+  }
 }
 
 OdbcHandle OdbcConnection::statement(long timeoutSeconds) {
@@ -209,7 +219,7 @@ void OdbcConnection::bindInputs(SQLHSTMT stmt, const QVariantList& values, OdbcP
         default: rc = bindText(v.toString()); break;
       }
     }
-    if (!odbcOk(rc)) throwOdbcError(SQL_HANDLE_STMT, stmt, dbmsName_, sql);
+    if (!odbcOk(rc)) fail(SQL_HANDLE_STMT, stmt, sql);
   }
 }
 

@@ -86,6 +86,10 @@ class OdbcConnection : public BackendConnection,
 
   // The error source of this connection: the DBMS name.
   const QString& source() const { return dbmsName_; }
+  // Throws the handle's diagnostics as a BackendError; a lost link marks the connection
+  // broken, so the client opens it again for the next statement.
+  [[noreturn]] void fail(SQLSMALLINT handleType, SQLHANDLE handle, const QString& sql);
+  bool broken() const override { return lost_; }
 
  private:
   // A new statement handle with the time-out set.
@@ -104,6 +108,7 @@ class OdbcConnection : public BackendConnection,
   Dbms dbms_ = Dbms::Other;
   bool boundReads_ = false;  // the driver reads a bound column again through SQLGetData
   bool inTransaction_ = false;
+  bool lost_ = false;
   int lockWaitMs_ = -1;
   QHash<QString, std::pair<QString, std::vector<Parameter>>> procs_;  // lower name -> name, list
 };

@@ -4,6 +4,7 @@
 
 #include <iterator>
 
+#include "app/run_error.h"
 #include "db/backend.h"
 #include "db/connection_string.h"
 
@@ -61,6 +62,13 @@ void throwOdbcError(SQLSMALLINT handleType, SQLHANDLE handle, const QString& sou
   }
   if (e.SQLState.size() != 5) e.SQLState = QStringLiteral("HY000");
   e.Number = packSqlState(e.SQLState);
+  // On a statement: the link to the server broke under it (08S01, 08003, a server shut
+  // down ...). The client reports that once and opens the connection again for the next
+  // statement.
+  if (handleType == SQL_HANDLE_STMT && sqlStateMeansSessionGone(e.SQLState)) {
+    e.Number = errConnectionLost;
+    e.Description = QStringLiteral("The connection to the database server was lost: %1").arg(e.Description);
+  }
   e.Description = maskPasswords(e.Description);
   throw BackendError(std::move(e), sql);
 }

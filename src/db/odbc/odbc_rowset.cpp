@@ -32,7 +32,7 @@ OdbcRows::OdbcRows(std::shared_ptr<OdbcConnection> owner, OdbcHandle stmt, QStri
     SQLULEN size = 0;
     if (!odbcOk(SQLDescribeColW(stmt_.get(), SQLUSMALLINT(i + 1), name, 256, &nameLen, &sqlType, &size,
                                 &digits, &nullable)))
-      throwOdbcError(SQL_HANDLE_STMT, stmt_.get(), owner_->source(), sql_);
+      owner_->fail(SQL_HANDLE_STMT, stmt_.get(), sql_);
     c.name = QString::fromUtf16(reinterpret_cast<const char16_t*>(name), qMin<qsizetype>(nameLen, 255));
     SQLWCHAR typeName[64] = {};
     SQLSMALLINT typeLen = 0;
@@ -74,7 +74,7 @@ OdbcRows::OdbcRows(std::shared_ptr<OdbcConnection> owner, OdbcHandle stmt, QStri
       targetBytes = SQLLEN(c.buf.size());
     }
     if (bound_ && !odbcOk(SQLBindCol(stmt_.get(), SQLUSMALLINT(i + 1), c.cType, target, targetBytes, &c.ind)))
-      throwOdbcError(SQL_HANDLE_STMT, stmt_.get(), owner_->source(), sql_);
+      owner_->fail(SQL_HANDLE_STMT, stmt_.get(), sql_);
   }
   fetch();
 }
@@ -98,7 +98,7 @@ void OdbcRows::fetch() {
   }
   if (!odbcOk(rc)) {
     atEnd_ = true;
-    throwOdbcError(SQL_HANDLE_STMT, stmt_.get(), owner_->source(), sql_);
+    owner_->fail(SQL_HANDLE_STMT, stmt_.get(), sql_);
   }
   for (size_t i = 0; i < cols_.size(); ++i) {
     Column& c = cols_[i];
@@ -118,13 +118,13 @@ void OdbcRows::readWhole(size_t i) {
   if (c.buf.empty()) {  // fixed-size values
     SQLPOINTER target = c.cType == SQL_C_DOUBLE ? static_cast<SQLPOINTER>(&c.real) : &c.integer;
     if (!odbcOk(SQLGetData(stmt_.get(), col, c.cType, target, 0, &c.ind)))
-      throwOdbcError(SQL_HANDLE_STMT, stmt_.get(), owner_->source(), sql_);
+      owner_->fail(SQL_HANDLE_STMT, stmt_.get(), sql_);
     return;
   }
   const SQLLEN term = terminator(c.cType);
   // First into the column's own buffer; what does not fit goes on in `whole`.
   SQLRETURN rc = SQLGetData(stmt_.get(), col, c.cType, c.buf.data(), SQLLEN(c.buf.size()), &c.ind);
-  if (!odbcOk(rc)) throwOdbcError(SQL_HANDLE_STMT, stmt_.get(), owner_->source(), sql_);
+  if (!odbcOk(rc)) owner_->fail(SQL_HANDLE_STMT, stmt_.get(), sql_);
   if (rc == SQL_SUCCESS || c.ind == SQL_NULL_DATA) return;
   // Truncated: the rest follows in further calls.
   const SQLLEN first = SQLLEN(c.buf.size()) - term;
@@ -140,7 +140,7 @@ void OdbcRows::readWhole(size_t i) {
       c.whole.resize(at);
       break;
     }
-    if (!odbcOk(rc)) throwOdbcError(SQL_HANDLE_STMT, stmt_.get(), owner_->source(), sql_);
+    if (!odbcOk(rc)) owner_->fail(SQL_HANDLE_STMT, stmt_.get(), sql_);
     const SQLLEN got = ind == SQL_NO_TOTAL || ind > chunk - term ? chunk - term : ind;
     c.whole.resize(at + got);
     if (rc == SQL_SUCCESS) break;
