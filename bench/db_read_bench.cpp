@@ -1,6 +1,9 @@
 // Reads 100,000 rows of 8 columns through the database client and through the raw C API
 // of the same backend, in the same run, and prints the time of each and their ratio
 // (client / raw). SQLite always (a temporary file); PostgreSQL when MAT318_PG_CONN is set.
+// The same tables are then read through the ODBC backend (the SQLite ODBC driver,
+// psqlODBC) against a raw ODBC loop on the same driver (SQLFetch + SQLGetData), and against
+// the native backend's value views.
 // Every loop reads every value into the program's own types: the raw loop into C values
 // (integers, doubles, text pointers), the client's bulk path into value views (numbers,
 // text in the driver's buffer, a date as day and time), and its field path into QVariant
@@ -12,6 +15,8 @@
 #include <QTemporaryDir>
 
 #include <libpq-fe.h>
+#include <sql.h>
+#include <sqlext.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -21,6 +26,7 @@
 
 #include "bench_support.h"
 #include "db/client.h"
+#include "db/connection_string.h"
 #include "db/schema.h"
 #include "raw_postgres.h"
 
@@ -122,6 +128,62 @@ long long readPostgresRaw(PGconn* conn) {
   return sum;
 }
 
+// The bench table read through a raw ODBC loop: SQLFetch and SQLGetData into C values.
+long long readOdbcRaw(SQLHDBC dbc) {
+  long long sum = 0;
+  SQLHSTMT st = SQL_NULL_HSTMT;
+  SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st);
+  must(SQL_SUCCEEDED(SQLExecDirect(st, (SQLCHAR*)"SELECT id, code, name, qty, price, stamp, note, rate FROM bench",
+                                   SQL_NTS)),
+       "raw ODBC query failed");
+  char code[64], name[128], stamp[64], note[160];
+  SQLBIGINT id = 0, qty = 0;
+  double price = 0, rate = 0;
+  SQLLEN ind[kColumns];
+  while (SQL_SUCCEEDED(SQLFetch(st))) {
+    SQLGetData(st, 1, SQL_C_SBIGINT, &id, 0, &ind[0]);
+    SQLGetData(st, 2, SQL_C_CHAR, code, sizeof code, &ind[1]);
+    SQLGetData(st, 3, SQL_C_CHAR, name, sizeof name, &ind[2]);
+    SQLGetData(st, 4, SQL_C_SBIGINT, &qty, 0, &ind[3]);
+    SQLGetData(st, 5, SQL_C_DOUBLE, &price, 0, &ind[4]);
+    SQLGetData(st, 6, SQL_C_CHAR, stamp, sizeof stamp, &ind[5]);
+    SQLGetData(st, 7, SQL_C_CHAR, note, sizeof note, &ind[6]);
+    SQLGetData(st, 8, SQL_C_DOUBLE, &rate, 0, &ind[7]);
+    for (SQLLEN i : ind) sum += i != SQL_NULL_DATA;
+  }
+  SQLFreeHandle(SQL_HANDLE_STMT, st);
+  return sum;
+}
+
+// Reads the bench table through the ODBC backend (odbc: the client's connection string)
+// and through a raw ODBC connection with the same driver string, and prints both beside
+// the native backend's figure.
+void benchOdbc(const char* backend, int rows, const QString& odbc, double nativeViews) {
+  Connection cnn;
+  cnn.Open(odbc);
+  SQLHENV env = SQL_NULL_HENV;
+  SQLHDBC dbc = SQL_NULL_HDBC;
+  SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
+  SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, (SQLPOINTER)SQL_OV_ODBC3, 0);
+  SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
+  QByteArray driverString = odbc.toUtf8();
+  driverString.replace("Provider=MSDASQL;", "");
+  must(SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, (SQLCHAR*)driverString.data(), SQL_NTS, nullptr, 0, nullptr,
+                                      SQL_DRIVER_NOPROMPT)),
+       "raw ODBC connection failed");
+  long long a = 0, b = 0, c = 0;
+  const double raw = bestMs([&] { return readOdbcRaw(dbc); }, a);
+  const double views = bestMs([&] { return readThroughViews(cnn); }, b);
+  const double client = bestMs([&] { return readThroughClient(cnn); }, c);
+  must(a == b && b == c, "the ODBC loops read different values");
+  std::printf("%-10s rows=%d  client views %.1f ms  raw ODBC %.1f ms  ratio %.2f   (field values %.1f ms, "
+              "ratio %.2f; native backend's views %.1f ms, ODBC / native %.2f)\n",
+              backend, rows, views, raw, views / raw, client, client / raw, nativeViews, views / nativeViews);
+  SQLDisconnect(dbc);
+  SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+  SQLFreeHandle(SQL_HANDLE_ENV, env);
+}
+
 void report(const char* backend, int rows, double views, double fields, double raw) {
   std::printf("%-10s rows=%d  client views %.1f ms  raw C API %.1f ms  ratio %.2f   "
               "(field values %.1f ms, ratio %.2f)\n",
@@ -146,6 +208,7 @@ void benchSqlite(int rows) {
   must(a == b && b == c, "the loops read different values");
   report("SQLite", rows, views, client, raw);
   sqlite3_close(db);
+  benchOdbc("ODBC SQLite", rows, "Provider=MSDASQL;Driver={SQLite3};Database=" + path + ";NoCreat=1;", views);
 }
 
 void benchPostgres(int rows) {
@@ -169,6 +232,11 @@ void benchPostgres(int rows) {
   must(a == b && b == c, "the loops read different values");
   report("PostgreSQL", rows, views, client, rawMs);
   PQfinish(raw);
+  auto v = [&](const char* key) { return connectionStringValue(connStr, {key}).value_or(QString()); };
+  benchOdbc("ODBC PostgreSQL", rows,
+            QStringLiteral("Provider=MSDASQL;Driver={PostgreSQL Unicode};Server=%1;Port=%2;Database=%3;UID=%4;PWD=%5;")
+                .arg(v("Host"), v("Port"), v("Database"), v("User ID"), v("Password")),
+            views);
   cnn.Execute("DROP TABLE bench");
 }
 

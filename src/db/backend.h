@@ -13,6 +13,12 @@
 
 namespace mat::detail {
 
+// An SQLSTATE that says the session is gone (class 08, or the server's shutdown or
+// restart codes 57P01-57P03): the statement failed because the connection did.
+inline bool sqlStateMeansSessionGone(QStringView state) {
+  return state.startsWith(u"08") || state == u"57P01" || state == u"57P02" || state == u"57P03";
+}
+
 // A database error as a RunError that also carries the error-list entry.
 class BackendError : public RunError {
  public:

@@ -424,6 +424,10 @@ void Recordset::Open(const QString& sql, Connection& cnn, int cursorType, int lo
             errNotSupported,
             QStringLiteral("An updatable row set needs a query of one table."), sql);
       d->table = m.captured(2);
+      if (backend.rowKeyExpression().isEmpty())
+        detail::throwClientError(
+            errNotSupported,
+            QStringLiteral("Updatable row sets are not supported on this database."), sql);
       const QString lockingSql = QStringLiteral("SELECT ") + backend.rowKeyExpression() +
                                  QStringLiteral(" AS mat_rowkey_, ") + m.captured(1) +
                                  QStringLiteral(" FROM ") + d->table + u' ' + rest +

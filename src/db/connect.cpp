@@ -4,6 +4,7 @@
 #include "app/error_report.h"
 #include "app/globals.h"
 #include "app/run_error.h"
+#include "db/backend.h"
 #include "db/backend_choice.h"
 #include "db/client.h"
 #include "db/connection_string.h"
@@ -181,9 +182,19 @@ bool ConnectADB(const QString& cntStr) {
   });
 }
 
-QString dialectKey(const QString& provider, const QString& cntStr) {
+QString dialectKey(const QString& provider, const QString& cntStr, const QString& dbmsName) {
   if (containsAfterFirst(cntStr, QStringLiteral("PostgreSQL"))) return QStringLiteral("POSTGRE");
-  return provider.left(7).toUpper();
+  const QString key = provider.left(7).toUpper();
+  if (key != u"MSDASQL" || dbmsName.isEmpty()) return key;
+  // An ODBC source: the product the driver reports. Our SQLite files stand in for Access
+  // files and take their dialect.
+  const std::pair<const char16_t*, const char*> products[] = {
+      {u"PostgreSQL", "POSTGRE"}, {u"SQL Server", "SQLOLED"}, {u"Oracle", "MSDAORA"},
+      {u"SQLite", "MICROSO"},     {u"ACCESS", "MICROSO"},
+  };
+  for (const auto& [name, k] : products)
+    if (dbmsName.contains(QStringView(name), Qt::CaseInsensitive)) return QString::fromLatin1(k);
+  return key;
 }
 
 void applyDialect(const QString& key) {
@@ -219,7 +230,8 @@ void SetDBType(Connection* cnt, const QString& key) {
     QString k;
     if (c) {
       const QString provider = c->Provider();
-      k = dialectKey(provider, c->ConnectionString());
+      const auto backend = c->backend();
+      k = dialectKey(provider, c->ConnectionString(), backend ? backend->dbmsName() : QString());
     }
     if (!key.isEmpty()) k = key;
     if (!c && key.isEmpty()) throw RunError(errObjectClosed, QStringLiteral("Object variable not set"));

@@ -69,8 +69,11 @@ void ShowADOErrors(const Connection& cnt);
 Connection& mainConnection(Connection* cnt = nullptr);
 
 // The dialect key of a connection: "POSTGRE" when its string names PostgreSQL (at the
-// second character or later), else the first 7 characters of the provider upper-cased.
-QString dialectKey(const QString& provider, const QString& cntStr);
+// second character or later), else the first 7 characters of the provider upper-cased;
+// for "MSDASQL" the key of the product the ODBC driver reports (dbmsName: PostgreSQL ->
+// "POSTGRE", SQL Server -> "SQLOLED", Oracle -> "MSDAORA", SQLite or ACCESS -> "MICROSO"),
+// "MSDASQL" when it reports none of them.
+QString dialectKey(const QString& provider, const QString& cntStr, const QString& dbmsName = {});
 
 // Sets the five dialect variables for a key: "SQLOLED", "MSDAORA", "MSDASQL", "MICROSO",
 // "POSTGRE"; any other key gives the generic server dialect "SQL_DB".

@@ -49,7 +49,11 @@ std::vector<Piece> pieces(const QString& s) {
       while (i < n && s[i] != u';') ++i;
     } else if (i < n && s[i] == u'{') {
       ++i;
-      while (i < n && s[i] != u'}') p.value += s[i++];
+      // "}}" inside braces stands for one "}" (as ODBC writes it).
+      while (i < n && (s[i] != u'}' || (i + 1 < n && s[i + 1] == u'}'))) {
+        if (s[i] == u'}') ++i;
+        p.value += s[i++];
+      }
       if (i < n) ++i;
       p.valueEnd = i;
       while (i < n && s[i] != u';') ++i;

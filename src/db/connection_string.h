@@ -1,6 +1,7 @@
 #pragma once
 // Connection strings: "Key=Value;Key=Value;..." with case-blind keys. A value may be
-// quoted ('...' or "...", the quote doubled inside) or braced ({...}); a quoted value
+// quoted ('...' or "...", the quote doubled inside) or braced ({...}, "}}" inside standing
+// for "}"); a quoted value
 // may hold ";". Blanks around keys and values are dropped.
 #include <QString>
 

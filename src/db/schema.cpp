@@ -9,6 +9,7 @@
 
 #include "app/run_error.h"
 #include "db/client.h"
+#include "db/backend.h"
 #include "db/sqlite/sqlite_connection.h"
 
 namespace mat {
@@ -73,7 +74,14 @@ QStringList splitSqlStatements(const QString& text) {
 
 void applySchema(Connection& cnn, const QString& schemaName, const QString& folder) {
   const QString base = folder.isEmpty() ? schemaFolder() : folder;
-  const QString path = base + u'/' + cnn.backendName() + u'/' + schemaName + QStringLiteral(".sql");
+  QString kind = cnn.backendName();
+  if (kind == u"odbc") {  // the schema of the product behind the driver
+    const QString dbms = cnn.backend()->dbmsName();
+    kind = dbms.contains(u"SQLite", Qt::CaseInsensitive) ? QStringLiteral("sqlite")
+           : dbms.contains(u"PostgreSQL", Qt::CaseInsensitive) ? QStringLiteral("postgres")
+                                                               : dbms;
+  }
+  const QString path = base + u'/' + kind + u'/' + schemaName + QStringLiteral(".sql");
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly))
     throw RunError(errFileNotFound, QStringLiteral("File not found: %1").arg(path));

@@ -16,7 +16,10 @@ TEST_P(ClientConnection, OpensWithProviderDataSourceAndTimeouts) {
   c->Open(db->connectionString(), QString(), QString());
   EXPECT_EQ(c->State(), adStateOpen);
   EXPECT_EQ(c->ConnectionString(), db->connectionString());
-  if (isPostgres()) {
+  if (isOdbc()) {
+    EXPECT_EQ(c->Provider(), "MSDASQL");
+    EXPECT_EQ(c->Property("Data Source").toString(), isPostgres() ? "127.0.0.1" : db->filePath());
+  } else if (isPostgres()) {
     EXPECT_EQ(c->Provider(), "PostgreSQL");
     EXPECT_EQ(c->Property("Data Source").toString(), "127.0.0.1");
   } else {
@@ -114,9 +117,11 @@ TEST_F(ClientOpenFailure, TableOfRefusedConnectionStrings) {
       {"missing file is not created", "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + missing, 14},
       {"a file that is no database", "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + notDb.fileName(), 26},
       {"no data source", "Provider=Microsoft.Jet.OLEDB.4.0;", 14},
-      {"SQL Server provider", "Provider=SQLOLEDB;Data Source=srv;Password=s3cret", errProviderNotAvailable},
-      {"Oracle provider", "Provider=MSDAORA;Data Source=x;PWD=s3cret", errProviderNotAvailable},
-      {"ODBC without PostgreSQL", "Provider=MSDASQL;DSN=x", errProviderNotAvailable},
+      // Through ODBC: the driver's error (FreeTDS finds no server on port 1, no data source x).
+      {"SQL Server provider", "Provider=SQLOLEDB;Data Source=127.0.0.1,1;Password=s3cret", -1},
+      {"Oracle provider without an Oracle driver", "Provider=MSDAORA;Data Source=x;PWD=s3cret",
+       errProviderNotAvailable},
+      {"unknown ODBC data source", "Provider=MSDASQL;DSN=x;PWD=s3cret", -1},
       {"no provider", "Data Source=x", errProviderNotAvailable},
       {"PostgreSQL server not reachable",
        "Provider=PostgreSQL;Host=127.0.0.1;Port=1;Database=x;User ID=u;Password=s3cret", -1},
@@ -152,15 +157,18 @@ TEST_F(ClientOpenFailure, OpenFromProviderAndProperties) {
 
   Connection sql;
   sql.setProvider("SQLOLEDB");
-  sql.setProperty("Data Source", "srv");
+  sql.setProperty("Data Source", "127.0.0.1,1");
   sql.setProperty("Password", "s3cret");
+  sql.setConnectionTimeout(3);
   try {
     sql.Open();
     FAIL();
   } catch (const RunError& e) {
-    EXPECT_EQ(e.number(), errProviderNotAvailable);
-    EXPECT_TRUE(e.description().contains("SQLOLEDB"));
+    // Built into a SQL Server string and tried through FreeTDS: nothing listens on port 1.
+    EXPECT_EQ(e.source(), "ODBC");
+    EXPECT_FALSE(e.description().contains("s3cret"));
   }
+  EXPECT_EQ(sql.State(), adStateClosed);
 }
 
 }  // namespace

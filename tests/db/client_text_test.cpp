@@ -26,6 +26,7 @@ TEST(ClientText, MaskPasswords) {
       {"quoted value holding a semicolon", "Password=\"a;b\";UID=u", "Password=****;UID=u"},
       {"single-quoted value with doubled quote", "PWD='a''b;c';X=1", "PWD=****;X=1"},
       {"braced value", "Driver={PostgreSQL};PWD={a;b}", "Driver={PostgreSQL};PWD=****"},
+      {"braced value with a doubled brace", "PWD={a}};b}}c};UID=u", "PWD=****;UID=u"},
       {"several passwords", "Password=a;PWD=b", "Password=****;PWD=****"},
       {"empty password stays empty", "Password=;UID=u", "Password=;UID=u"},
       {"password-like text in another value", "Data Source=Password=x.mdb", "Data Source=Password=x.mdb"},

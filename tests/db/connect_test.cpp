@@ -177,8 +177,8 @@ TEST_P(ConnectSetUp, SmallerConnectionRoutinesReportTheirOwnWay) {
 TEST_P(ConnectSetUp, ServerDateAndErrorList) {
   ASSERT_TRUE(ConnectADB(db->connectionString()));
   const QVariant now = GetDBServerDate();
-  if (isPostgres()) {
-    EXPECT_TRUE(now.isNull());  // no clock query for this provider
+  if (isPostgres() && !isOdbc()) {
+    EXPECT_TRUE(now.isNull());  // no clock query for this provider (ODBC gives the local time)
   } else {
     ASSERT_TRUE(readAsDate(now)) << now.toString().toStdString();
     EXPECT_LT(std::abs(readAsDate(now)->secsTo(QDateTime::currentDateTime())), 120);

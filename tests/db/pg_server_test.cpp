@@ -1,5 +1,7 @@
 // The test command starts a PostgreSQL server and asks for its cases: without a server
 // that answers, the run fails here instead of quietly testing SQLite alone.
+#include <algorithm>
+
 #include "support/db_fixture.h"
 
 namespace mat::test {
@@ -17,7 +19,9 @@ TEST(PostgreSQLServer, AnswersWhenTheRunAsksForIt) {
     FAIL() << "the PostgreSQL server does not answer: " << e.description().toStdString();
   }
   EXPECT_EQ(cnn.backendName(), "postgres");
-  EXPECT_EQ(availableBackends().size(), 2u);
+  const auto backends = availableBackends();
+  EXPECT_TRUE(std::any_of(backends.begin(), backends.end(),
+                          [](const DbBackend& b) { return b.kind == DbKind::Postgres; }));
 }
 
 }  // namespace

@@ -4,13 +4,11 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include "material/batch_report.h"
-#include "platform/cp950.h"
 #include "support/cups_queue.h"
 #include "support/db_fixture.h"
 
@@ -52,15 +50,7 @@ class JetSuite : public ::testing::Test {
     EXPECT_EQ(run(QString::fromUtf8(MAT318_DEMO_PATH), {QStringLiteral("--handover-only"), QStringLiteral("--no-start"), tree()}), 0);
     const int code = run(tree() + QStringLiteral("/EXE/MAT318"), QStringList{QStringLiteral("--report"), file} + criteria);
     EXPECT_EQ(code, batchOk) << err.toStdString();
-    QString text;
-    if (file.endsWith(QStringLiteral(".pdf"))) {
-      text = pdfText(file);
-    } else {
-      QFile f(file);
-      if (f.open(QIODevice::ReadOnly)) text = fromCp950(f.readAll());
-    }
-    static const QRegularExpression time(QStringLiteral("\\d{1,4}[/:.-]\\d{1,2}[/:.-]\\d{1,2}[ T]+\\d{1,2}:\\d{2}(:\\d{2})?"));
-    return text.replace(time, QStringLiteral("(time)"));
+    return reportTextWithoutTime(file);
   }
   QString tree() const { return tmp.filePath(QStringLiteral("suite")); }
   QTemporaryDir tmp;

@@ -373,6 +373,56 @@ TEST_F(BatchOnServer, AFrozenOrDroppedServerEndsTheRunOnceWithExit4) {
     EXPECT_FALSE(QFile::exists(pdf));
   }
 }
+
+// The demo suite reached through the ODBC drivers (the SQLite file through the SQLite
+// ODBC driver, the server through psqlODBC) prints the same list, as CSV lines and as PDF
+// text, as through our own clients. Run once: it tests the drivers as much as our code.
+class BatchOverOdbc : public BatchOnServer {
+ protected:
+  void SetUp() override {
+    if (!test::onceContexts()) GTEST_SKIP() << "ODBC contexts run only when MAT318_ONCE_CONTEXTS is set";
+    BatchOnServer::SetUp();
+  }
+  // The report written after a hand-over with handOverArgs (none: the tree's own
+  // connection string), with the print time taken out.
+  QString written(const QString& file, const QStringList& handOverArgs, const QStringList& criteria) {
+    QString err;
+    EXPECT_EQ(run(QString::fromUtf8(MAT318_DEMO_PATH),
+                  handOverArgs + QStringList{u"--handover-only"_s, u"--no-start"_s, tree()}, &err), 0)
+        << err.toStdString();
+    EXPECT_EQ(report(QStringList{u"--report"_s, file} + criteria, &err), batchOk) << err.toStdString();
+    return test::reportTextWithoutTime(file);
+  }
+};
+
+TEST_F(BatchOverOdbc, GivesTheSameListAsTheNativeClients) {
+  const QString demo = QString::fromUtf8(MAT318_DEMO_PATH);
+  struct Case {
+    const char* shows;
+    bool server;
+  };
+  const QStringList criteria[] = {
+      {},
+      {u"--date-from"_s, u"2025/01/01"_s, u"--supp"_s, u"S0020"_s},
+  };
+  for (const Case& c : {Case{"SQLite file", false}, Case{"PostgreSQL server", true}}) {
+    SCOPED_TRACE(c.shows);
+    const QStringList native = c.server ? QStringList{u"--pg"_s, pg} : QStringList{};
+    ASSERT_EQ(run(demo, native + QStringList{u"--rebuild"_s, u"--materials"_s, u"300"_s, u"--no-start"_s, tree()}), 0);
+    const QString odbc = c.server ? test::odbcConnectionString(test::DbKind::OdbcPostgres, pg, u"mat318demo"_s)
+                                  : test::odbcConnectionString(test::DbKind::OdbcSqlite, tree() + u"/DAT/MAT318.MDB"_s);
+    const QStringList overOdbc = native + QStringList{u"--cnt"_s, odbc};
+    for (const QStringList& criterion : criteria) {
+      for (const char* ext : {"csv", "pdf"}) {
+        const QString a = written(tmp.filePath(u"native."_s + QLatin1String(ext)), native, criterion);
+        const QString b = written(tmp.filePath(u"odbc."_s + QLatin1String(ext)), overOdbc, criterion);
+        EXPECT_GT(a.count(u'\n'), 3) << a.toStdString();
+        EXPECT_EQ(b, a) << ext;
+      }
+    }
+  }
+}
+
 #endif
 
 }  // namespace

@@ -241,7 +241,9 @@ TEST_P(FormTest, ALostConnectionEndsTheFillOnceAndTheNextQueryReconnects) {
     SCOPED_TRACE(button->objectName().toStdString());
     ui.boxes.clear();
     QTest::mouseClick(button, Qt::LeftButton);
-    ASSERT_EQ(ui.boxes.size(), 1);
+    QStringList shown;
+    for (const RecordedBox& b : ui.boxes) shown << b.text;
+    ASSERT_EQ(ui.boxes.size(), 1) << shown.join(u" | "_s).toStdString();
     EXPECT_TRUE(ui.boxes[0].text.contains(u"lost"_s)) << ui.boxes[0].text.toStdString();
     EXPECT_EQ(form->fgList->rows(), 1);
     EXPECT_TRUE(form->elaMsg->caption().contains(u"lost"_s)) << form->elaMsg->caption().toStdString();

@@ -1,5 +1,6 @@
 #pragma once
-// The CUPS print queue of the test run. Header-only; needs Qt Core only.
+// The CUPS print queue of the test run, and the text of the files a report writes.
+// Header-only; needs Qt Core (and mat_platform for reportTextWithoutTime).
 //
 // scripts/test starts a private scheduler (scripts/cups-test-server) and exports
 //   CUPS_SERVER        the scheduler's Unix socket (libcups, QPrinter, lp, lpstat use it)
@@ -27,6 +28,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <QThread>
+
+#include "platform/cp950.h"
 
 namespace mat::test {
 
@@ -71,6 +74,21 @@ inline QString pdfText(const QString& pdf) {
       runTool(QStringLiteral("pdftotext"),
               {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")}, &ok);
   return ok ? QString::fromUtf8(text) : QString();
+}
+
+// A report file as the batch run writes it (PDF text, or CSV lines in code page 950), with
+// every date-and-time stamp replaced by "(time)", so two runs of the same report compare.
+inline QString reportTextWithoutTime(const QString& file) {
+  QString text;
+  if (file.endsWith(QStringLiteral(".pdf"))) {
+    text = pdfText(file);
+  } else {
+    QFile f(file);
+    if (f.open(QIODevice::ReadOnly)) text = fromCp950(f.readAll());
+  }
+  static const QRegularExpression time(
+      QStringLiteral("\\d{1,4}[/:.-]\\d{1,2}[/:.-]\\d{1,2}[ T]+\\d{1,2}:\\d{2}(:\\d{2})?"));
+  return text.replace(time, QStringLiteral("(time)"));
 }
 
 class CupsQueue {

@@ -63,12 +63,42 @@ inline bool postgresRequired() { return !qEnvironmentVariableIsEmpty("MAT318_REQ
 // once, not again under the sanitizers.
 inline bool onceContexts() { return !qEnvironmentVariableIsEmpty("MAT318_ONCE_CONTEXTS"); }
 
-// SQLite always; PostgreSQL when MAT318_PG_CONN is set.
+// ODBC contexts: the same SQLite file through the SQLite ODBC driver, and the same
+// PostgreSQL schema through psqlODBC (drivers as the Debian packages register them).
+// For now in the test executables built with MAT318_ODBC_CONTEXTS (tests/CMakeLists.txt).
+inline void addOdbcBackends(std::vector<DbBackend>& list) {
+#ifndef MAT318_ODBC_CONTEXTS
+  return;
+#endif
+  if (!onceContexts()) return;
+  list.push_back({DbKind::OdbcSqlite, "OdbcSQLite", QStringLiteral("ACCESS"), false, true});
+  if (!qEnvironmentVariableIsEmpty("MAT318_PG_CONN"))
+    list.push_back({DbKind::OdbcPostgres, "OdbcPostgreSQL", QStringLiteral("PG_SQL"), true, false});
+}
+
+// The ODBC connection string of a database file or of a PostgreSQL connection string
+// (the suite's form) with its search path.
+inline QString odbcConnectionString(DbKind kind, const QString& fileOrPg, const QString& searchPath = {}) {
+  if (kind == DbKind::OdbcSqlite)
+    return QStringLiteral("Provider=MSDASQL;Driver={SQLite3};Database=") + fileOrPg +
+           QStringLiteral(";NoCreat=1;");
+  auto v = [&](const char* key) { return connectionStringValue(fileOrPg, {key}).value_or(QString()); };
+  // The login as the suite writes it (User ID, Password), for the backend to rename.
+  QString s = QStringLiteral("Provider=MSDASQL;Driver={PostgreSQL Unicode};Server=%1;Port=%2;Database=%3;"
+                             "User ID=%4;Password=%5;")
+                  .arg(v("Host"), v("Port"), v("Database"), v("User ID"),
+                       quoteConnectionStringValue(v("Password")));
+  if (!searchPath.isEmpty()) s += QStringLiteral("ConnSettings={SET search_path TO ") + searchPath + QStringLiteral("};");
+  return s;
+}
+
+// SQLite always; PostgreSQL when MAT318_PG_CONN is set; the ODBC contexts in the first run.
 inline std::vector<DbBackend> availableBackends() {
   std::vector<DbBackend> list;
   list.push_back({DbKind::Sqlite, "SQLite", QStringLiteral("ACCESS"), false, true});
   if (!qEnvironmentVariableIsEmpty("MAT318_PG_CONN"))
     list.push_back({DbKind::Postgres, "PostgreSQL", QStringLiteral("PG_SQL"), true, false});
+  addOdbcBackends(list);
   return list;
 }
 
@@ -97,10 +127,11 @@ class DbContext {
  public:
   DbContext(const DbBackend& backend, const QStringList& schemas = {"main", "menu", "msg"})
       : backend_(backend) {
-    if (backend.kind == DbKind::Sqlite) {
+    if (backend.kind == DbKind::Sqlite || backend.kind == DbKind::OdbcSqlite) {
       path_ = tmp_.filePath(QStringLiteral("db.mdb"));
       createDatabaseFile(path_);
       connStr_ = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path_ + u';';
+      if (backend.kind == DbKind::OdbcSqlite) connStr_ = odbcConnectionString(backend.kind, path_);
     } else {
       const QString base = qEnvironmentVariable(backend.connEnv);
       schema_ = QStringLiteral("t_%1").arg(QRandomGenerator::global()->generate64(), 16, 16,
@@ -109,6 +140,7 @@ class DbContext {
       admin_->Open(base);
       admin_->Execute(QStringLiteral("CREATE SCHEMA ") + schema_);
       connStr_ = base + QStringLiteral(";Search Path=") + schema_;
+      if (backend.kind == DbKind::OdbcPostgres) connStr_ = odbcConnectionString(backend.kind, base, schema_);
     }
     auto cnn = connect();
     for (const QString& s : schemas) applySchema(*cnn, s, sourceSchemaFolder());
@@ -164,7 +196,13 @@ class DbTest : public MatTest, public ::testing::WithParamInterface<DbBackend> {
     db.reset();
     MatTest::TearDown();
   }
-  bool isPostgres() const { return GetParam().kind == DbKind::Postgres; }
+  // The database is PostgreSQL, reached natively or through ODBC.
+  bool isPostgres() const {
+    return GetParam().kind == DbKind::Postgres || GetParam().kind == DbKind::OdbcPostgres;
+  }
+  bool isOdbc() const {
+    return GetParam().kind == DbKind::OdbcSqlite || GetParam().kind == DbKind::OdbcPostgres;
+  }
 
   std::unique_ptr<DbContext> db;
   std::shared_ptr<Connection> cnn;

@@ -62,10 +62,6 @@ bool ownKeyword(const QString& k) {
 qint64 nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
 
 // SQLSTATEs that mean the session is gone: class 08, and the server shutting down.
-bool sessionGone(const QByteArray& state) {
-  return state.startsWith("08") || state == "57P01" || state == "57P02" || state == "57P03";
-}
-
 }  // namespace
 
 std::shared_ptr<BackendConnection> openPostgres(const QString& connStr, const QString& user,
@@ -230,7 +226,7 @@ void PgConnection::throwLost(const QString& why, const QString& sql) {
 void PgConnection::throwFailed(const PGresult* res, bool cancelled, long timeoutSeconds,
                                const QString& sql) {
   const QByteArray state = res ? QByteArray(PQresultErrorField(res, PG_DIAG_SQLSTATE)) : QByteArray();
-  if (!res || PQstatus(conn_.get()) == CONNECTION_BAD || sessionGone(state)) {
+  if (!res || PQstatus(conn_.get()) == CONNECTION_BAD || sqlStateMeansSessionGone(QString::fromLatin1(state))) {
     const char* msg = res ? PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
     throwLost(QString::fromUtf8(msg ? msg : PQerrorMessage(conn_.get())), sql);
   }

@@ -13,7 +13,26 @@ QString accessDateText(const QDateTime& value) {
   return value.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
 }
 
-QString translateAccessSql(const QString& sql) {
+namespace {
+
+// The length of "name ( )" at i (blanks allowed around the parenthesis), letter case
+// aside; 0 when the text there is not that call or name is part of a longer name.
+qsizetype callAt(const QString& sql, qsizetype i, QStringView name) {
+  auto identChar = [](QChar c) { return c.isLetterOrNumber() || c == u'_'; };
+  if (i > 0 && (identChar(sql[i - 1]) || sql[i - 1] == u'.')) return 0;
+  if (QStringView(sql).mid(i, name.size()).compare(name, Qt::CaseInsensitive) != 0) return 0;
+  qsizetype j = i + name.size();
+  while (j < sql.size() && sql[j].isSpace()) ++j;
+  if (j >= sql.size() || sql[j] != u'(') return 0;
+  ++j;
+  while (j < sql.size() && sql[j].isSpace()) ++j;
+  if (j >= sql.size() || sql[j] != u')') return 0;
+  return j + 1 - i;
+}
+
+}  // namespace
+
+QString translateAccessSql(const QString& sql, bool inlineFunctions) {
   QString out;
   out.reserve(sql.size() + 16);
   const qsizetype n = sql.size();
@@ -38,6 +57,18 @@ QString translateAccessSql(const QString& sql) {
           i = end + 1;
           continue;
         }
+      }
+    }
+    if (inlineFunctions && c.isLetter()) {
+      if (qsizetype n = callAt(sql, i, u"now"); n || (n = callAt(sql, i, u"getdate"))) {
+        out += u'\'' + accessDateText(nowLocal()) + u'\'';
+        i += n;
+        continue;
+      }
+      if (const qsizetype n = callAt(sql, i, u"lastval")) {
+        out += QStringLiteral("last_insert_rowid()");
+        i += n;
+        continue;
       }
     }
     if (c == u'@' && QStringView(sql).mid(i, 10).compare(u"@@IDENTITY", Qt::CaseInsensitive) == 0) {

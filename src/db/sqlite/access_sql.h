@@ -16,7 +16,10 @@ namespace mat::detail {
 
 // The statement with the rewrites above. A "#...#" whose text does not read as a date
 // stays as written (SQLite then reports the syntax error). Empty text gives empty text.
-QString translateAccessSql(const QString& sql);
+// inlineFunctions, for a connection that cannot register functions (the SQLite ODBC
+// driver): now() and getDate() become the storage text of the current local time, and
+// lastval() becomes last_insert_rowid().
+QString translateAccessSql(const QString& sql, bool inlineFunctions = false);
 
 // Registers now() and getdate() (local date and time as 'YYYY/MM/DD hh:mm:ss' text) and
 // lastval() (the row id of the latest insert on this connection).
