@@ -37,6 +37,16 @@ void say(const QString& text) {
   std::fflush(stderr);
 }
 
+QtMessageHandler qtDefaultMessages = nullptr;
+
+// A scheduled run has no desktop session, so Qt notes that XDG_RUNTIME_DIR is not set
+// (and uses a private folder instead). cron mails whatever a job prints: that note would
+// come with every run, so it is dropped; every other Qt message goes on as before.
+void withoutSessionNotes(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (type == QtWarningMsg && text.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set"))) return;
+  qtDefaultMessages(type, context, text);
+}
+
 }  // namespace
 
 // The options that take a value; the word after one is its value whatever it looks like.
@@ -191,6 +201,7 @@ void logReportError(const RunError& error, const QString& label) {
 int runBatchReport(int argc, char** argv) {
   // No display is needed: the report is laid out and written off screen.
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  qtDefaultMessages = qInstallMessageHandler(withoutSessionNotes);
   QGuiApplication app(argc, argv);
   QStringList args = QCoreApplication::arguments();
   args.removeFirst();

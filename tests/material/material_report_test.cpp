@@ -206,6 +206,7 @@ class BatchRun : public ::testing::Test {
     env.insert(u"MAT318_EXE"_s, QString::fromUtf8(MAT318_EXE_PATH));
     env.remove(u"DISPLAY"_s);
     env.remove(u"QT_QPA_PLATFORM"_s);  // the batch report needs no display of its own
+    env.remove(u"XDG_RUNTIME_DIR"_s);  // nor a desktop session, as under cron
     p.setProcessEnvironment(env);
     p.start(program, args);
     if (!p.waitForFinished(120000)) return -1;
@@ -228,6 +229,7 @@ TEST_F(BatchRun, WritesThePdfOrTheKeptLinesAndSaysWhyItCannot) {
   const QString pdf = tmp.filePath(u"list.pdf"_s);
   QString err;
   ASSERT_EQ(report({u"--report"_s, pdf}, &err), batchOk) << err.toStdString();
+  EXPECT_EQ(err, QString());  // cron mails whatever a job prints: a good run prints nothing
   EXPECT_GE(test::pdfPageCount(pdf), 3);
   EXPECT_TRUE(test::pdfText(pdf).contains(u"物料資料列印"_s));
 
