@@ -79,4 +79,20 @@ void WriteTEXT(const QString& text, const QString& path) {
              [&] { appendFileBytes(path, toCp950(text + kCrLf)); });
 }
 
+bool runSteps(const QString& label, std::initializer_list<std::function<void()>> steps) {
+  bool clean = true;
+  for (const auto& step : steps) {
+    try {
+      step();
+    } catch (const ProgramEnded&) {
+      throw;
+    } catch (...) {
+      clean = false;
+      handleCaughtError(label, nullptr);
+      if (AskRunError(label) != vbYes) return false;
+    }
+  }
+  return clean;
+}
+
 }  // namespace mat

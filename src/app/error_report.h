@@ -3,6 +3,9 @@
 // error (Err()) and append the ERR record to gvErrFile in code page 950.
 #include <QString>
 
+#include <functional>
+#include <initializer_list>
+
 namespace mat {
 
 // Beeps, appends the ERR record, shows the report in a warning box titled with the
@@ -12,6 +15,11 @@ void ShowRunError(const QString& label);
 // As ShowRunError with Yes and No buttons and the question appended; returns vbYes (6),
 // vbNo (7) or 0 when the box could not be shown.
 int AskRunError(const QString& label);
+
+// Runs the steps in order; a failing step is reported with AskRunError under label, and
+// "Yes" goes on with the next step, anything else stops. Returns true when every step
+// ran without error.
+bool runSteps(const QString& label, std::initializer_list<std::function<void()>> steps);
 
 // Appends the ERR record only.
 void LogRunError(const QString& label);

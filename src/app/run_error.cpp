@@ -1,6 +1,5 @@
 #include "app/run_error.h"
 
-#include "app/error_report.h"
 #include "platform/program_state.h"
 #include "platform/ui_services.h"
 
@@ -45,22 +44,6 @@ void handleCaughtError(const QString& label, Reporter reporter) {
   }
   setErrFromCurrentException();
   if (reporter) reporter(label);
-}
-
-bool runSteps(const QString& label, std::initializer_list<std::function<void()>> steps) {
-  bool clean = true;
-  for (const auto& step : steps) {
-    try {
-      step();
-    } catch (const ProgramEnded&) {
-      throw;
-    } catch (...) {
-      clean = false;
-      handleCaughtError(label, nullptr);
-      if (AskRunError(label) != vbYes) return false;
-    }
-  }
-  return clean;
 }
 
 void ignoreErrors(std::initializer_list<std::function<void()>> steps) {

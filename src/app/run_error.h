@@ -4,7 +4,7 @@
 // runs its body through guarded(): on an error it records the error as the current one
 // (Err()), calls its reporter with its fixed label and returns its result as it stood.
 // Routines that go on with the next statement after "Yes" to AskRunError are written as
-// a list of steps (runSteps). Routines that must never interrupt use ignoreErrors().
+// a list of steps (runSteps, app/error_report.h). Routines that must never interrupt use ignoreErrors().
 #include <QString>
 
 #include <exception>
@@ -114,11 +114,6 @@ bool guardedSub(const QString& label, Reporter reporter, Body&& body) {
     return false;
   }
 }
-
-// Runs the steps in order; a failing step is reported with AskRunError under label, and
-// "Yes" goes on with the next step, anything else stops. Returns true when every step
-// ran without error.
-bool runSteps(const QString& label, std::initializer_list<std::function<void()>> steps);
 
 // Runs each step, skipping one that fails; nothing is reported.
 void ignoreErrors(std::initializer_list<std::function<void()>> steps);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/run_error.h"
-#include "db/client.h"
+#include "db/db_values.h"
 
 namespace mat::detail {
 

@@ -1,5 +1,7 @@
 #include "platform/test_ui.h"
 
+#include <cstdlib>
+
 namespace mat {
 
 int RecordingUi::firstButton(int style) {
@@ -27,6 +29,20 @@ std::optional<QString> RecordingUi::inputBox(const QString& prompt, const QStrin
                                              const QString&) {
   boxes.append({RecordedBox::Input, prompt, 0, title});
   return inputs.isEmpty() ? std::nullopt : inputs.dequeue();
+}
+
+namespace {
+
+class HeadlessUi : public RecordingUi {
+ public:
+  [[noreturn]] void endProgram(int exitCode) override { std::_Exit(exitCode); }
+};
+
+}  // namespace
+
+UiServices& headlessUi() {
+  static HeadlessUi headless;
+  return headless;
 }
 
 }  // namespace mat

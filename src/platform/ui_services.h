@@ -101,4 +101,8 @@ UiServices& ui();
 // Installs the Ui services (not owned); nullptr restores the headless default.
 void setUi(UiServices* services);
 
+// The headless default: answers like RecordingUi (platform/test_ui.h, where it lives) but
+// ends the process for real.
+UiServices& headlessUi();
+
 }  // namespace mat

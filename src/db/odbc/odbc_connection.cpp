@@ -49,22 +49,6 @@ std::shared_ptr<BackendConnection> openOdbc(const QString& connStr, const QStrin
                                           connectTimeout);
 }
 
-OdbcHandle::OdbcHandle(SQLSMALLINT type, SQLHANDLE parent) : type_(type) {
-  const SQLRETURN rc = SQLAllocHandle(type, parent, &h_);
-  if (!odbcOk(rc)) {
-    h_ = SQL_NULL_HANDLE;
-    const SQLSMALLINT parentType = type == SQL_HANDLE_DBC ? SQL_HANDLE_ENV : SQL_HANDLE_DBC;
-    throwOdbcError(parentType, parent, {}, {}, "HY001");
-  }
-}
-
-void OdbcHandle::reset() {
-  if (h_ == SQL_NULL_HANDLE) return;
-  if (type_ == SQL_HANDLE_DBC) SQLDisconnect(h_);
-  SQLFreeHandle(type_, h_);
-  h_ = SQL_NULL_HANDLE;
-}
-
 OdbcParams::OdbcParams(qsizetype n) {
   texts.reserve(size_t(n));
   bytes.reserve(size_t(n));
@@ -116,7 +100,9 @@ OdbcConnection::OdbcConnection(const OdbcTarget& target, long connectTimeout)
   }
 }
 
-void OdbcConnection::fail(const OdbcHandle& h, const QString& sql) { fail(h.type(), h.get(), sql); }
+void OdbcConnection::fail(const OdbcHandle& h, const QString& sql) {
+  OdbcConnection::fail(h.type(), h.get(), sql);
+}
 
 void OdbcConnection::fail(SQLSMALLINT handleType, SQLHANDLE handle, const QString& sql) {
   try {

@@ -20,33 +20,9 @@
 
 #include "db/backend.h"
 #include "db/odbc/odbc_connstr.h"
+#include "db/odbc/odbc_handle.h"
 
 namespace mat::detail {
-
-// An ODBC handle, freed when it goes.
-class OdbcHandle {
- public:
-  OdbcHandle() = default;
-  OdbcHandle(SQLSMALLINT type, SQLHANDLE parent);  // throws BackendError
-  ~OdbcHandle() { reset(); }
-  OdbcHandle(OdbcHandle&& o) noexcept : type_(o.type_), h_(o.h_) { o.h_ = SQL_NULL_HANDLE; }
-  OdbcHandle& operator=(OdbcHandle&& o) noexcept {
-    if (this != &o) {
-      reset();
-      type_ = o.type_;
-      h_ = o.h_;
-      o.h_ = SQL_NULL_HANDLE;
-    }
-    return *this;
-  }
-  SQLHANDLE get() const { return h_; }
-  SQLSMALLINT type() const { return type_; }
-  void reset();
-
- private:
-  SQLSMALLINT type_ = 0;
-  SQLHANDLE h_ = SQL_NULL_HANDLE;
-};
 
 // Parameter values kept alive, at fixed places, until the statement has run.
 struct OdbcParams {
@@ -60,6 +36,7 @@ struct OdbcParams {
 };
 
 class OdbcConnection : public BackendConnection,
+                       public OdbcSession,
                        public std::enable_shared_from_this<OdbcConnection> {
  public:
   enum class Dbms { Other, Sqlite, Postgres };
@@ -88,7 +65,7 @@ class OdbcConnection : public BackendConnection,
   const QString& source() const { return dbmsName_; }
   // Throws the handle's diagnostics as a BackendError; a lost link marks the connection
   // broken, so the client opens it again for the next statement.
-  [[noreturn]] void fail(SQLSMALLINT handleType, SQLHANDLE handle, const QString& sql);
+  [[noreturn]] void fail(SQLSMALLINT handleType, SQLHANDLE handle, const QString& sql) override;
   bool broken() const override { return lost_; }
 
  private:

@@ -19,7 +19,7 @@ SQLLEN terminator(SQLSMALLINT cType) {
 
 }  // namespace
 
-OdbcRows::OdbcRows(std::shared_ptr<OdbcConnection> owner, OdbcHandle stmt, QString sql, bool bound,
+OdbcRows::OdbcRows(std::shared_ptr<OdbcSession> owner, OdbcHandle stmt, QString sql, bool bound,
                    bool sqlite)
     : owner_(std::move(owner)), stmt_(std::move(stmt)), sql_(std::move(sql)), bound_(bound) {
   SQLSMALLINT n = 0;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "db/backend.h"
-#include "db/odbc/odbc_connection.h"
+#include "db/odbc/odbc_handle.h"
 #include "db/odbc/odbc_types.h"
 
 namespace mat::detail {
@@ -18,7 +18,7 @@ class OdbcRows : public BackendRows {
  public:
   // stmt has been executed and has a result; the first row is fetched here.
   // sqlite: column types by their declared names, as the native SQLite backend gives them.
-  OdbcRows(std::shared_ptr<OdbcConnection> owner, OdbcHandle stmt, QString sql, bool bound,
+  OdbcRows(std::shared_ptr<OdbcSession> owner, OdbcHandle stmt, QString sql, bool bound,
            bool sqlite = false);
   int columnCount() const override { return static_cast<int>(cols_.size()); }
   QString columnName(int index) const override { return cols_[size_t(index)].name; }
@@ -48,7 +48,7 @@ class OdbcRows : public BackendRows {
   void readWhole(size_t i);
   const char* data(const Column& c, qsizetype& bytes) const;
 
-  std::shared_ptr<OdbcConnection> owner_;
+  std::shared_ptr<OdbcSession> owner_;
   OdbcHandle stmt_;
   QString sql_;
   bool bound_;
