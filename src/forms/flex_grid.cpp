@@ -354,7 +354,9 @@ FlexGrid::FlexGrid(QWidget* parent)
   applyHeaderVisibility();
 }
 
-FlexGrid::~FlexGrid() = default;
+// A shown grid is hidden while it is still whole: otherwise QWidget's destructor hides
+// it, and the heading row then asks the grid, no longer a FlexGrid, for its texts.
+FlexGrid::~FlexGrid() { hide(); }
 
 int FlexGrid::rows() const { return int(model_->rows.size()); }
 int FlexGrid::cols() const { return int(model_->cols.size()); }
