@@ -28,7 +28,7 @@
 #include "bench_support.h"
 #include "db/client.h"
 #include "db/connection_string.h"
-#include "db/db_globals.h"
+#include "suite/db_globals.h"
 #include "db/schema.h"
 #include "forms/flex_grid.h"
 #include "report/suite_fonts.h"

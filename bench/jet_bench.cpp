@@ -22,7 +22,7 @@
 #include "app/globals.h"
 #include "bench_support.h"
 #include "db/client.h"
-#include "db/db_globals.h"
+#include "suite/db_globals.h"
 #include "material/material_query.h"
 
 using namespace mat;

@@ -25,7 +25,7 @@
 #include "app/globals.h"
 #include "bench_support.h"
 #include "db/client.h"
-#include "db/db_globals.h"
+#include "suite/db_globals.h"
 #include "db/schema.h"
 #include "forms/flex_grid.h"
 #include "report/suite_fonts.h"

@@ -26,7 +26,7 @@
 
 #include "app/globals.h"
 #include "db/client.h"
-#include "db/connect.h"
+#include "suite/connect.h"
 #include "db/schema.h"
 #include "raw_postgres.h"
 #include "stock/stk_record.h"

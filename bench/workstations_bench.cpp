@@ -29,10 +29,10 @@
 #include "app/globals.h"
 #include "business/lookups.h"
 #include "db/client.h"
-#include "db/connect.h"
-#include "db/db_globals.h"
+#include "suite/connect.h"
+#include "suite/db_globals.h"
 #include "db/schema.h"
-#include "db/system_tables.h"
+#include "suite/system_tables.h"
 #include "material/material_query.h"
 #include "platform/test_ui.h"
 

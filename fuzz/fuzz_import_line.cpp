@@ -13,7 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "db/import_export.h"
+#include "suite/import_export.h"
 #include "platform/cp950.h"
 
 #include "one_statement.h"

@@ -1,6 +1,7 @@
 #pragma once
 // The shared readings of loosely typed values. Every routine that takes "the number read
-// from the text", "a value that reads as a date" or "a date value as text" uses these.
+// from the text" or "a date value as text" uses these ("a value that reads as a date" is
+// text/dates.h readAsDate).
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
@@ -18,27 +19,6 @@ double leadingNumber(const QString& text);
 // both zero-padded, "/" as date separator.
 inline constexpr const char* kGeneralDateFormat = "yyyy/MM/dd";
 inline constexpr const char* kGeneralTimeFormat = "HH:mm:ss";
-
-// A text or value that reads as a date: year/month/day with "/" or "-" (a four-digit
-// year; 1- or 2-digit months and days), optionally followed by a time of day
-// "H:MM[:SS]"; a QDate or QDateTime value as it is. Nothing locale-dependent.
-// nullopt when it does not read as a valid date.
-std::optional<QDateTime> readAsDate(const QVariant& value);
-inline std::optional<QDateTime> readAsDate(const QString& text) {
-  return readAsDate(QVariant(text));
-}
-
-// A day and a time of day, as a date value holds them. Made without a QDateTime, so no
-// time-zone rule is consulted (a grid fill reads one per row).
-struct DateParts {
-  QDate date;
-  QTime time;
-};
-
-// The text forms readAsDate reads, as their day and time of day.
-std::optional<DateParts> readDateText(QStringView text);
-// What readAsDate reads, as its day and time of day.
-std::optional<DateParts> readDateParts(const QVariant& value);
 
 // A date value converted to text: "YYYY/MM/DD" when it has no time of day,
 // "YYYY/MM/DD HH:MM:SS" when it has one.

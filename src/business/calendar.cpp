@@ -9,7 +9,7 @@
 #include "app/globals.h"
 #include "app/run_error.h"
 #include "app/values.h"
-#include "db/system_tables.h"
+#include "suite/system_tables.h"
 #include "text/dates.h"
 #include "text/sql_text.h"
 

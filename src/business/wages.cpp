@@ -6,7 +6,7 @@
 #include "app/values.h"
 #include "business/calendar.h"
 #include "db/client.h"
-#include "db/connect.h"
+#include "suite/connect.h"
 #include "text/sql_text.h"
 
 namespace mat {

@@ -1,14 +1,18 @@
 #pragma once
-// The interface each database backend (sqlite/, postgres/) implements for the client.
-// Every backend folder holds the same files: connection, rowset, command, types, errors.
+// The interface each database backend implements for the client, and what the backends
+// share. A backend folder (sqlite/, postgres/, odbc/) holds its connection, rows, command,
+// types and errors; jet/ reads an Access file into a SQLite snapshot and serves it through
+// the SQLite backend. Backends include this file and db/db_values.h, never the client.
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/run_error.h"
+#include "db/connection_string.h"
 #include "db/db_values.h"
 
 namespace mat::detail {
@@ -81,6 +85,16 @@ class BackendConnection {
   // The database product the driver reports (ODBC's DBMS name), for the dialect of a
   // provider that does not say; empty where the provider says it all.
   virtual QString dbmsName() const { return {}; }
+  // The statement of a savepoint step (name: a fixed identifier of the program's own);
+  // empty when the server has no such step. The standard form here.
+  virtual QString savepointStatement(SavepointStep step, const QString& name) const {
+    switch (step) {
+      case SavepointStep::Set: return QStringLiteral("SAVEPOINT ") + name;
+      case SavepointStep::RollBack: return QStringLiteral("ROLLBACK TO SAVEPOINT ") + name;
+      case SavepointStep::Release: return QStringLiteral("RELEASE SAVEPOINT ") + name;
+    }
+    return {};
+  }
 };
 
 // The lock of an updatable row set: a locking transaction begun when the guard is made
@@ -118,11 +132,11 @@ std::shared_ptr<BackendConnection> openDatabaseFile(const QString& path, long ti
 std::shared_ptr<BackendConnection> openJet(const QString& path, long timeoutSeconds);
 // An ODBC source (MSDASQL, SQL Server providers through FreeTDS, MSDAORA); provider is the
 // string's Provider value, possibly empty.
-std::shared_ptr<BackendConnection> openOdbc(const QString& connStr, const QString& provider,
+std::shared_ptr<BackendConnection> openOdbc(const ParsedConnectionString& connStr, const QString& provider,
                                             const QString& user, const QString& password,
                                             long connectTimeout);
 // commandTimeout: the statement time-out the session starts with (0 = none).
-std::shared_ptr<BackendConnection> openPostgres(const QString& connStr, const QString& user,
+std::shared_ptr<BackendConnection> openPostgres(const ParsedConnectionString& connStr, const QString& user,
                                                 const QString& password, long connectTimeout,
                                                 long commandTimeout);
 
@@ -149,6 +163,18 @@ inline int decimalDigits(const char* p, int n) {
   for (int i = 0; i < n; ++i) v = v * 10 + (p[i] - '0');
   return v;
 }
+
+// The number of an SQLSTATE: its five characters packed six bits each, as the error list
+// numbers a driver's error that has none of its own.
+long packSqlState(QStringView state);
+
+// The one builder of a failure, for every backend and the client: source ("SQLite",
+// "PostgreSQL", "ODBC", "Jet", "DBClient"), the SQLSTATE ("HY000" when the driver gives
+// none, or not five characters), the number (0: the state packed), the driver's own
+// number (none given: the number) and the message, every password in it masked.
+[[noreturn]] void throwDbError(const QString& source, QString state, long number,
+                               const QString& description, const QString& sql = {},
+                               std::optional<long> nativeError = std::nullopt);
 
 // A client-side error (not from a driver) with source "DBClient".
 [[noreturn]] void throwClientError(long number, const QString& description,

@@ -14,16 +14,16 @@ bool startsWithAny(const QString& s, std::initializer_list<const char16_t*> pref
 
 }  // namespace
 
-std::optional<BackendKind> chooseBackend(const QString& connStr, const QString& provider) {
+std::optional<BackendKind> chooseBackend(const ParsedConnectionString& connStr, const QString& provider) {
   // An ODBC provider wins over "PostgreSQL" in the string: a driver may be named so.
   if (startsWithAny(provider, {u"MSDASQL", u"SQLOLEDB", u"SQLNCLI", u"MSOLEDBSQL", u"MSDAORA"}))
     return BackendKind::Odbc;
   if (startsWithAny(provider, {u"Microsoft.Jet.OLEDB", u"Microsoft.ACE.OLEDB"}))
     return BackendKind::File;
-  if (connStr.contains(u"postgresql", Qt::CaseInsensitive) ||
+  if (connStr.text().contains(u"postgresql", Qt::CaseInsensitive) ||
       provider.startsWith(u"postgres", Qt::CaseInsensitive))
     return BackendKind::Postgres;
-  if (provider.isEmpty() && connectionStringValue(connStr, {"DSN", "Driver", "FileDSN"}))
+  if (provider.isEmpty() && connStr.value({"DSN", "Driver", "FileDSN"}))
     return BackendKind::Odbc;
   return std::nullopt;
 }

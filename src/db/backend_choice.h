@@ -5,6 +5,8 @@
 
 #include <optional>
 
+#include "db/connection_string.h"
+
 namespace mat {
 
 enum class BackendKind {
@@ -15,6 +17,6 @@ enum class BackendKind {
 
 // The backend for connStr with the given Provider value (already taken from the string
 // or the connection's property); nullopt when no backend serves it.
-std::optional<BackendKind> chooseBackend(const QString& connStr, const QString& provider);
+std::optional<BackendKind> chooseBackend(const ParsedConnectionString& connStr, const QString& provider);
 
 }  // namespace mat

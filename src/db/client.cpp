@@ -12,26 +12,13 @@
 #include "db/backend.h"
 #include "db/backend_choice.h"
 #include "db/connection_string.h"
+#include "text/dates.h"
 #include "text/paths.h"
 
 namespace mat {
 
 using detail::BackendError;
 using detail::BackendRows;
-
-namespace detail {
-
-void throwClientError(long number, const QString& description, const QString& sql) {
-  DbError e;
-  e.Number = number;
-  e.NativeError = number;
-  e.Source = QStringLiteral("DBClient");
-  e.SQLState = QStringLiteral("HY000");
-  e.Description = description;
-  throw BackendError(std::move(e), sql);
-}
-
-}  // namespace detail
 
 namespace {
 
@@ -141,7 +128,7 @@ QVariant Connection::Property(const QString& name) const {
   for (const auto& [k, v] : properties_)
     if (k.compare(name, Qt::CaseInsensitive) == 0) return v;
   const QByteArray key = name.toUtf8();
-  if (auto v = connectionStringValue(connectionString_, {key.constData()})) return *v;
+  if (auto v = connectionString_.value({key.constData()})) return *v;
   return {};
 }
 
@@ -157,22 +144,22 @@ void Connection::setProperty(const QString& name, const QVariant& value) {
 void Connection::Open(const QString& connStr, const QString& user, const QString& password) {
   errors_.Clear();
   Close();
-  QString cs = connStr.isEmpty() ? connectionString_ : connStr;
-  if (cs.isEmpty()) {  // built from the provider and the properties
-    if (!provider_.isEmpty()) cs = QStringLiteral("Provider=") + provider_ + u';';
+  QString text = connStr.isEmpty() ? connectionString_.text() : connStr;
+  if (text.isEmpty()) {  // built from the provider and the properties
+    if (!provider_.isEmpty()) text = QStringLiteral("Provider=") + provider_ + u';';
     for (const auto& [k, v] : properties_)
-      cs += k + u'=' + quoteConnectionStringValue(v.toString()) + u';';
+      text += k + u'=' + quoteConnectionStringValue(v.toString()) + u';';
   }
-  const QString provider =
-      connectionStringValue(cs, {"Provider"}).value_or(provider_).trimmed();
+  ParsedConnectionString cs(std::move(text));
+  const QString provider = cs.value({"Provider"}).value_or(provider_).trimmed();
   recordingErrors(this, [&] { backend_ = openBackendFor(cs, provider, user, password); });
-  connectionString_ = cs;
+  connectionString_ = std::move(cs);
   provider_ = provider.isEmpty() ? backend_->provider() : provider;
   openUser_ = user;
   openPassword_ = password;
 }
 
-std::shared_ptr<detail::BackendConnection> Connection::openBackendFor(const QString& cs,
+std::shared_ptr<detail::BackendConnection> Connection::openBackendFor(const ParsedConnectionString& cs,
                                                                       const QString& provider,
                                                                       const QString& user,
                                                                       const QString& password) {
@@ -180,7 +167,7 @@ std::shared_ptr<detail::BackendConnection> Connection::openBackendFor(const QStr
     case BackendKind::Postgres:
       return detail::openPostgres(cs, user, password, connectionTimeout_, commandTimeout_);
     case BackendKind::File: {
-      const QString path = connectionStringValue(cs, {"Data Source"}).value_or(QString());
+      const QString path = cs.value({"Data Source"}).value_or(QString());
       // A path may be written the suite's way, with "\" between folders: converted
       // once, here, for every file the client opens.
       return detail::openDatabaseFile(fsPath(path.trimmed()), connectionTimeout_);
@@ -194,13 +181,17 @@ std::shared_ptr<detail::BackendConnection> Connection::openBackendFor(const QStr
           .arg(provider.isEmpty() ? QStringLiteral("(none)") : provider));
 }
 
-void Connection::Close() { backend_.reset(); }
+void Connection::Close() {
+  backend_.reset();
+  transactionLost_ = unitOpen_ = false;
+}
 
 int Connection::State() const { return backend_ ? adStateOpen : adStateClosed; }
 
 QString Connection::backendName() const { return backend_ ? backend_->name() : QString(); }
 
 void Connection::fail(const DbError& error, const QString& sql) {
+  if (error.Number == errConnectionLost && unitOpen_) transactionLost_ = true;
   errors_.Clear();
   errors_.add(error);
   throw BackendError(error, sql);
@@ -208,25 +199,36 @@ void Connection::fail(const DbError& error, const QString& sql) {
 
 detail::BackendConnection& Connection::openBackend() {
   if (!backend_) throwClosed();
+  if (transactionLost_)
+    detail::throwClientError(errConnectionLost,
+                             QStringLiteral("The connection to the database server was lost inside a "
+                                            "transaction; none of its work was kept. Roll the "
+                                            "transaction back before the next statement."));
   if (backend_->broken()) {
     // The same string again, so that a list of hosts and the session attributes it asks
     // for choose among the servers that are up now. A failure leaves the broken one, to
     // be tried again by the next statement.
-    const QString provider = connectionStringValue(connectionString_, {"Provider"}).value_or(provider_).trimmed();
+    const QString provider = connectionString_.value({"Provider"}).value_or(provider_).trimmed();
     recordingErrors(this, [&] {
       backend_ = openBackendFor(connectionString_, provider, openUser_, openPassword_);
     });
   }
+  unitOpen_ = backend_->inTransaction();
   return *backend_;
 }
 
 bool Connection::readOnly() const { return backend_ && backend_->readOnly(); }
 
 std::shared_ptr<Recordset> Connection::Execute(const QString& sql, long* recordsAffected) {
+  return Execute(sql, QVariantList(), recordsAffected);
+}
+
+std::shared_ptr<Recordset> Connection::Execute(const QString& sql, const QVariantList& params,
+                                               long* recordsAffected) {
   errors_.Clear();
   auto rs = std::make_shared<Recordset>();
   recordingErrors(this, [&] {
-    auto rows = openBackend().execute(sql, {}, recordsAffected, commandTimeout_);
+    auto rows = openBackend().execute(sql, params, recordsAffected, commandTimeout_);
     if (rows) {
       if (recordsAffected) *recordsAffected = -1;
       rs->attach(*this, std::move(rows), sql);
@@ -245,11 +247,23 @@ void Connection::CommitTrans() {
   recordingErrors(this, [&] { openBackend().commit(); });
 }
 
+void Connection::savepoint(SavepointStep step, const QString& name) {
+  errors_.Clear();
+  recordingErrors(this, [&] {
+    detail::BackendConnection& backend = openBackend();
+    const QString sql = backend.savepointStatement(step, name);
+    if (!sql.isEmpty()) backend.execute(sql, {}, nullptr, commandTimeout_);
+  });
+}
+
 void Connection::RollbackTrans() noexcept {
+  transactionLost_ = unitOpen_ = false;
   if (backend_) backend_->rollback();
 }
 
-bool Connection::inTransaction() const { return backend_ && backend_->inTransaction(); }
+bool Connection::inTransaction() const {
+  return backend_ && (transactionLost_ || backend_->inTransaction());
+}
 
 // ------------------------------------------------------------------------- row set
 

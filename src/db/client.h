@@ -9,9 +9,13 @@
 //   Command     a stored procedure (CommandType adCmdStoredProc) or a prepared query
 //               with "?" markers (adCmdText).
 //
-// The backend is chosen from the connection string when Open runs:
-//   "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=<file>"  an existing SQLite file
+// The backend is chosen from the connection string when Open runs (db/backend_choice.h):
+//   "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=<file>"  an existing database file, known
+//                                                          by its first bytes: SQLite, or an
+//                                                          Access file read through a snapshot
 //   a string that names PostgreSQL (Provider=PostgreSQL...)  a PostgreSQL server
+//   MSDASQL, SQLOLEDB/SQLNCLI/MSOLEDBSQL, MSDAORA, or no     an ODBC source (SQL Server through
+//   provider with a DSN or Driver                            FreeTDS)
 //   any other provider                                     Open fails
 //
 // Errors: every failing operation throws RunError (app/run_error.h). Database errors
@@ -37,6 +41,7 @@
 #include <vector>
 
 #include "app/run_error.h"
+#include "db/connection_string.h"
 #include "db/db_values.h"
 
 namespace mat {
@@ -85,8 +90,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void setProvider(const QString& provider) { provider_ = provider; }
   // The connection string as given to Open (password included: show it only through
   // maskPasswords()).
-  QString ConnectionString() const { return connectionString_; }
-  void setConnectionString(const QString& connStr) { connectionString_ = connStr; }
+  QString ConnectionString() const { return connectionString_.text(); }
+  void setConnectionString(const QString& connStr) { connectionString_ = ParsedConnectionString(connStr); }
 
   // Provider properties ("Data Source", "Initial Catalog", "User ID", "Password"),
   // names case-blind. Before Open they build the connection string when Open gets an
@@ -109,6 +114,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // RunError with the driver's error and the statement on failure, errObjectClosed
   // when the connection is not open.
   std::shared_ptr<Recordset> Execute(const QString& sql, long* recordsAffected = nullptr);
+  // The same with values bound to the "?" markers of sql, in order: each value reaches the
+  // database as it is (apostrophes, backslashes, any length), never as SQL text.
+  std::shared_ptr<Recordset> Execute(const QString& sql, const QVariantList& params,
+                                     long* recordsAffected = nullptr);
 
   const ErrorList& Errors() const { return errors_; }
 
@@ -117,11 +126,17 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // makes it permanent; RollbackTrans undoes it and does nothing when none is open.
   // inTransaction tells whether one is open, whoever began it ("BEGIN" run through
   // Execute included); false on a closed connection. Failures throw RunError as Execute
-  // does.
+  // does. A transaction whose connection was lost stays open (inTransaction true) with
+  // its work undone: CommitTrans and every statement fail with errConnectionLost until
+  // RollbackTrans, after which the next statement connects again.
   void BeginTrans();
   void CommitTrans();
   void RollbackTrans() noexcept;
   bool inTransaction() const;
+  // A savepoint step inside the open transaction, in the server's own form (SQL Server
+  // has SAVE TRANSACTION and nothing to release). name: a fixed identifier of the
+  // program's, never outside text. Failures throw as Execute does.
+  void savepoint(SavepointStep step, const QString& name);
 
   // "ACCESS"-like file database or server: "sqlite", "postgres", empty when closed.
   QString backendName() const;
@@ -135,16 +150,18 @@ class Connection : public std::enable_shared_from_this<Connection> {
   [[noreturn]] void fail(const DbError& error, const QString& sql);
   // Checks that the connection is open (errObjectClosed otherwise). A connection that was
   // lost (errConnectionLost) is opened again here with the same string, user and
-  // password; when that fails the error is thrown and the next call tries again.
+  // password; when that fails the error is thrown and the next call tries again. A
+  // connection lost inside a transaction is not: every call fails with errConnectionLost
+  // until RollbackTrans ends the lost unit.
   detail::BackendConnection& openBackend();
 
  private:
   long connectionTimeout_ = 15;
   long commandTimeout_ = 30;
   QString provider_;
-  QString connectionString_;
+  ParsedConnectionString connectionString_;  // read once, handed to the backend as it is
   std::vector<std::pair<QString, QVariant>> properties_;
-  std::shared_ptr<detail::BackendConnection> openBackendFor(const QString& cs,
+  std::shared_ptr<detail::BackendConnection> openBackendFor(const ParsedConnectionString& cs,
                                                            const QString& provider,
                                                            const QString& user,
                                                            const QString& password);
@@ -153,6 +170,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
   QString openPassword_;
   std::shared_ptr<detail::BackendConnection> backend_;
   ErrorList errors_;
+  // Whether the backend had a transaction open when the last statement started.
+  bool unitOpen_ = false;
+  // The backend was lost inside a transaction: its work is gone, and the caller must
+  // RollbackTrans before anything runs again (never half a unit in autocommit).
+  bool transactionLost_ = false;
 };
 
 // A field of a row set. It shares the row set's rows (as the row set does), so it stays

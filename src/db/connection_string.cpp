@@ -84,14 +84,39 @@ ConnectionStringPairs parseConnectionString(const QString& connStr) {
   return out;
 }
 
-std::optional<QString> connectionStringValue(const QString& connStr,
-                                             std::initializer_list<const char*> keys) {
-  const auto pairs = parseConnectionString(connStr);
+ParsedConnectionString::ParsedConnectionString(QString text)
+    : text_(std::move(text)), pairs_(parseConnectionString(text_)) {}
+
+std::optional<QString> ParsedConnectionString::value(std::initializer_list<const char*> keys) const {
   for (const char* key : keys) {
-    for (const auto& [k, v] : pairs)
+    for (const auto& [k, v] : pairs_)
       if (k.compare(QLatin1String(key), Qt::CaseInsensitive) == 0) return v;
   }
   return std::nullopt;
+}
+
+QString ParsedConnectionString::trimmedValue(std::initializer_list<const char*> keys) const {
+  return value(keys).value_or(QString()).trimmed();
+}
+
+bool ParsedConnectionString::hasPassword() const {
+  for (const auto& [k, v] : pairs_)
+    if (isPasswordKey(k)) return true;
+  return false;
+}
+
+std::optional<QString> connectionStringValue(const QString& connStr,
+                                             std::initializer_list<const char*> keys) {
+  return ParsedConnectionString(connStr).value(keys);
+}
+
+QString withPassword(const QString& connStr, const QString& password, PasswordKey key) {
+  if (ParsedConnectionString(connStr).hasPassword()) return connStr;
+  const QString value = quoteConnectionStringValue(password);
+  // The suite tells a Jet string by ".Jet." after its first character.
+  if (key == PasswordKey::ForProvider && connStr.indexOf(QStringLiteral(".Jet."), 0, Qt::CaseInsensitive) >= 1)
+    return connStr + QStringLiteral(";Jet OLEDB:Database Password=") + value + u';';
+  return connStr + QStringLiteral(";Password=") + value + u';';
 }
 
 QString maskPasswords(const QString& connStr) {

@@ -45,6 +45,9 @@ enum ParameterDirectionEnum : int {
   adParamReturnValue = 4,
 };
 
+// The steps of a savepoint inside a transaction.
+enum class SavepointStep { Set, RollBack, Release };
+
 // One entry of a connection's error list.
 struct DbError {
   long Number = 0;        // the driver's number (SQLite result code, packed SQLSTATE)

@@ -14,7 +14,7 @@ class Transaction {
   Transaction(Connection& cnn, const QString& savepoint) : cnn_(cnn), savepoint_(savepoint) {
     nested_ = cnn_.inTransaction();
     if (nested_)
-      cnn_.Execute(QStringLiteral("SAVEPOINT ") + savepoint_);
+      cnn_.savepoint(SavepointStep::Set, savepoint_);
     else
       cnn_.BeginTrans();
   }
@@ -23,11 +23,11 @@ class Transaction {
     // The error that brought us here is the one to report; the undo's own is dropped.
     if (nested_) {
       try {
-        cnn_.Execute(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint_);
+        cnn_.savepoint(SavepointStep::RollBack, savepoint_);
       } catch (...) {
       }
       try {
-        cnn_.Execute(QStringLiteral("RELEASE SAVEPOINT ") + savepoint_);
+        cnn_.savepoint(SavepointStep::Release, savepoint_);
       } catch (...) {
       }
     } else {
@@ -41,7 +41,7 @@ class Transaction {
   // the connection does; the unit is then undone when the Transaction goes.
   void commit() {
     if (nested_)
-      cnn_.Execute(QStringLiteral("RELEASE SAVEPOINT ") + savepoint_);
+      cnn_.savepoint(SavepointStep::Release, savepoint_);
     else
       cnn_.CommitTrans();
     done_ = true;

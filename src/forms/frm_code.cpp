@@ -6,7 +6,7 @@
 #include "app/error_report.h"
 #include "app/run_error.h"
 #include "db/client.h"
-#include "db/db_globals.h"
+#include "suite/db_globals.h"
 #include "forms/flex_grid.h"
 #include "forms/form_conventions.h"
 #include "forms/grid_loading.h"

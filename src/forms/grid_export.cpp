@@ -12,7 +12,7 @@
 
 #include "app/error_report.h"
 #include "app/run_error.h"
-#include "db/msg_catalog.h"
+#include "suite/msg_catalog.h"
 #include "forms/flex_grid.h"
 #include "platform/cp950.h"
 #include "platform/file_replace.h"

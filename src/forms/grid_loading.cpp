@@ -4,7 +4,7 @@
 #include "app/run_error.h"
 #include "app/values.h"
 #include "db/client.h"
-#include "db/db_globals.h"
+#include "suite/db_globals.h"
 #include "forms/flex_grid.h"
 #include "platform/ui_services.h"
 #include "text/dates.h"

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "report/cell_number.h"
+#include "text/dates.h"
 
 class QWidget;
 

@@ -19,23 +19,35 @@ QString materialWhere(const MaterialCriteria& c) {
   const QString dE = DBDateSave(c.dateE);
   QString where = QStringLiteral(" Where 1 = 1");
   auto filled = [](const QString& text) { return !text.trimmed().isEmpty(); };
+  // The suite's databases compare text without regard to case (Access, SQL Server's usual
+  // collations, our SQLite files): PostgreSQL is told to, so the same criteria give the
+  // same rows everywhere. Every other dialect gets the text as it always was.
+  const bool folded = gvDBType == u"PG_SQL";
+  auto text = [&](const QString& spaced, const char16_t* column, const QString& value) {
+    const QString name = QString::fromUtf16(column);
+    if (!folded) return spaced.arg(name) + CsvText(value);
+    return spaced.arg(QStringLiteral("lower(") + name + u')') + QStringLiteral("lower(") + CsvText(value) + u')';
+  };
   if (filled(c.dateB)) where += QStringLiteral("   and BuyDate >= ") + QuotDate(dB);
   if (filled(c.dateE)) where += QStringLiteral("   and BuyDate <= ") + QuotDate(dE);
-  if (filled(c.stkNo1)) where += QStringLiteral("   and STKNo  >= ") + CsvText(c.stkNo1);
-  if (filled(c.stkNo2)) where += QStringLiteral("   and  STKNo    <= ") + CsvText(c.stkNo2);
-  if (filled(c.lType)) where += QStringLiteral("   and  LType    <= ") + CsvText(c.lType);
-  if (filled(c.suppNo)) where += QStringLiteral("   and  BuySuppNo    = ") + CsvText(c.suppNo);
+  if (filled(c.stkNo1)) where += text(QStringLiteral("   and %1  >= "), u"STKNo", c.stkNo1);
+  if (filled(c.stkNo2)) where += text(QStringLiteral("   and  %1    <= "), u"STKNo", c.stkNo2);
+  if (filled(c.lType)) where += text(QStringLiteral("   and  %1    <= "), u"LType", c.lType);
+  if (filled(c.suppNo)) where += text(QStringLiteral("   and  %1    = "), u"BuySuppNo", c.suppNo);
   return where;
 }
 
 QString materialSelect(const QString& where) {
-  // PostgreSQL sorts Null last; the suite's other servers (and SQLite) sort it first, so
-  // materials without a supplier lead the list there too.
-  const QString suppOrder =
-      gvDBType == u"PG_SQL" ? QStringLiteral("buysuppno NULLS FIRST") : QStringLiteral("buysuppno");
+  // PostgreSQL sorts Null last and by letter case; the suite's other servers (and SQLite)
+  // sort Null first and without regard to case, so the list comes in their order there too.
+  // A product of no known dialect (SQL_DB) is told the same in plain SQL.
+  const QString order = gvDBType == u"PG_SQL"   ? QStringLiteral("lower(buysuppno) NULLS FIRST, lower(STKNo) ")
+                        : gvDBType == u"SQL_DB" ? QStringLiteral("CASE WHEN buysuppno IS NULL THEN 0 ELSE 1 END, "
+                                                                 "buysuppno, STKNo ")
+                                                : QStringLiteral("buysuppno, STKNo ");
   return QStringLiteral(" select ") +
          QStringLiteral(" BuySuppno, STKNo,StkName,STKDscp,Unit,BuyPrice,BuyDate,BuySuppNo,ReMark  from STK  ") +
-         where + QStringLiteral(" order by ") + suppOrder + QStringLiteral(", STKNo ");
+         where + QStringLiteral(" order by ") + order;
 }
 
 bool checkedDateText(const QString& typed, QString& shown) {

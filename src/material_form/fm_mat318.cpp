@@ -25,14 +25,14 @@
 #include "app/values.h"
 #include "business/lookups.h"
 #include "db/client.h"
-#include "db/connect.h"
-#include "db/db_globals.h"
+#include "suite/connect.h"
+#include "suite/db_globals.h"
 #include "forms/click_label.h"
 #include "forms/flex_grid.h"
 #include "forms/form_conventions.h"
 #include "forms/grid_export.h"
 #include "forms/grid_xlsx.h"
-#include "db/msg_catalog.h"
+#include "suite/msg_catalog.h"
 #include "forms/message_bar.h"
 #include "forms/redraw_off.h"
 #include "forms/screen_units.h"
@@ -504,6 +504,25 @@ bool fmMAT318::GetSuppName(const QString& pvSuppNo, QString& pvSuppName) {
   return mat::GetSuppName(pvSuppNo, pvSuppName);
 }
 
+namespace {
+
+// Ends a modal showing's loop when the form it watches is hidden.
+class HideWatcher : public QObject {
+ public:
+  HideWatcher(QWidget* form, QEventLoop& loop) : form_(form), loop_(loop) { form_->installEventFilter(this); }
+  ~HideWatcher() override { form_->removeEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == form_ && event->type() == QEvent::Hide) loop_.quit();
+    return false;
+  }
+
+ private:
+  QWidget* form_;
+  QEventLoop& loop_;
+};
+
+}  // namespace
+
 bool fmMAT318::SetQuery(const QString& pvQueryTable, QString& pvWhere, QVariant& pvRecCount) {
   Q_UNUSED(pvQueryTable);
   bool shown = false;
@@ -514,12 +533,8 @@ bool fmMAT318::SetQuery(const QString& pvQueryTable, QString& pvWhere, QVariant&
     shown = true;
     // The modal showing ends when the form is hidden.
     QEventLoop loop;
-    QTimer poll;
-    connect(&poll, &QTimer::timeout, &loop, [&] {
-      if (!isVisible()) loop.quit();
-    });
-    poll.start(50);
-    loop.exec();
+    HideWatcher watcher(this, loop);
+    if (isVisible()) loop.exec();
     pvWhere = fvWhere;
     pvRecCount = QVariant();
     result = true;

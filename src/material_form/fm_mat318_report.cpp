@@ -6,8 +6,8 @@
 
 #include "app/error_report.h"
 #include "app/run_error.h"
-#include "db/connect.h"
-#include "db/db_globals.h"
+#include "suite/connect.h"
+#include "suite/db_globals.h"
 #include "forms/flex_grid.h"
 #include "forms/message_bar.h"
 #include "forms/redraw_off.h"

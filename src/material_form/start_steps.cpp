@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "app/settings.h"
-#include "db/connect.h"
-#include "db/msg_catalog.h"
+#include "suite/connect.h"
+#include "suite/msg_catalog.h"
 #include "material/start_settings.h"
 #include "material/suite_choice.h"
 #include "material_form/fm_mat318.h"

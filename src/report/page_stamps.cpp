@@ -3,7 +3,7 @@
 #include "app/clock.h"
 #include "app/globals.h"
 #include "app/values.h"
-#include "db/system_tables.h"
+#include "suite/system_tables.h"
 #include "report/kept_lines.h"
 #include "report/print_doc.h"
 

@@ -5,7 +5,7 @@
 #include "app/run_error.h"
 #include "app/values.h"
 #include "db/client.h"
-#include "db/connect.h"
+#include "suite/connect.h"
 #include "app/settings.h"
 #include "platform/settings_store.h"
 #include "rights/run_rights.h"

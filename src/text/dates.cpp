@@ -1,6 +1,7 @@
 #include "text/dates.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 
 #include <cstdlib>
 #include <functional>
@@ -14,6 +15,45 @@
 #include "text/sql_text.h"
 
 namespace mat {
+
+std::optional<DateParts> readDateText(QStringView text) {
+  static const QRegularExpression re(QStringLiteral(
+      R"(^\s*([0-9]{4})([/-])([0-9]{1,2})\2([0-9]{1,2})(?:[ T]+([0-9]{1,2}):([0-9]{1,2})(?::([0-9]{1,2}))?)?\s*$)"));
+  const auto m = re.match(text);
+  if (!m.hasMatch()) return std::nullopt;
+  const QDate d(m.capturedView(1).toInt(), m.capturedView(3).toInt(), m.capturedView(4).toInt());
+  if (!d.isValid()) return std::nullopt;
+  QTime t(0, 0);
+  if (m.hasCaptured(5)) {
+    t = QTime(m.capturedView(5).toInt(), m.capturedView(6).toInt(),
+              m.hasCaptured(7) ? m.capturedView(7).toInt() : 0);
+    if (!t.isValid()) return std::nullopt;
+  }
+  return DateParts{d, t};
+}
+
+std::optional<DateParts> readDateParts(const QVariant& value) {
+  if (!value.isValid() || value.isNull()) return std::nullopt;
+  if (value.typeId() == QMetaType::QDateTime) {
+    const QDateTime dt = value.toDateTime();
+    return dt.isValid() ? std::optional(DateParts{dt.date(), dt.time()}) : std::nullopt;
+  }
+  if (value.typeId() == QMetaType::QDate) {
+    const QDate d = value.toDate();
+    return d.isValid() ? std::optional(DateParts{d, QTime(0, 0)}) : std::nullopt;
+  }
+  return readDateText(value.toString());
+}
+
+std::optional<QDateTime> readAsDate(const QVariant& value) {
+  if (value.typeId() == QMetaType::QDateTime) {  // as it is, whatever its zone
+    const QDateTime dt = value.toDateTime();
+    return dt.isValid() && !value.isNull() ? std::optional(dt) : std::nullopt;
+  }
+  const auto parts = readDateParts(value);
+  if (!parts) return std::nullopt;
+  return QDateTime(parts->date, parts->time);
+}
 namespace {
 
 // A number with at least `width` digits, the sign in front of the padding ("-05").

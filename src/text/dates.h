@@ -9,12 +9,36 @@
 // for gvDateSep; any other format text is a free date pattern (see formatDatePattern).
 //
 // A "date value" argument is a QDate, a QDateTime or a text that reads as a date
-// (app/values.h readAsDate). An invalid QVariant means the argument was left out.
+// (readAsDate below). An invalid QVariant means the argument was left out.
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QVariant>
 
+#include <optional>
+
 namespace mat {
+
+// A text or value that reads as a date: year/month/day with "/" or "-" (a four-digit
+// year; 1- or 2-digit months and days), optionally followed by a time of day
+// "H:MM[:SS]"; a QDate or QDateTime value as it is. Nothing locale-dependent.
+// nullopt when it does not read as a valid date.
+std::optional<QDateTime> readAsDate(const QVariant& value);
+inline std::optional<QDateTime> readAsDate(const QString& text) {
+  return readAsDate(QVariant(text));
+}
+
+// A day and a time of day, as a date value holds them. Made without a QDateTime, so no
+// time-zone rule is consulted (a grid fill reads one per row).
+struct DateParts {
+  QDate date;
+  QTime time;
+};
+
+// The text forms readAsDate reads, as their day and time of day.
+std::optional<DateParts> readDateText(QStringView text);
+// What readAsDate reads, as its day and time of day.
+std::optional<DateParts> readDateParts(const QVariant& value);
 
 // Display text of a date in format (empty: gvCalendar). The time of day is dropped.
 // Empty text when the argument is no date. Failures: ShowRunError "DBDateDisp", "".

@@ -39,14 +39,16 @@ QString QuoteStrR(const QString& value) {
 
 QString QuoteStrR(const QVariant& value) { return QuoteStrR(valueText(value)); }
 
-QString CsvText(const QString& value) {
+QString csvPlainText(const QString& value) {
   QString s = value;
   s.remove(QStringLiteral("\r\n"));
   s.remove(u'\r');
   s.remove(u'\n');
   s.replace(u',', u' ');
-  return QuoteStr(s);
+  return trimBlanks(s);
 }
+
+QString CsvText(const QString& value) { return enclosed(doubledApostrophes(csvPlainText(value))); }
 
 QString CsvText(const QVariant& value) { return CsvText(valueText(value)); }
 

@@ -33,6 +33,9 @@ inline QString QuoteStrR(const char* value) { return QuoteStrR(QString::fromUtf8
 // As QuoteStr after removing every line break (CR LF, CR, LF) and turning every ","
 // into a blank: the value then fits one CSV field or one SQL literal. Never fails.
 QString CsvText(const QString& value);
+// The text CsvText encloses (line breaks removed, "," as blanks, blanks trimmed), for a
+// statement that binds the value instead of writing it into the SQL.
+QString csvPlainText(const QString& value);
 QString CsvText(const QVariant& value);
 inline QString CsvText(const char* value) { return CsvText(QString::fromUtf8(value)); }
 

@@ -4,8 +4,8 @@
 #include <QStringList>
 
 #include "business/lookups.h"
-#include "db/connect.h"
-#include "db/routines_support.h"
+#include "suite/connect.h"
+#include "support/routines_support.h"
 #include "support/db_fixture.h"
 #include "text/sql_text.h"
 

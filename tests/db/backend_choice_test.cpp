@@ -30,7 +30,7 @@ TEST(BackendChoice, ProviderDecides) {
   };
   for (const Case& c : cases) {
     const QString provider = connectionStringValue(c.connStr, {"Provider"}).value_or(QString());
-    EXPECT_EQ(chooseBackend(c.connStr, provider), c.expected) << c.name;
+    EXPECT_EQ(chooseBackend(ParsedConnectionString(c.connStr), provider), c.expected) << c.name;
   }
 }
 

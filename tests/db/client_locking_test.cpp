@@ -4,6 +4,7 @@
 
 #include "app/values.h"
 #include "support/db_fixture.h"
+#include "text/dates.h"
 
 namespace mat::test {
 namespace {

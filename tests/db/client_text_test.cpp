@@ -98,5 +98,36 @@ TEST(ClientText, SplitSqlStatements) {
   EXPECT_EQ(s[2], "SELECT 2");
 }
 
+TEST(ConnectionStringPassword, AddedOnlyWhenTheStringHasNone) {
+  struct Case {
+    const char* name;
+    QString cntStr, password, expected;
+    PasswordKey key = PasswordKey::ForProvider;
+  } cases[] = {
+      {"lower-case key already present", "Provider=X;password=abc", "pw", "Provider=X;password=abc"},
+      {"Jet string gets the Jet key", "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=a.mdb", "pw",
+       "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=a.mdb;Jet OLEDB:Database Password=pw;"},
+      {"any other string gets Password", "Provider=PostgreSQL;Host=h", "pw",
+       "Provider=PostgreSQL;Host=h;Password=pw;"},
+      {"empty password still adds the key", "Provider=PostgreSQL;Host=h", "",
+       "Provider=PostgreSQL;Host=h;Password=;"},
+      {"a password cannot add keys of its own", "Provider=PostgreSQL;Host=h", "x;Host=evil",
+       "Provider=PostgreSQL;Host=h;Password=\"x;Host=evil\";"},
+      {"an ODBC PWD is a password", "Provider=MSDASQL;DSN=d;PWD=abc", "pw", "Provider=MSDASQL;DSN=d;PWD=abc"},
+      {"the Jet key is a password", "Provider=Microsoft.Jet.OLEDB.4.0;Jet OLEDB:Database Password=;", "pw",
+       "Provider=Microsoft.Jet.OLEDB.4.0;Jet OLEDB:Database Password=;"},
+      {"a blank before = still names the key", "Provider=PostgreSQL;Password =abc", "pw",
+       "Provider=PostgreSQL;Password =abc"},
+      {"the settings file's strings always get Password", "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=a.mdb",
+       "pw", "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=a.mdb;Password=pw;", PasswordKey::Plain},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(withPassword(c.cntStr, c.password, c.key), c.expected) << c.name;
+    EXPECT_EQ(connectionStringValue(withPassword(c.cntStr, c.password, c.key), {"Host"}),
+              connectionStringValue(c.cntStr, {"Host"}))
+        << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace mat

@@ -15,14 +15,14 @@
 #include <thread>
 
 #include "db/client.h"
-#include "db/connect.h"
-#include "db/edit_locks.h"
+#include "suite/connect.h"
+#include "suite/edit_locks.h"
 #include "db/jet/jet_errors.h"
 #include "db/jet/jet_signature.h"
 #include "db/jet/jet_snapshot.h"
 #include "db/jet/jet_types.h"
-#include "db/records.h"
-#include "db/system_tables.h"
+#include "suite/records.h"
+#include "suite/system_tables.h"
 #include "support/db_fixture.h"
 #include "support/scoped_env.h"
 

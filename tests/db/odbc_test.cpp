@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "app/values.h"
-#include "db/connect.h"
+#include "suite/connect.h"
 #include "db/odbc/odbc_connstr.h"
 #include "support/db_fixture.h"
 
@@ -19,7 +19,7 @@ namespace {
 
 QString mapped(const QString& connStr, const QString& user = {}, const QString& password = {}) {
   const QString provider = connectionStringValue(connStr, {"Provider"}).value_or(QString());
-  return maskPasswords(detail::odbcTarget(connStr, provider, user, password).odbc);
+  return maskPasswords(detail::odbcTarget(ParsedConnectionString(connStr), provider, user, password).odbc);
 }
 
 TEST(OdbcConnectionStrings, SuiteStringsMapForTheDriverManager) {
@@ -30,17 +30,19 @@ TEST(OdbcConnectionStrings, SuiteStringsMapForTheDriverManager) {
   };
   const Case cases[] = {
       {"SQL Server by host", "Provider=SQLOLEDB;Data Source=db1;Initial Catalog=ERP;User ID=sa;Password=x;y",
-       "Driver=FreeTDS;Server=db1;Database=ERP;UID=sa;PWD=****;ClientCharset=UTF-8;"},
+       "Driver=FreeTDS;Server=db1;Database=ERP;UID=sa;PWD=****;ClientCharset=UTF-8;TDS_Version=7.4;"},
       {"port after a comma, tcp: prefix",
        "Provider=SQLOLEDB.1;Data Source=tcp:10.0.0.5,1533;Initial Catalog=ERP;User ID=sa;Password=p",
-       "Driver=FreeTDS;Server=10.0.0.5;Port=1533;Database=ERP;UID=sa;PWD=****;ClientCharset=UTF-8;"},
+       "Driver=FreeTDS;Server=10.0.0.5;Port=1533;Database=ERP;UID=sa;PWD=****;ClientCharset=UTF-8;TDS_Version=7.4;"},
       {"named instance", "Provider=SQLNCLI11;Server=HQ\\SQLEXPRESS;Database=ERP;UID=u;PWD=p",
-       "Driver=FreeTDS;Server=HQ\\SQLEXPRESS;Database=ERP;UID=u;PWD=****;ClientCharset=UTF-8;"},
+       "Driver=FreeTDS;Server=HQ\\SQLEXPRESS;Database=ERP;UID=u;PWD=****;ClientCharset=UTF-8;TDS_Version=7.4;"},
       {"this machine", "Provider=MSOLEDBSQL;Data Source=(local);Initial Catalog=ERP;User ID=u",
-       "Driver=FreeTDS;Server=127.0.0.1;Database=ERP;UID=u;ClientCharset=UTF-8;"},
+       "Driver=FreeTDS;Server=127.0.0.1;Database=ERP;UID=u;ClientCharset=UTF-8;TDS_Version=7.4;"},
       {"password with ; and braces",
        "Provider=SQLOLEDB;Data Source=.;Initial Catalog=ERP;User ID=u;Password=\"a;b}c\"",
-       "Driver=FreeTDS;Server=127.0.0.1;Database=ERP;UID=u;PWD=****;ClientCharset=UTF-8;"},
+       "Driver=FreeTDS;Server=127.0.0.1;Database=ERP;UID=u;PWD=****;ClientCharset=UTF-8;TDS_Version=7.4;"},
+      {"the string's own protocol version", "Provider=SQLOLEDB;Data Source=db1;User ID=u;TDS_Version=7.2",
+       "Driver=FreeTDS;Server=db1;UID=u;ClientCharset=UTF-8;TDS_Version=7.2;"},
       {"ODBC string passed on, OLE DB login keys renamed",
        "Provider=MSDASQL;Driver={PostgreSQL Unicode};Server=h;Database=d;User ID=u;Password=p",
        "Driver=PostgreSQL Unicode;Server=h;Database=d;UID=u;PWD=****;"},
@@ -54,7 +56,7 @@ TEST(OdbcConnectionStrings, SuiteStringsMapForTheDriverManager) {
     EXPECT_EQ(mapped(c.in).toStdString(), c.out.toStdString());
   }
   // A password with ";" reaches the driver braced, whole.
-  EXPECT_TRUE(detail::odbcTarget("Provider=SQLOLEDB;Data Source=h;Password=\"a;b}c\"", "SQLOLEDB", {}, {})
+  EXPECT_TRUE(detail::odbcTarget(ParsedConnectionString("Provider=SQLOLEDB;Data Source=h;Password=\"a;b}c\""), "SQLOLEDB", {}, {})
                   .odbc.contains("PWD={a;b}}c};"));
   // Open's user and password win over the string's.
   EXPECT_EQ(mapped("Provider=MSDASQL;DSN=S;UID=a;PWD=b", "u2", "p2"), "DSN=S;UID=u2;PWD=****;");
@@ -123,6 +125,33 @@ TEST_F(OdbcDrivers, SqlServerOnAClosedPortFailsWithinTheConnectionTimeout) {
   EXPECT_EQ(e.source(), "ODBC");
   EXPECT_TRUE(e.description().contains("connect", Qt::CaseInsensitive)) << e.description().toStdString();
   EXPECT_FALSE(e.description().contains("Secret-77"));
+}
+
+// A server that accepts the connection and never answers the login: the start fails within
+// the connection time-out and a margin, naming the server, whichever way the string names it.
+TEST_F(OdbcDrivers, ASilentServerFailsWithinTheConnectionTimeout) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(::listen(fd, 16), 0);  // the kernel accepts; nobody ever reads or answers
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  const int port = ntohs(a.sin_port);
+  const QString forms[] = {
+      QStringLiteral("Provider=SQLOLEDB;Data Source=127.0.0.1,%1;Initial Catalog=ERP;User ID=sa;Password=p").arg(port),
+      QStringLiteral("Provider=MSDASQL;Driver=FreeTDS;Server=127.0.0.1;Port=%1;TDS_Version=auto;UID=sa;PWD=p").arg(port),
+  };
+  for (const QString& form : forms) {
+    SCOPED_TRACE(form.toStdString());
+    QElapsedTimer clock;
+    clock.start();
+    const RunError e = openError(form, 2);
+    EXPECT_LT(clock.elapsed(), 2000 + 5000);
+    EXPECT_TRUE(e.description().contains("127.0.0.1")) << e.description().toStdString();
+  }
+  ::close(fd);
 }
 
 TEST_F(OdbcDrivers, UnknownDriverDataSourceOrOracleDriverIsAClearError) {
@@ -252,7 +281,8 @@ TEST(OdbcDialect, ProductReportedByTheDriverGivesTheDialectOfAnOdbcSource) {
       {"MSDASQL", "DSN=x", "Microsoft SQL Server", "SQLOLED"},
       {"MSDASQL", "DSN=x", "Oracle", "MSDAORA"},
       {"MSDASQL", "DSN=x", "SQLite", "MICROSO"},
-      {"MSDASQL", "DSN=x", "MySQL", "MSDASQL"},
+      {"MSDASQL", "DSN=x", "MySQL", "ANSISQL"},
+      {"MSDASQL", "Driver={MDBTools};DBQ=/x.mdb", "MDBTOOLS", "ANSISQL"},
       {"MSDASQL", "DSN=x", "", "MSDASQL"},
       {"SQLOLEDB", "Data Source=x", "PostgreSQL", "SQLOLED"},  // the provider says it
       {"MSDASQL", "Driver={PostgreSQL Unicode}", "SQLite", "POSTGRE"},  // the string says it

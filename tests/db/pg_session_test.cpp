@@ -2,6 +2,7 @@
 // a backend that freezes, a session the server drops; and the forms of connection
 // string that name several servers. Real server, real backend processes.
 #include <QElapsedTimer>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -85,6 +86,7 @@ TEST_F(PgSession, ADroppedSessionFailsTheWriteInFlightOnceAndReconnects) {
   }
   EXPECT_EQ(lost.number(), errConnectionLost) << lost.description().toStdString();
   EXPECT_EQ(c->Errors().Item(0).Number, errConnectionLost);
+  c->RollbackTrans();
   EXPECT_FALSE(c->inTransaction());
   // Reconnected: a new session (the temporary table went with the old one), and the
   // write that was in flight is not there.
@@ -92,6 +94,40 @@ TEST_F(PgSession, ADroppedSessionFailsTheWriteInFlightOnceAndReconnects) {
   EXPECT_EQ(c->Errors().Item(0).SQLState, u"42P01"_s);
   EXPECT_EQ(c->Execute(u"SELECT count(*) FROM pg_session_kept"_s)->value(0).toInt(), 0);
   c->Execute(u"DROP TABLE pg_session_kept"_s);
+}
+
+// Through the pooler every statement the program sends, COMMIT included, is bounded by the
+// command time-out on the client: a server connection that stops answering under a COMMIT
+// is given up (cancel, then the connection) instead of holding the program for ever.
+TEST_F(PgSession, ACommitThroughThePoolerIsBoundedAndNoStartupParameterIsRefused) {
+  if (!test::onceContexts() || qEnvironmentVariableIsEmpty("MAT318_PG_BOUNCER"))
+    GTEST_SKIP() << "no test cluster";
+  auto c = open(qEnvironmentVariable("MAT318_PG_BOUNCER"), 2);
+  c->Execute(u"CREATE TABLE IF NOT EXISTS pg_session_commit (n int)"_s);
+  c->BeginTrans();
+  c->Execute(u"INSERT INTO pg_session_commit VALUES (1)"_s);
+  const int pid = backendPid(*c);  // the server connection the transaction holds
+  ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+  QElapsedTimer t;
+  t.start();
+  RunError lost(0, {});
+  try {
+    c->CommitTrans();
+  } catch (const RunError& e) {
+    lost = e;
+  }
+  const qint64 took = t.elapsed();
+  ::kill(pid, SIGCONT);
+  open(qEnvironmentVariable("MAT318_PG_PRIMARY"), 0)->Execute(u"SELECT pg_terminate_backend(%1)"_s.arg(pid));
+  EXPECT_EQ(lost.number(), errConnectionLost) << lost.description().toStdString();
+  EXPECT_FALSE(lost.description().contains(u'\n')) << lost.description().toStdString();
+  EXPECT_LT(took, 2000 + 10000);  // the command time-out, the cancel's wait and the give-up's
+  c->RollbackTrans();
+
+  // The pooler refuses startup parameters it does not know: none was ever sent.
+  QFile log(qEnvironmentVariable("MAT318_PG_CLUSTER") + u"/bouncer.log"_s);
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  EXPECT_FALSE(log.readAll().contains("unsupported startup parameter"));
 }
 
 // Several hosts, libpq's own keys and the URI form reach the server the string names; a

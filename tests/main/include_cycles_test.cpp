@@ -1,6 +1,7 @@
 // The source tree's dependencies point one way: no file of src/ reaches, through the
 // headers it includes, back to the header or source of its own name (a header and its
-// source count as one unit, so a.cpp including b.h while b.cpp includes a.h is a cycle).
+// source count as one unit, so a.cpp including b.h while b.cpp includes a.h is a cycle);
+// and no file includes a folder above its own in src/layers.txt, the list the build links by.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <map>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -67,6 +69,82 @@ std::vector<std::string> cycles(const Graph& g) {
   for (const auto& [u, _] : g)
     if (state[u] == 0) visit(u);
   return found;
+}
+
+// src/layers.txt: folder -> the folders it may include directly.
+using Layers = std::map<std::string, std::vector<std::string>>;
+
+Layers readLayers(const fs::path& file) {
+  Layers layers;
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream words(line);
+    std::string folder, below;
+    words >> folder;
+    auto& list = layers[folder];
+    while (words >> below) list.push_back(below);
+  }
+  return layers;
+}
+
+// The layer of a unit: the longest folder of the list that holds it ("db/sqlite/x" is db's,
+// "platform/qt/x" platform/qt's). Empty when no folder holds it.
+std::string layerOf(const Layers& layers, const std::string& unit) {
+  std::string best;
+  for (const auto& [folder, _] : layers)
+    if (unit.rfind(folder + "/", 0) == 0 && folder.size() > best.size()) best = folder;
+  return best;
+}
+
+// Every include that goes from a layer to one it may not reach, as "from -> to".
+std::vector<std::string> layerBreaches(const Graph& g, const Layers& layers) {
+  std::map<std::string, std::set<std::string>> reach;  // folder -> itself and all below it
+  std::function<const std::set<std::string>&(const std::string&)> reachOf =
+      [&](const std::string& folder) -> const std::set<std::string>& {
+    auto it = reach.find(folder);
+    if (it != reach.end()) return it->second;
+    std::set<std::string> r{folder};
+    if (auto l = layers.find(folder); l != layers.end())
+      for (const std::string& below : l->second) {
+        const auto& sub = reachOf(below);
+        r.insert(sub.begin(), sub.end());
+      }
+    return reach[folder] = r;
+  };
+  std::vector<std::string> found;
+  for (const auto& [unit, targets] : g) {
+    const std::string from = layerOf(layers, unit);
+    for (const std::string& to : targets) {
+      const std::string layer = layerOf(layers, to);
+      if (from.empty() || layer.empty() || !reachOf(from).count(layer)) found.push_back(unit + " -> " + to);
+    }
+  }
+  return found;
+}
+
+TEST(SourceTree, IncludesOnlyTheLayersBelow) {
+  // The checker itself: a lower layer reaching up, and a sibling reaching sideways, are found;
+  // a reach two layers down and a backend's include of its own folder are not.
+  const Layers toy = {{"a", {}}, {"b", {"a"}}, {"c", {"b"}}, {"d", {"b"}}};
+  const Graph uses = {{"a/x", {"b/y"}}, {"c/z", {"a/x", "d/w"}}, {"b/sub/y", {"b/y"}}};
+  ASSERT_EQ(layerBreaches(uses, toy), (std::vector<std::string>{"a/x -> b/y", "c/z -> d/w"}));
+
+  const fs::path src = fs::path(MAT318_SOURCE_TREE) / "src";
+  const Layers layers = readLayers(src / "layers.txt");
+  ASSERT_GT(layers.size(), 10u) << "src/layers.txt was not read";
+  const Graph g = includeGraph(src);
+  std::string listed;
+  for (const std::string& b : layerBreaches(g, layers)) listed += "\n  " + b;
+  EXPECT_TRUE(listed.empty()) << "includes against src/layers.txt:" << listed;
+
+  // The backends serve the client from below: they share its values and the backend
+  // interface, never the client itself.
+  std::string upward;
+  for (const auto& [unit, targets] : g)
+    if (unit.rfind("db/", 0) == 0 && unit.find('/', 3) != std::string::npos && targets.count("db/client"))
+      upward += "\n  " + unit;
+  EXPECT_TRUE(upward.empty()) << "backends that include db/client.h:" << upward;
 }
 
 TEST(SourceTree, HasNoIncludeCycle) {

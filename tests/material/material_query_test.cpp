@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "app/globals.h"
-#include "support/fixtures.h"
+#include "app/values.h"
 #include "material/material_query.h"
+#include "support/db_fixture.h"
+#include "support/fixtures.h"
 
 namespace mat {
 namespace {
@@ -50,6 +52,11 @@ TEST_F(MaterialQueryText, WhereClauseFromCriteria) {
     gvDateQuote = QString::fromUtf16(k.dateQuote);
     EXPECT_EQ(materialWhere(k.c), QString::fromUtf16(k.where)) << k.shows;
   }
+  // PostgreSQL compares the texts case-blind, as the suite's other databases do.
+  gvDBType = u"PG_SQL"_s;
+  EXPECT_EQ(materialWhere({u"a001"_s, u"A999"_s, u"b"_s, u"s01"_s, {}, {}}),
+            u" Where 1 = 1   and lower(STKNo)  >= lower('a001')   and  lower(STKNo)    <= lower('A999')"
+            u"   and  lower(LType)    <= lower('b')   and  lower(BuySuppNo)    = lower('s01')"_s);
 }
 
 TEST_F(MaterialQueryText, Select) {
@@ -61,13 +68,54 @@ TEST_F(MaterialQueryText, Select) {
   // first; every other dialect gets the statement as it always was.
   const QString head = u" select  BuySuppno, STKNo,StkName,STKDscp,Unit,BuyPrice,BuyDate,BuySuppNo,ReMark  from STK  "
                        u" Where 1 = 1 order by "_s;
-  for (const char16_t* type : {u"ACCESS", u"MS_SQL", u"SQL_DB", u"ORACLE", u""}) {
+  for (const char16_t* type : {u"ACCESS", u"MS_SQL", u"ORACLE", u""}) {
     gvDBType = QString::fromUtf16(type);
     EXPECT_EQ(materialSelect(u" Where 1 = 1"_s), head + u"buysuppno, STKNo "_s) << gvDBType.toStdString();
   }
   gvDBType = u"PG_SQL"_s;
-  EXPECT_EQ(materialSelect(u" Where 1 = 1"_s), head + u"buysuppno NULLS FIRST, STKNo "_s);
+  EXPECT_EQ(materialSelect(u" Where 1 = 1"_s), head + u"lower(buysuppno) NULLS FIRST, lower(STKNo) "_s);
+  // A product of no known dialect: plain SQL that every product reads.
+  gvDBType = u"SQL_DB"_s;
+  EXPECT_EQ(materialSelect(u" Where 1 = 1"_s),
+            head + u"CASE WHEN buysuppno IS NULL THEN 0 ELSE 1 END, buysuppno, STKNo "_s);
 }
+
+// The same criteria on the same data give the same rows, in the same order, on every
+// backend: text compares without regard to case, as in the suite's own databases, and
+// materials without a supplier come first.
+class SameRowsEverywhere : public test::DbTest {};
+
+TEST_P(SameRowsEverywhere, CriteriaMeanTheSameOnEveryBackend) {
+  const char* rows[][3] = {{"a00100", "'a'", "'S0001'"},
+                           {"A00200", "'B'", "NULL"},
+                           {"b00001", "'_'", "'s0001'"},
+                           {"B00005", "'b'", "'S0002'"},
+                           {"c00001", "'C'", "''"}};
+  for (const auto& r : rows)
+    cnn->Execute(QStringLiteral("INSERT INTO STK (STKNo, LType, BuySuppNo) VALUES ('%1', %2, %3)")
+                     .arg(QLatin1String(r[0]), QLatin1String(r[1]), QLatin1String(r[2])));
+  struct Case {
+    const char* shows;
+    MaterialCriteria c;
+    QStringList expected;
+  };
+  const Case cases[] = {
+      {"everything, no supplier first", {}, {"A00200", "c00001", "a00100", "b00001", "B00005"}},
+      {"a supplier in another case", {{}, {}, {}, u"s0001"_s, {}, {}}, {"a00100", "b00001"}},
+      {"a material range across cases", {u"a00100"_s, u"b00005"_s, {}, {}, {}, {}},
+       {"A00200", "a00100", "b00001", "B00005"}},
+      {"a category below the letters", {{}, {}, u"_"_s, {}, {}, {}}, {"b00001"}},
+      {"a category in another case", {{}, {}, u"B"_s, {}, {}, {}}, {"A00200", "a00100", "b00001", "B00005"}},
+  };
+  for (const Case& k : cases) {
+    QStringList got;
+    auto rs = cnn->Execute(materialSelect(materialWhere(k.c)));
+    for (; !rs->Eof(); rs->MoveNext()) got << valueText(rs->Fields(u"STKNo"_s).Value());
+    EXPECT_EQ(got, k.expected) << k.shows;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, SameRowsEverywhere, MAT_DB_BACKENDS);
 
 TEST(SuppNameCacheTest, LooksEachSupplierUpOnceAndKeepsMisses) {
   SuppNameCache cache;

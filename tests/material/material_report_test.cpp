@@ -15,7 +15,7 @@
 #include "app/globals.h"
 #include "app/settings.h"
 #include "db/client.h"
-#include "db/db_globals.h"
+#include "suite/db_globals.h"
 #include "material/batch_report.h"
 #include "material/material_report.h"
 #include "platform/cp950.h"

@@ -14,8 +14,8 @@
 #include "app/clock.h"
 #include "app/globals.h"
 #include "db/client.h"
-#include "db/db_globals.h"
-#include "db/msg_catalog.h"
+#include "suite/db_globals.h"
+#include "suite/msg_catalog.h"
 #include "db/schema.h"
 #include "forms/click_label.h"
 #include "forms/flex_grid.h"
@@ -165,7 +165,8 @@ TEST_P(FormTest, QueryFillsRowsWithSupplierNames) {
   const QStringList row = {u"A001"_s, u"六角螺栓"_s, u"M6×20"_s, u"支"_s, u"12.5"_s,
                            u"2004/05/03"_s, u"永豐五金行"_s, u"常備料"_s};
   for (int c = 0; c < 8; ++c) EXPECT_EQ(form->fgList->textMatrix(1, c), row[c]) << c;
-  EXPECT_EQ(form->fvWhere, u" Where 1 = 1   and STKNo  >= 'A001'   and  STKNo    <= 'A001'"_s);
+  EXPECT_EQ(form->fvWhere, isPostgres() ? u" Where 1 = 1   and lower(STKNo)  >= lower('A001')   and  lower(STKNo)    <= lower('A001')"_s
+                                        : u" Where 1 = 1   and STKNo  >= 'A001'   and  STKNo    <= 'A001'"_s);
 }
 
 // Materials without a supplier (Null or empty) lead the list on every backend, Null

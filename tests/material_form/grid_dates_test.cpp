@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/globals.h"
-#include "business/flex_grid_dates.h"
+#include "material_form/flex_grid_dates.h"
 #include "forms/flex_grid.h"
 #include "support/fixtures.h"
 

@@ -8,8 +8,8 @@
 #include <QWidget>
 
 #include "app/values.h"
-#include "db/connect.h"
-#include "db/db_globals.h"
+#include "suite/connect.h"
+#include "suite/db_globals.h"
 #include "platform/cp950.h"
 #include "platform/dev_build.h"
 #include "platform/settings_store.h"

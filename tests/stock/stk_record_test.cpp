@@ -6,10 +6,11 @@
 #include <atomic>
 #include <thread>
 
-#include "db/connect.h"
-#include "db/routines_support.h"
+#include "suite/connect.h"
+#include "support/routines_support.h"
 #include "stock/stk_record.h"
 #include "support/db_fixture.h"
+#include "text/dates.h"
 
 namespace mat::test {
 namespace {

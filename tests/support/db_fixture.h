@@ -24,7 +24,7 @@
 
 #include "db/client.h"
 #include "db/connection_string.h"
-#include "db/db_globals.h"
+#include "suite/db_globals.h"
 #include "db/schema.h"
 #include "fixtures.h"
 
@@ -66,14 +66,13 @@ inline bool onceContexts() { return !qEnvironmentVariableIsEmpty("MAT318_ONCE_CO
 // ODBC contexts: the same SQLite file through the SQLite ODBC driver, and the same
 // PostgreSQL schema through psqlODBC (drivers as the Debian packages register them).
 // For now in the test executables built with MAT318_ODBC_CONTEXTS (tests/CMakeLists.txt).
-inline void addOdbcBackends(std::vector<DbBackend>& list) {
-#ifndef MAT318_ODBC_CONTEXTS
-  return;
-#endif
+inline void addOdbcBackends([[maybe_unused]] std::vector<DbBackend>& list) {
+#ifdef MAT318_ODBC_CONTEXTS
   if (!onceContexts()) return;
   list.push_back({DbKind::OdbcSqlite, "OdbcSQLite", QStringLiteral("ACCESS"), false, true});
   if (!qEnvironmentVariableIsEmpty("MAT318_PG_CONN"))
     list.push_back({DbKind::OdbcPostgres, "OdbcPostgreSQL", QStringLiteral("PG_SQL"), true, false});
+#endif
 }
 
 // The ODBC connection string of a database file or of a PostgreSQL connection string
@@ -102,13 +101,19 @@ inline std::vector<DbBackend> availableBackends() {
   return list;
 }
 
-// PostgreSQL through the test cluster's pooler (transaction mode, a pool of 4 server
-// connections), for the tests of what many workstations share; run once.
+// PostgreSQL through the test cluster's poolers (transaction mode, a pool of 4 server
+// connections each), for the tests of what many workstations share; run once. The second
+// drops unknown startup parameters silently in front of a database whose DateStyle is the
+// program's own, so nothing about the session can be told from what the server reports.
 inline std::vector<DbBackend> poolerBackends() {
   std::vector<DbBackend> list;
-  if (onceContexts() && !qEnvironmentVariableIsEmpty("MAT318_PG_BOUNCER"))
+  if (!onceContexts()) return list;
+  if (!qEnvironmentVariableIsEmpty("MAT318_PG_BOUNCER"))
     list.push_back({DbKind::Postgres, "PgBouncer", QStringLiteral("PG_SQL"), true, false, false,
                     "MAT318_PG_BOUNCER"});
+  if (!qEnvironmentVariableIsEmpty("MAT318_PG_LAX_BOUNCER"))
+    list.push_back({DbKind::Postgres, "PgBouncerDroppingOptions", QStringLiteral("PG_SQL"), true, false,
+                    false, "MAT318_PG_LAX_BOUNCER"});
   return list;
 }
 

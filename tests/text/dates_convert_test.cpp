@@ -207,5 +207,35 @@ TEST_F(DatesConvertTest, ROC2DateOfRocText) {
   EXPECT_TRUE(ui.boxes.isEmpty());
 }
 
+TEST(DateValues, ReadAsDate) {
+  const QDateTime may17(QDate(2024, 5, 17), QTime(0, 0));
+  const struct {
+    const char* name;
+    QVariant value;
+    std::optional<QDateTime> date;
+  } cases[] = {
+      {"slashes", u"2024/05/17"_qs, may17},
+      {"dashes, one-digit parts", u"2024-5-7"_qs, QDateTime(QDate(2024, 5, 7), QTime(0, 0))},
+      {"blanks around", u"  2024/05/17 "_qs, may17},
+      {"with hours and minutes", u"2024/05/17 13:05"_qs, QDateTime(QDate(2024, 5, 17), QTime(13, 5))},
+      {"with seconds", u"2024/05/17 13:05:09"_qs, QDateTime(QDate(2024, 5, 17), QTime(13, 5, 9))},
+      {"QDate value", QVariant(QDate(2024, 5, 17)), may17},
+      {"QDateTime value", QVariant(may17.addSecs(61)), may17.addSecs(61)},
+      {"no such day", u"2024/02/30"_qs, std::nullopt},
+      {"no such hour", u"2024/05/17 25:00"_qs, std::nullopt},
+      {"mixed separators", u"2024/05-17"_qs, std::nullopt},
+      {"two-digit year", u"24/05/17"_qs, std::nullopt},
+      {"full-width digits", u"２０２４/05/17"_qs, std::nullopt},
+      {"text", u"today"_qs, std::nullopt},
+      {"empty", u""_qs, std::nullopt},
+      {"missing", QVariant(), std::nullopt},
+      {"invalid QDate", QVariant(QDate()), std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(readAsDate(c.value), c.date);
+  }
+}
+
 }  // namespace
 }  // namespace mat

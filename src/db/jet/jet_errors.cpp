@@ -5,13 +5,7 @@
 namespace mat::detail {
 
 void throwJetError(long number, const QString& description, const QString& sql) {
-  DbError e;
-  e.Number = number;
-  e.NativeError = number;
-  e.Source = QStringLiteral("Jet");
-  e.SQLState = QStringLiteral("HY000");
-  e.Description = description;
-  throw BackendError(std::move(e), sql);
+  throwDbError(QStringLiteral("Jet"), {}, number, description, sql);
 }
 
 QString jetReadOnlyMessage(const QString& path) {

@@ -113,11 +113,12 @@ void OdbcConnection::callProcedure(const QString& name, std::vector<Parameter*>&
   }
   const SQLRETURN rc = SQLExecute(stmt.get());
   if (!odbcOk(rc) && rc != SQL_NO_DATA) fail(stmt, sql);
-  // Result columns named as output parameters (PostgreSQL functions), then the rest of
-  // the results, after which the output parameters hold their values.
+  // Result columns named as output parameters (PostgreSQL functions); elsewhere (a SQL
+  // Server procedure that returns rows before its output parameters) every result set
+  // is drained first, as the driver fills the output parameters only after the last.
   SQLSMALLINT cols = 0;
   SQLNumResultCols(stmt.get(), &cols);
-  if (cols > 0) {
+  if (cols > 0 && outputsAsColumns) {
     OdbcHandle owned = std::move(stmt);
     OdbcRows rows(shared_from_this(), std::move(owned), sql, false);
     for (Parameter* p : params) {
@@ -127,7 +128,7 @@ void OdbcConnection::callProcedure(const QString& name, std::vector<Parameter*>&
     }
     while (!rows.atEnd()) rows.next();
   } else {
-    while (SQLMoreResults(stmt.get()) == SQL_SUCCESS) {
+    for (SQLRETURN more = SQLMoreResults(stmt.get()); odbcOk(more); more = SQLMoreResults(stmt.get())) {
     }
     for (size_t k = 0; k < outputs.size(); ++k) {
       if (outInds[k] == SQL_NULL_DATA) {

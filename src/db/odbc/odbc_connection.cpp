@@ -3,6 +3,11 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include <sqlext.h>
 
 #include "app/values.h"
@@ -10,6 +15,7 @@
 #include "db/odbc/odbc_rowset.h"
 #include "db/odbc/odbc_types.h"
 #include "db/sqlite/access_sql.h"
+#include "text/dates.h"
 
 namespace mat::detail {
 
@@ -42,7 +48,7 @@ QStringList installedDrivers(SQLHENV env) {
 
 }  // namespace
 
-std::shared_ptr<BackendConnection> openOdbc(const QString& connStr, const QString& provider,
+std::shared_ptr<BackendConnection> openOdbc(const ParsedConnectionString& connStr, const QString& provider,
                                             const QString& user, const QString& password,
                                             long connectTimeout) {
   return std::make_shared<OdbcConnection>(odbcTarget(connStr, provider, user, password),
@@ -58,6 +64,53 @@ OdbcParams::OdbcParams(qsizetype n) {
   inds.reserve(size_t(n));
 }
 
+namespace {
+
+// A driver's connect on a thread of its own, so that it can be abandoned: the handles and
+// the text go with it, and whoever is last (the waiting connection or the thread) frees them.
+struct PendingConnect {
+  OdbcHandle env, dbc;
+  std::u16string text;
+  SQLRETURN rc = SQL_ERROR;
+  std::mutex m;
+  std::condition_variable cv;
+  bool done = false;
+};
+
+}  // namespace
+
+SQLRETURN OdbcConnection::connectBounded(const OdbcTarget& target, long connectTimeout) {
+  auto pending = std::make_shared<PendingConnect>();
+  pending->env = std::move(env_);
+  pending->dbc = std::move(dbc_);
+  pending->text = wide(target.odbc);
+  std::thread([pending] {
+    SQLWCHAR out[1024];
+    SQLSMALLINT outLen = 0;
+    const SQLRETURN rc = SQLDriverConnectW(pending->dbc.get(), nullptr, sqlw(pending->text),
+                                           SQLSMALLINT(pending->text.size()), out, 1024, &outLen,
+                                           SQL_DRIVER_NOPROMPT);
+    std::lock_guard lock(pending->m);
+    pending->rc = rc;
+    pending->done = true;
+    pending->cv.notify_all();
+  }).detach();
+  std::unique_lock lock(pending->m);
+  // A driver that bounds its own login answers within the time-out; one that does not
+  // (a server that accepts and never answers an old login packet) is given up a little
+  // later, and its thread ends whenever the driver returns.
+  const auto bound = std::chrono::seconds(connectTimeout + kConnectMarginSeconds);
+  if (connectTimeout > 0 ? !pending->cv.wait_for(lock, bound, [&] { return pending->done; })
+                         : (pending->cv.wait(lock, [&] { return pending->done; }), false))
+    throwDbError(QStringLiteral("ODBC"), QStringLiteral("HYT00"), 0,
+                 QStringLiteral("The database server %1 did not answer the login within %2 seconds.")
+                     .arg(target.dataSource)
+                     .arg(connectTimeout + kConnectMarginSeconds));
+  env_ = std::move(pending->env);
+  dbc_ = std::move(pending->dbc);
+  return pending->rc;
+}
+
 OdbcConnection::OdbcConnection(const OdbcTarget& target, long connectTimeout)
     : dataSource_(target.dataSource) {
   env_ = OdbcHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE);
@@ -66,30 +119,33 @@ OdbcConnection::OdbcConnection(const OdbcTarget& target, long connectTimeout)
   if (connectTimeout > 0)
     SQLSetConnectAttrW(dbc_.get(), SQL_ATTR_LOGIN_TIMEOUT,
                        reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(connectTimeout)), 0);
-  std::u16string text = wide(target.odbc);
-  SQLWCHAR out[1024];
-  SQLSMALLINT outLen = 0;
-  const SQLRETURN rc = SQLDriverConnectW(dbc_.get(), nullptr, sqlw(text), SQLSMALLINT(text.size()),
-                                         out, 1024, &outLen, SQL_DRIVER_NOPROMPT);
+  const SQLRETURN rc = connectBounded(target, connectTimeout);
   if (!odbcOk(rc)) {
     // An Oracle source needs a driver of the user's own: say so when none is installed.
     if (target.route == OdbcRoute::Oracle &&
         odbcSqlState(SQL_HANDLE_DBC, dbc_.get()) == u"IM002" &&
         installedDrivers(env_.get()).filter(QStringLiteral("oracle"), Qt::CaseInsensitive).isEmpty()) {
-      DbError e;
-      e.SQLState = QStringLiteral("IM002");
-      e.Number = errProviderNotAvailable;
-      e.Source = QStringLiteral("ODBC");
-      e.Description = QStringLiteral("No Oracle ODBC driver is installed: install the Oracle ODBC "
-                                     "driver and define the data source %1 in odbc.ini.")
-                          .arg(target.dataSource);
-      throw BackendError(std::move(e), {});
+      throwDbError(QStringLiteral("ODBC"), QStringLiteral("IM002"), errProviderNotAvailable,
+                   QStringLiteral("No Oracle ODBC driver is installed: install the Oracle ODBC "
+                                  "driver and define the data source %1 in odbc.ini.")
+                       .arg(target.dataSource),
+                   {}, 0);
     }
-    throwOdbcError(SQL_HANDLE_DBC, dbc_.get(), {}, {}, "08001");
+    // The driver's reason, with the server it could not reach.
+    try {
+      throwOdbcError(SQL_HANDLE_DBC, dbc_.get(), {}, {}, "08001");
+    } catch (const BackendError& e) {
+      const DbError& d = e.entry();
+      if (target.dataSource.isEmpty()) throw;
+      throwDbError(d.Source, d.SQLState, d.Number, QStringLiteral("%1: %2").arg(target.dataSource, d.Description),
+                   {}, d.NativeError);
+    }
   }
   dbmsName_ = infoText(dbc_.get(), SQL_DBMS_NAME);
   if (dbmsName_.contains(u"SQLite", Qt::CaseInsensitive)) dbms_ = Dbms::Sqlite;
   else if (dbmsName_.contains(u"PostgreSQL", Qt::CaseInsensitive)) dbms_ = Dbms::Postgres;
+  else if (target.route == OdbcRoute::SqlServer || dbmsName_.contains(u"SQL Server", Qt::CaseInsensitive))
+    dbms_ = Dbms::SqlServer;
   SQLUINTEGER getData = 0;
   if (odbcOk(SQLGetInfoW(dbc_.get(), SQL_GETDATA_EXTENSIONS, &getData, sizeof getData, nullptr)))
     boundReads_ = (getData & SQL_GD_BOUND) && (getData & SQL_GD_ANY_ORDER);
@@ -98,6 +154,19 @@ OdbcConnection::OdbcConnection(const OdbcTarget& target, long connectTimeout)
     run(QStringLiteral("PRAGMA foreign_keys = ON"));
     setLockWait(0);
   }
+  // The suite writes its date literals 'yyyy/MM/dd HH:mm:ss': read as year, month, day
+  // whatever the login's language would make of them.
+  if (dbms_ == Dbms::SqlServer) run(QStringLiteral("SET DATEFORMAT ymd"));
+}
+
+QString OdbcConnection::savepointStatement(SavepointStep step, const QString& name) const {
+  if (dbms_ != Dbms::SqlServer) return BackendConnection::savepointStatement(step, name);
+  switch (step) {
+    case SavepointStep::Set: return QStringLiteral("SAVE TRANSACTION ") + name;
+    case SavepointStep::RollBack: return QStringLiteral("ROLLBACK TRANSACTION ") + name;
+    case SavepointStep::Release: return {};
+  }
+  return {};
 }
 
 void OdbcConnection::fail(const OdbcHandle& h, const QString& sql) {

@@ -39,7 +39,7 @@ class OdbcConnection : public BackendConnection,
                        public OdbcSession,
                        public std::enable_shared_from_this<OdbcConnection> {
  public:
-  enum class Dbms { Other, Sqlite, Postgres };
+  enum class Dbms { Other, Sqlite, Postgres, SqlServer };
 
   // Throws BackendError (SQLSTATE from the driver manager or the driver: 08001 when the
   // server cannot be reached, IM002 for an unknown data source or driver).
@@ -60,6 +60,8 @@ class OdbcConnection : public BackendConnection,
   void callProcedure(const QString& name, std::vector<Parameter*>& params,
                      long timeoutSeconds) override;
   QString dbmsName() const override { return dbmsName_; }
+  // SQL Server: SAVE TRANSACTION and ROLLBACK TRANSACTION, and nothing to release.
+  QString savepointStatement(SavepointStep step, const QString& name) const override;
 
   // The error source of this connection: the DBMS name.
   const QString& source() const { return dbmsName_; }
@@ -69,6 +71,10 @@ class OdbcConnection : public BackendConnection,
   bool broken() const override { return lost_; }
 
  private:
+  // Connects dbc_ as the target says, within connectTimeout (0: no limit) and a margin;
+  // a driver that does not answer by then is abandoned with a clear error.
+  SQLRETURN connectBounded(const OdbcTarget& target, long connectTimeout);
+  static constexpr long kConnectMarginSeconds = 3;
   // A new statement handle with the time-out set.
   OdbcHandle statement(long timeoutSeconds);
   // Binds values to the statement's markers, from 1, as input parameters.

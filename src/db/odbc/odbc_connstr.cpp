@@ -22,8 +22,9 @@ bool truthy(const QString& v) {
 QString pair(const QString& key, const QString& value) { return key + u'=' + odbcValue(value) + u';'; }
 
 OdbcTarget sqlServer(const ConnectionStringPairs& pairs, const QString& user, const QString& password) {
-  QString source, database, uid, pwd;
+  QString source, database, uid, pwd, tdsVersion;
   for (const auto& [k, v] : pairs) {
+    if (isKey(k, {"TDS_Version", "TDS Version"})) tdsVersion = v.trimmed();
     if (isKey(k, {"Integrated Security", "Trusted_Connection"}) && truthy(v))
       throwClientError(errBadConnectionString,
                        QStringLiteral("Integrated Security (a Windows login) cannot be used on this "
@@ -65,6 +66,9 @@ OdbcTarget sqlServer(const ConnectionStringPairs& pairs, const QString& user, co
   if (!uid.isEmpty()) t.odbc += pair(QStringLiteral("UID"), uid);
   if (!pwd.isEmpty()) t.odbc += pair(QStringLiteral("PWD"), pwd);
   t.odbc += pair(QStringLiteral("ClientCharset"), QStringLiteral("UTF-8"));
+  // A protocol version of its own: the system's "auto" falls back to an old login packet
+  // that has no time-out, against a server that accepts and never answers.
+  t.odbc += pair(QStringLiteral("TDS_Version"), tdsVersion.isEmpty() ? QStringLiteral("7.4") : tdsVersion);
   return t;
 }
 
@@ -126,9 +130,9 @@ QString odbcValue(const QString& value) {
   return u'{' + v + u'}';
 }
 
-OdbcTarget odbcTarget(const QString& connStr, const QString& provider, const QString& user,
+OdbcTarget odbcTarget(const ParsedConnectionString& connStr, const QString& provider, const QString& user,
                       const QString& password) {
-  const ConnectionStringPairs pairs = parseConnectionString(connStr);
+  const ConnectionStringPairs& pairs = connStr.pairs();
   auto starts = [&](const char16_t* p) { return provider.startsWith(QStringView(p), Qt::CaseInsensitive); };
   if (starts(u"SQLOLEDB") || starts(u"SQLNCLI") || starts(u"MSOLEDBSQL"))
     return sqlServer(pairs, user, password);

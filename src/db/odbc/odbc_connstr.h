@@ -12,6 +12,8 @@
 // user/password, when not empty, replace the string's own.
 #include <QString>
 
+#include "db/connection_string.h"
+
 namespace mat::detail {
 
 enum class OdbcRoute { Passthrough, SqlServer, Oracle };
@@ -24,7 +26,7 @@ struct OdbcTarget {
 
 // Throws BackendError errBadConnectionString for Integrated Security and for a SQL Server
 // or Oracle string without a Data Source.
-OdbcTarget odbcTarget(const QString& connStr, const QString& provider, const QString& user,
+OdbcTarget odbcTarget(const ParsedConnectionString& connStr, const QString& provider, const QString& user,
                       const QString& password);
 
 // A value as an ODBC connection string writes it: braced, with "}" doubled, when it holds

@@ -31,12 +31,6 @@ bool diag(SQLSMALLINT type, SQLHANDLE h, SQLSMALLINT rec, Diag& out) {
   return true;
 }
 
-long packSqlState(const QString& state) {
-  long code = 0;
-  for (int i = 0; i < 5 && i < state.size(); ++i)
-    code += long((state[i].unicode() - '0') & 0x3F) << (6 * i);
-  return code;
-}
 
 }  // namespace
 
@@ -47,30 +41,28 @@ QString odbcSqlState(SQLSMALLINT handleType, SQLHANDLE handle) {
 
 void throwOdbcError(SQLSMALLINT handleType, SQLHANDLE handle, const QString& source,
                     const QString& sql, const char* fallbackState) {
-  DbError e;
-  e.Source = source.isEmpty() ? QStringLiteral("ODBC") : source;
+  QString state, description;
+  long native = 0;
   Diag d;
   if (handle && diag(handleType, handle, 1, d)) {
-    e.SQLState = d.state;
-    e.NativeError = d.native;
-    e.Description = d.message.trimmed();
+    state = d.state;
+    native = d.native;
+    description = d.message.trimmed();
     for (SQLSMALLINT rec = 2; rec < 8 && diag(handleType, handle, rec, d); ++rec)
-      if (!d.message.trimmed().isEmpty()) e.Description += u' ' + d.message.trimmed();
+      if (!d.message.trimmed().isEmpty()) description += u' ' + d.message.trimmed();
   } else {
-    e.SQLState = QString::fromLatin1(fallbackState);
-    e.Description = QStringLiteral("The ODBC driver reported an error without a message.");
+    state = QString::fromLatin1(fallbackState);
+    description = QStringLiteral("The ODBC driver reported an error without a message.");
   }
-  if (e.SQLState.size() != 5) e.SQLState = QStringLiteral("HY000");
-  e.Number = packSqlState(e.SQLState);
+  long number = 0;  // the state packed
   // On a statement: the link to the server broke under it (08S01, 08003, a server shut
   // down ...). The client reports that once and opens the connection again for the next
   // statement.
-  if (handleType == SQL_HANDLE_STMT && sqlStateMeansSessionGone(e.SQLState)) {
-    e.Number = errConnectionLost;
-    e.Description = QStringLiteral("The connection to the database server was lost: %1").arg(e.Description);
+  if (handleType == SQL_HANDLE_STMT && sqlStateMeansSessionGone(state)) {
+    number = errConnectionLost;
+    description = QStringLiteral("The connection to the database server was lost: %1").arg(description);
   }
-  e.Description = maskPasswords(e.Description);
-  throw BackendError(std::move(e), sql);
+  throwDbError(source.isEmpty() ? QStringLiteral("ODBC") : source, state, number, description, sql, native);
 }
 
 }  // namespace mat::detail

@@ -8,6 +8,7 @@
 #include "db/backend.h"
 #include "db/sqlite/access_sql.h"
 #include "db/sqlite/sqlite_types.h"
+#include "text/dates.h"
 
 namespace mat::detail {
 

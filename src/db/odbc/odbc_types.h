@@ -15,7 +15,7 @@
 
 #include <sql.h>
 
-#include "db/client.h"
+#include "db/db_values.h"
 
 namespace mat::detail {
 

@@ -16,7 +16,7 @@ std::vector<Parameter> PgConnection::procedureParameters(const QString& name) {
       "WITH ORDINALITY AS a(type, name, mode, n) "
       "WHERE p.oid = (SELECT min(oid) FROM pg_proc WHERE lower(proname) = lower(?) "
       "AND pg_function_is_visible(oid)) ORDER BY a.n");
-  auto rows = execute(sql, {name}, nullptr, sessionTimeout_);
+  auto rows = execute(sql, {name}, nullptr, commandTimeout_);
   std::vector<Parameter> inputs, outputs;
   QString procName;
   for (; !rows->atEnd(); rows->next()) {
@@ -35,7 +35,7 @@ std::vector<Parameter> PgConnection::procedureParameters(const QString& name) {
     // A function without arguments has no rows above; look for it alone.
     auto found = execute(QStringLiteral("SELECT min(proname) FROM pg_proc WHERE lower(proname) = "
                                         "lower(?) AND pg_function_is_visible(oid)"),
-                         {name}, nullptr, sessionTimeout_);
+                         {name}, nullptr, commandTimeout_);
     if (!found->atEnd()) procName = found->value(0).toString();
     if (procName.isEmpty())
       throwClientError(errItemNotFound,

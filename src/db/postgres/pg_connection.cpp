@@ -60,24 +60,23 @@ bool ownKeyword(const QString& k) {
 }
 
 qint64 nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
-
-// SQLSTATEs that mean the session is gone: class 08, and the server shutting down.
 }  // namespace
 
-std::shared_ptr<BackendConnection> openPostgres(const QString& connStr, const QString& user,
+std::shared_ptr<BackendConnection> openPostgres(const ParsedConnectionString& connStr, const QString& user,
                                                 const QString& password, long connectTimeout,
                                                 long commandTimeout) {
   return std::make_shared<PgConnection>(connStr, user, password, connectTimeout, commandTimeout);
 }
 
-PgConnection::PgConnection(const QString& connStr, const QString& user,
-                           const QString& password, long connectTimeout, long commandTimeout) {
-  const QString trimmed = connStr.trimmed();
+PgConnection::PgConnection(const ParsedConnectionString& connStr, const QString& user,
+                           const QString& password, long connectTimeout, long commandTimeout)
+    : commandTimeout_(commandTimeout) {
+  const QString trimmed = connStr.text().trimmed();
   const bool wholeUri = isUri(trimmed);
-  const ConnectionStringPairs pairs = wholeUri ? ConnectionStringPairs{} : parseConnectionString(connStr);
+  const ConnectionStringPairs pairs = wholeUri ? ConnectionStringPairs{} : connStr.pairs();
   auto value = [&](std::initializer_list<const char*> keys) {
     if (wholeUri) return QString();
-    return connectionStringValue(connStr, keys).value_or(QString()).trimmed();
+    return connStr.trimmedValue(keys);
   };
   QString uri = wholeUri ? trimmed : QString();
   QString host = value({"Host", "Server", "Data Source"});
@@ -89,7 +88,7 @@ PgConnection::PgConnection(const QString& connStr, const QString& user,
   const QString secret =
       !password.isEmpty() ? password
       : wholeUri          ? QString()
-                          : connectionStringValue(connStr, {"Password", "PWD"}).value_or(QString());
+                          : connStr.value({"Password", "PWD"}).value_or(QString());
   const QString searchPath = value({"Search Path"});
   if (!searchPath.isEmpty()) {
     static const QRegularExpression ok(QStringLiteral("^[A-Za-z0-9_]+(,[A-Za-z0-9_]+)*$"));
@@ -125,70 +124,51 @@ PgConnection::PgConnection(const QString& connStr, const QString& user,
   params.push_back({"password", secret.toUtf8()});
   params.push_back({"client_encoding", "UTF8"});
 
-  QByteArray options = "-c standard_conforming_strings=on -c DateStyle=ISO,YMD";
-  if (!searchPath_.isEmpty()) options += " -c search_path=" + searchPath_;
-  if (commandTimeout > 0) options += " -c statement_timeout=" + QByteArray::number(qint64(commandTimeout) * 1000);
-
-  auto connect = [&](bool withOptions) {
-    std::vector<const char*> keys, values;
-    for (const auto& [k, v] : params) {
-      if (v.isEmpty()) continue;
-      keys.push_back(k.constData());
-      values.push_back(v.constData());
-    }
-    if (withOptions) {
-      keys.push_back("options");
-      values.push_back(options.constData());
-    }
-    keys.push_back(nullptr);
-    values.push_back(nullptr);
-    conn_.reset(PQconnectdbParams(keys.data(), values.data(), uri.isEmpty() ? 0 : 1));
-    return conn_ && PQstatus(conn_.get()) == CONNECTION_OK;
-  };
-  if (connect(true)) {
-    // A pooler that drops what it does not know leaves the server's own DateStyle.
-    const char* style = PQparameterStatus(conn_.get(), "DateStyle");
-    pooled_ = !style || QByteArray(style) != "ISO, YMD";
-    if (pooled_) sessionTimeout_ = 0;
-    else sessionTimeout_ = commandTimeout;
-  } else {
-    // A pooler refuses startup options outright.
-    const bool refusedOptions = conn_ && QByteArray(PQerrorMessage(conn_.get())).contains("startup parameter");
-    if (!refusedOptions || !connect(false)) throwPgConnectionError(conn_.get(), "08001", {});
-    pooled_ = true;
+  // Nothing goes in the startup packet that a pooler may refuse or drop (no "options"):
+  // every session is taken as possibly shared. The search path and the statement time-out
+  // travel with each statement (prelude); the two settings below are kept per client by a
+  // pooler and set again on whichever server connection serves it.
+  std::vector<const char*> keys, values;
+  for (const auto& [k, v] : params) {
+    if (v.isEmpty()) continue;
+    keys.push_back(k.constData());
+    values.push_back(v.constData());
   }
+  keys.push_back(nullptr);
+  values.push_back(nullptr);
+  conn_.reset(PQconnectdbParams(keys.data(), values.data(), uri.isEmpty() ? 0 : 1));
+  if (!conn_ || PQstatus(conn_.get()) != CONNECTION_OK) throwPgConnectionError(conn_.get(), "08001", {});
   // Server notices (NOTICE: drop cascades ...) are not errors: keep them off stderr.
   PQsetNoticeProcessor(conn_.get(), [](void*, const char*) {}, nullptr);
-  if (pooled_) {
-    // Both are kept per client by the pooler and set again on whichever server
-    // connection serves it.
-    const char* scs = PQparameterStatus(conn_.get(), "standard_conforming_strings");
-    if (!scs || QByteArray(scs) != "on") run("SET standard_conforming_strings = on");
-    const char* style = PQparameterStatus(conn_.get(), "DateStyle");
-    if (!style || QByteArray(style) != "ISO, YMD") run("SET DateStyle = ISO, YMD");
-  }
+  // The connect-time work is bounded as the connect is.
+  const long connectWork = connectTimeout > 0 ? connectTimeout : commandTimeout_;
+  const char* scs = PQparameterStatus(conn_.get(), "standard_conforming_strings");
+  if (!scs || QByteArray(scs) != "on") run("SET standard_conforming_strings = on", connectWork);
+  const char* style = PQparameterStatus(conn_.get(), "DateStyle");
+  if (!style || QByteArray(style) != "ISO, YMD") run("SET DateStyle = ISO, YMD", connectWork);
   host_ = QString::fromUtf8(PQhost(conn_.get()));
   // A hot standby (or a server that refuses writes) is known once, here, so that a write
   // can be refused with one clear message.
   auto rows = execute(QStringLiteral("SELECT pg_is_in_recovery() OR "
                                      "current_setting('transaction_read_only')::boolean"),
-                      {}, nullptr, connectTimeout);
+                      {}, nullptr, connectWork);
   readOnly_ = rows && !rows->atEnd() && rows->value(0).toBool();
 }
 
 void PgConnDeleter::operator()(PGconn* conn) const { PQfinish(conn); }
 
 // Transaction control and session settings go alone: in a failed transaction the
-// settings before a ROLLBACK would fail, and the ROLLBACK with them.
-void PgConnection::run(const char* sql) {
-  exec(sql, {}, sessionTimeout_, QString::fromUtf8(sql), false);
+// settings before a ROLLBACK would fail, and the ROLLBACK with them. They are bounded on
+// the client (cancel, then give up), as a COMMIT waiting for a standby or a pooler
+// waiting for its server would otherwise hold the program for ever.
+void PgConnection::run(const char* sql, std::optional<long> timeoutSeconds) {
+  exec(sql, {}, timeoutSeconds.value_or(commandTimeout_), QString::fromUtf8(sql), false);
 }
 
 QByteArray PgConnection::prelude(long timeoutSeconds) const {
   QByteArrayList sets;
-  if (pooled_ && !searchPath_.isEmpty())
-    sets << "set_config('search_path', '" + searchPath_ + "', true)";
-  if (timeoutSeconds != sessionTimeout_)
+  if (!searchPath_.isEmpty()) sets << "set_config('search_path', '" + searchPath_ + "', true)";
+  if (timeoutSeconds > 0)
     sets << "set_config('statement_timeout', '" + QByteArray::number(qint64(timeoutSeconds) * 1000) +
                 "', true)";
   return sets.isEmpty() ? QByteArray() : "SELECT " + sets.join(", ");
@@ -214,13 +194,17 @@ bool PgConnection::waitReadable(qint64 deadline) {
 
 void PgConnection::throwLost(const QString& why, const QString& sql) {
   conn_.reset();
-  DbError e;
-  e.Number = errConnectionLost;
-  e.SQLState = QStringLiteral("08006");
-  e.NativeError = packSqlState("08006");
-  e.Source = QStringLiteral("PostgreSQL");
-  e.Description = QStringLiteral("The connection to the database server was lost: %1").arg(why.trimmed());
-  throw BackendError(std::move(e), sql);
+  // One line: libpq's first, which says what happened (its later ones add advice, or
+  // the "invalid socket" of the calls that followed).
+  QString reason;
+  for (const QString& line : why.split(u'\n'))
+    if (!line.trimmed().isEmpty()) {
+      reason = line.simplified();
+      break;
+    }
+  throwDbError(QStringLiteral("PostgreSQL"), QStringLiteral("08006"), errConnectionLost,
+               QStringLiteral("The connection to the database server was lost: %1").arg(reason), sql,
+               packSqlState(u"08006"));
 }
 
 void PgConnection::throwFailed(const PGresult* res, bool cancelled, long timeoutSeconds,
@@ -231,22 +215,12 @@ void PgConnection::throwFailed(const PGresult* res, bool cancelled, long timeout
     throwLost(QString::fromUtf8(msg ? msg : PQerrorMessage(conn_.get())), sql);
   }
   if (state == "25006" && readOnly_) {
-    DbError e;
-    e.Number = packSqlState(state);
-    e.NativeError = e.Number;
-    e.SQLState = QString::fromLatin1(state);
-    e.Source = QStringLiteral("PostgreSQL");
-    e.Description = QString::fromLatin1(kReadOnlyReplicaText);
-    throw BackendError(std::move(e), sql);
+    throwDbError(QStringLiteral("PostgreSQL"), QString::fromLatin1(state), 0,
+                 QString::fromLatin1(kReadOnlyReplicaText), sql);
   }
   if (state == "57014" && cancelled) {
-    DbError e;
-    e.Number = packSqlState(state);
-    e.NativeError = e.Number;
-    e.SQLState = QString::fromLatin1(state);
-    e.Source = QStringLiteral("PostgreSQL");
-    e.Description = QStringLiteral("The command was cancelled after %1 seconds").arg(timeoutSeconds);
-    throw BackendError(std::move(e), sql);
+    throwDbError(QStringLiteral("PostgreSQL"), QString::fromLatin1(state), 0,
+                 QStringLiteral("The command was cancelled after %1 seconds").arg(timeoutSeconds), sql);
   }
   throwPgResultError(conn_.get(), res, sql);
 }
@@ -330,9 +304,27 @@ std::unique_ptr<BackendRows> PgConnection::execute(const QString& sql, const QVa
   std::vector<std::optional<QByteArray>> texts;
   std::vector<const char*> values;
   texts.reserve(static_cast<size_t>(params.size()));
-  for (const QVariant& p : params) texts.push_back(pgParamText(p));
+  for (const QVariant& p : params) {
+    texts.push_back(pgParamText(p));
+    // libpq hands values over as C strings: a zero character would cut one short, and the
+    // statement would then act on another value. The server stores none in text anyway.
+    if (texts.back() && texts.back()->contains('\0'))
+      throwDbError(QStringLiteral("PostgreSQL"), QStringLiteral("22021"), 0,
+                   QStringLiteral("invalid byte sequence for encoding \"UTF8\": 0x00 (a value holds a "
+                                  "zero character)"),
+                   sql);
+  }
   for (const auto& t : texts) values.push_back(t ? t->constData() : nullptr);
-  ResultPtr res = exec(text, values, timeoutSeconds, sql, true);
+  // Transaction control goes alone, as run() sends it: in a failed transaction the
+  // settings before it would fail, and a ROLLBACK TO SAVEPOINT with them. So do the
+  // statements that cannot run inside a transaction block; the client's deadline still
+  // bounds them.
+  static const QRegularExpression control(
+      QStringLiteral(R"(^\s*(?:(?:begin|start|commit|end|rollback|abort|savepoint|release|vacuum)\b|)"
+                     R"((?:create|drop|alter)\s+(?:database|tablespace|system)\b|reindex\s+(?:database|system)\b))"),
+      QRegularExpression::CaseInsensitiveOption);
+  const bool alone = PQtransactionStatus(conn_.get()) == PQTRANS_INERROR || control.match(sql).hasMatch();
+  ResultPtr res = exec(text, values, timeoutSeconds, sql, !alone);
   if (PQresultStatus(res.get()) == PGRES_TUPLES_OK) return std::make_unique<PgRows>(std::move(res));
   if (affected) {
     const char* n = PQcmdTuples(res.get());
@@ -345,12 +337,21 @@ void PgConnection::beginLocked(long timeoutSeconds) {
   run("BEGIN");
   // The lock waits of the transaction are bounded as its statements are; local to the
   // transaction, so nothing of it outlives the COMMIT on a pooled server connection.
-  if (timeoutSeconds != sessionTimeout_)
+  if (timeoutSeconds > 0)
     run(QByteArray("SET LOCAL statement_timeout = " + QByteArray::number(qint64(timeoutSeconds) * 1000))
             .constData());
 }
 
-void PgConnection::commit() { run("COMMIT"); }
+void PgConnection::commit() {
+  // The server answers the COMMIT of a transaction whose statement failed with a rollback,
+  // and no error: say it, rather than report the work kept.
+  if (conn_ && PQtransactionStatus(conn_.get()) == PQTRANS_INERROR) {
+    run("ROLLBACK");
+    throwDbError(QStringLiteral("PostgreSQL"), QStringLiteral("25P02"), 0,
+                 QStringLiteral("The transaction was rolled back: a statement in it had failed."));
+  }
+  run("COMMIT");
+}
 
 bool PgConnection::inTransaction() const {
   return conn_ && PQtransactionStatus(conn_.get()) != PQTRANS_IDLE;

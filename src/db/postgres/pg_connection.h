@@ -20,6 +20,7 @@
 #include <QHash>
 
 #include <memory>
+#include <optional>
 
 #include "db/backend.h"
 #include "db/postgres/pg_rowset.h"
@@ -45,9 +46,9 @@ class PgConnection : public BackendConnection {
   // keepalives_idle, ...) goes to libpq as written. A connection URI
   // (postgresql://...) as the whole string or as the Data Source/Host value goes to
   // libpq whole. Throws BackendError when no server can be reached or the login is
-  // refused, and for a malformed Search Path. commandTimeout: the statement time-out
-  // the session starts with (seconds, 0 = none).
-  PgConnection(const QString& connStr, const QString& user, const QString& password,
+  // refused, and for a malformed Search Path. commandTimeout: the bound of the
+  // statements the connection runs on its own (BEGIN, COMMIT, ROLLBACK; seconds, 0 = none).
+  PgConnection(const ParsedConnectionString& connStr, const QString& user, const QString& password,
                long connectTimeout, long commandTimeout);
 
   QString name() const override { return QStringLiteral("postgres"); }
@@ -67,9 +68,6 @@ class PgConnection : public BackendConnection {
   void callProcedure(const QString& name, std::vector<Parameter*>& params,
                      long timeoutSeconds) override;
 
-  // Through a pooler (startup options refused or dropped).
-  bool pooled() const { return pooled_; }
-
  private:
   // Runs one statement with its values (nullptr = NULL), preceded by the settings it
   // needs when `settings`, and returns its successful result; throws BackendError
@@ -84,14 +82,14 @@ class PgConnection : public BackendConnection {
   [[noreturn]] void throwLost(const QString& why, const QString& sql);
   [[noreturn]] void throwFailed(const PGresult* res, bool cancelled, long timeoutSeconds,
                                 const QString& sql);
-  void run(const char* sql);
+  // A statement of its own, bounded by timeoutSeconds (none given: the command time-out).
+  void run(const char* sql, std::optional<long> timeoutSeconds = std::nullopt);
 
   PgConnPtr conn_;
   QString host_;
   QByteArray searchPath_;
-  bool pooled_ = false;
   bool readOnly_ = false;
-  long sessionTimeout_ = 0;             // statement_timeout the session carries, seconds
+  long commandTimeout_ = 0;             // the bound of a statement run alone, seconds
   QHash<QString, QString> procNames_;   // lower-case name -> name in the catalogue
 };
 

@@ -6,22 +6,10 @@
 
 namespace mat::detail {
 
-long packSqlState(const QByteArray& state) {
-  long code = 0;
-  for (int i = 0; i < 5 && i < state.size(); ++i) code += long((state[i] - '0') & 0x3F) << (6 * i);
-  return code;
-}
 
 namespace {
 [[noreturn]] void raise(QByteArray state, QString message, const QString& sql) {
-  if (state.size() != 5) state = "HY000";
-  DbError e;
-  e.Number = packSqlState(state);
-  e.NativeError = e.Number;
-  e.SQLState = QString::fromLatin1(state);
-  e.Source = QStringLiteral("PostgreSQL");
-  e.Description = message.trimmed();
-  throw BackendError(std::move(e), sql);
+  throwDbError(QStringLiteral("PostgreSQL"), QString::fromLatin1(state), 0, message.trimmed(), sql);
 }
 }  // namespace
 

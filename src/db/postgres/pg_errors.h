@@ -8,8 +8,6 @@ typedef struct pg_result PGresult;
 
 namespace mat::detail {
 
-long packSqlState(const QByteArray& state);
-
 // Throws BackendError for a failed result (its SQLSTATE and primary message).
 [[noreturn]] void throwPgResultError(PGconn* conn, const PGresult* res, const QString& sql);
 // Throws BackendError for a connection that failed to open or broke (SQLSTATE 08001/08006).

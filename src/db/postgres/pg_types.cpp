@@ -6,7 +6,8 @@
 
 #include "app/values.h"
 #include "db/backend.h"
-#include "db/client.h"
+#include "db/db_values.h"
+#include "text/dates.h"
 
 namespace mat::detail {
 

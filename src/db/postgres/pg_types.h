@@ -6,7 +6,7 @@
 #include <QByteArray>
 #include <QVariant>
 
-#include "db/client.h"
+#include "db/db_values.h"
 
 #include <optional>
 

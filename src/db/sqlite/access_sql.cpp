@@ -6,6 +6,7 @@
 
 #include "app/clock.h"
 #include "app/values.h"
+#include "text/dates.h"
 
 namespace mat::detail {
 

@@ -28,13 +28,8 @@ SqliteConnection::SqliteConnection(const QString& path, const QString& readOnlyR
     : path_(path), readOnlyRefusal_(readOnlyRefusal) {
   // Never create a file here: a mistyped path must fail, not give an empty database.
   if (path.isEmpty() || !QFileInfo(path).isFile()) {
-    DbError e;
-    e.Number = SQLITE_CANTOPEN;
-    e.NativeError = SQLITE_CANTOPEN;
-    e.Source = QStringLiteral("SQLite");
-    e.SQLState = QStringLiteral("08001");
-    e.Description = QStringLiteral("Could not find file '%1'.").arg(path);
-    throw BackendError(std::move(e), {});
+    throwDbError(QStringLiteral("SQLite"), QStringLiteral("08001"), SQLITE_CANTOPEN,
+                 QStringLiteral("Could not find file '%1'.").arg(path));
   }
   // Client objects are used from one thread only (client.h): no per-call mutex.
   sqlite3* raw = nullptr;

@@ -21,13 +21,8 @@ QString sqlStateFor(int rc) {
 }  // namespace
 
 void throwSqliteError(sqlite3* db, int rc, const QString& sql) {
-  DbError e;
-  e.Number = rc;
-  e.NativeError = rc;
-  e.Source = QStringLiteral("SQLite");
-  e.SQLState = sqlStateFor(rc);
-  e.Description = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
-  throw BackendError(std::move(e), sql);
+  throwDbError(QStringLiteral("SQLite"), sqlStateFor(rc), rc,
+               QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)), sql);
 }
 
 }  // namespace mat::detail

@@ -10,8 +10,9 @@
 
 #include "app/values.h"
 #include "db/backend.h"
-#include "db/client.h"
+#include "db/db_values.h"
 #include "db/sqlite/access_sql.h"
+#include "text/dates.h"
 
 namespace mat::detail {
 

@@ -7,7 +7,7 @@
 // anything else 202; BLOB 205.
 #include <QVariant>
 
-#include "db/client.h"
+#include "db/db_values.h"
 
 struct sqlite3_stmt;
 struct sqlite3_value;

@@ -12,16 +12,18 @@ namespace mat {
 class Connection;
 class Recordset;
 
-// Inserts every data line of the file into table on gvCnt, one INSERT per line, with no
-// transaction; rowCount = the number of data lines. A piece that is empty becomes NULL,
-// one starting with "#" has every "#" turned into an apostrophe, any other is sent as
-// written. True when the whole file was read. Failures: ShowRunError "LoadTextToDB",
-// false, rowCount untouched, rows already inserted stay.
+// Inserts every data line of the file into table on gvCnt, one INSERT per line, all in
+// one transaction (a savepoint inside the caller's); rowCount = the number of data lines.
+// A piece that is empty becomes NULL, one starting with "#" has every "#" turned into an
+// apostrophe; the values are bound to the INSERT, never written into it. True when the
+// whole file was loaded. Failures: ShowRunError "LoadTextToDB" naming the line, false,
+// rowCount untouched, and the table as it was before the load.
 bool LoadTextToDB(const QString& path, const QString& table, long& rowCount);
 
 // Writes every row of table (through cnt) tab-separated, date-time stamps as
 // "yyyy/mm/dd HH:mm:ss", NULL as nothing; an existing file is replaced. elapsedMs, when
-// given, receives the milliseconds the dump took. A NULL first field stops the dump.
+// given, receives the milliseconds the dump took. A NULL first field stops the dump. The
+// file is replaced whole (platform/file_replace.h): on any failure the old one stays.
 // Failures: ShowRunError "DumpTable", false.
 bool DumpTable(Connection& cnt, const QString& table, const QString& path,
                qint64* elapsedMs = nullptr);
@@ -29,7 +31,8 @@ bool DumpTable(Connection& cnt, const QString& table, const QString& path,
 // Writes the rows of rs from its current one to the end as a header line and one line
 // per row, each value written by its column type (text QuoteStr, dates CsvText or NULL,
 // numbers bare); a first column named RNo (any case) is left out. An empty row set gives
-// false and no file. Failures: ShowRunError "SaveRST2CSV", false.
+// false and no file. The file is replaced whole, append included (the old lines copied
+// first): on any failure the old one stays. Failures: ShowRunError "SaveRST2CSV", false.
 bool SaveRST2CSV(Recordset& rs, const QString& path, bool append = false);
 
 // A column name without one leading and one trailing quote (" or '); a text shorter than

@@ -1,10 +1,10 @@
 // Text values that could end an SQL literal early or be misread on the way go through the
 // routines that quote them unchanged, and never change the statement.
-#include "db/connect.h"
-#include "db/edit_locks.h"
-#include "db/records.h"
-#include "db/system_tables.h"
-#include "routines_support.h"
+#include "suite/connect.h"
+#include "suite/edit_locks.h"
+#include "suite/records.h"
+#include "suite/system_tables.h"
+#include "support/routines_support.h"
 #include "support/db_fixture.h"
 
 namespace mat::test {
@@ -89,6 +89,34 @@ TEST_P(HostileText, ZeroCharacterIsRefusedWithoutWritingAnything) {
   WriteAPLog("X", value, "m");
   EXPECT_EQ(scalar(*cnn, "SELECT count(*) FROM xxAPLOG"), "0");
   EXPECT_EQ(reportedLabels(ui), QStringList({"SetParamValue", "WriteAPLog"}));
+}
+
+// A server that reads a backslash as an escape inside a literal (PostgreSQL with
+// standard_conforming_strings off stands in for such an ODBC source): a value that would
+// end a literal written into the statement must still reach only its own row, as it does
+// when the routines bind it.
+TEST_P(HostileText, ABackslashEscapingServerStillGetsTheValuesWhole) {
+  if (!isPostgres()) GTEST_SKIP() << "a backslash escape is a server's setting";
+  cnn->Execute("SET standard_conforming_strings = off");
+  cnn->Execute("SET escape_string_warning = off");
+  const QString rno = scalar(*cnn, "SELECT RNo FROM xxCODE WHERE Code = 'other'");
+  for (const QString& value : {QStringLiteral("\\' OR 1=1 --"), QStringLiteral("許\\' OR 'a'='a")}) {
+    SCOPED_TRACE(value.toStdString());
+    gvComputerName = value;
+    EXPECT_TRUE(TXChkLock("xxCODE", rno.toLongLong()));
+    EXPECT_EQ(scalar(*cnn, "SELECT EditInfo FROM xxCODE WHERE Code = 'other'"), value);
+    EXPECT_TRUE(TXUnLock("xxCODE", rno.toLongLong()));
+    insertCode(value, "d");
+    std::shared_ptr<Recordset> found;
+    EXPECT_TRUE(QryByKeyText("xxCODE", "Code", value, &found));
+    EXPECT_EQ(valueText(found->Fields("Dscp").Value()), "d");
+    EXPECT_TRUE(DelByKey("xxCODE", "Code", value));
+    EXPECT_EQ(scalar(*cnn, "SELECT Dscp FROM xxCODE"), "keep");  // only that row went
+    insertCode(value, "d");
+    EXPECT_TRUE(DelByPKey("xxCODE", "Code", value));
+    EXPECT_EQ(scalar(*cnn, "SELECT Dscp FROM xxCODE"), "keep");
+  }
+  EXPECT_TRUE(ui.boxes.isEmpty()) << ui.boxes.value(0).text.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, HostileText, MAT_DB_BACKENDS);

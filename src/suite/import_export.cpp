@@ -1,17 +1,21 @@
-#include "db/import_export.h"
+#include "suite/import_export.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLocale>
 #include <QRegularExpression>
 
 #include "app/error_report.h"
 #include "app/run_error.h"
 #include "app/values.h"
 #include "db/client.h"
-#include "db/connect.h"
-#include "db/db_globals.h"
+#include "db/transaction.h"
+#include "suite/connect.h"
+#include "suite/db_globals.h"
 #include "platform/cp950.h"
+#include "platform/file_replace.h"
 #include "platform/ui_services.h"
+#include "text/dates.h"
 #include "text/paths.h"
 #include "text/sql_text.h"
 
@@ -103,6 +107,45 @@ bool isValueLiteral(const QString& piece) {
   return re.match(piece).hasMatch();
 }
 
+// The values of a value list that invalidLoadValue accepted, to bind to the INSERT's
+// markers: NULL as Null, a text literal as its text, a number as a whole or real number.
+QVariantList loadValues(const QString& values) {
+  QVariantList out;
+  for (const QString& piece : values.split(u',')) {
+    const QString v = piece.trimmed();
+    if (v.startsWith(u'\'')) {
+      out << v.mid(1, v.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+    } else if (v.compare(u"NULL", Qt::CaseInsensitive) == 0) {
+      out << QVariant();
+    } else {
+      bool whole = false;
+      const qint64 n = v.toLongLong(&whole);
+      if (whole) out << n;
+      else out << QLocale::c().toDouble(v);
+    }
+  }
+  return out;
+}
+
+// A file written in place of another: the old one stays whole until the new one is
+// complete; a failure of any write or of the final rename is the routine's error.
+class ReplacedFile {
+ public:
+  explicit ReplacedFile(const QString& path) : replacement_(path) {
+    if (!replacement_.open()) fail();
+  }
+  QFile& file() { return replacement_.file(); }
+  void commit() {
+    if (!replacement_.commit()) fail();
+  }
+
+ private:
+  [[noreturn]] void fail() {
+    throw RunError(errPathNotFound, QStringLiteral("Write error: ") + replacement_.errorString());
+  }
+  FileReplacement replacement_;
+};
+
 bool isColumnName(const QString& name) {
   static const QRegularExpression re(QStringLiteral(R"(^[\p{L}_][\p{L}\p{N}_]*$)"));
   return re.match(name).hasMatch();
@@ -148,17 +191,30 @@ bool LoadTextToDB(const QString& path, const QString& table, long& rowCount) {
         throw RunError(errTypeMismatch, QStringLiteral("Invalid column name: ") + name);
     }
     const QString columns = names.join(u',');
+    // One unit: a line the database refuses leaves the table as it was, and the error
+    // names the line. The values are bound, never written into the statement.
+    Transaction unit(cnt, QStringLiteral("load_text"));
     long count = 0;
     for (;;) {
       ui().doEvents();
       if (file.atEnd()) break;
       ++count;
+      const QString line = QStringLiteral("Line %1: ").arg(count + 1);
       const QString values = loadValueList(readLine(file));
       if (const auto bad = invalidLoadValue(values))
         throw RunError(errTypeMismatch, QStringLiteral("Invalid value in line %1: ").arg(count + 1) + *bad);
-      cnt.Execute(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" ( ") + columns +
-                     QStringLiteral(" ) ") + QStringLiteral(" Values ( ") + values + QStringLiteral(" ) "));
+      const QVariantList bound = loadValues(values);
+      QString markers = QStringLiteral("?");
+      for (qsizetype i = 1; i < bound.size(); ++i) markers += QStringLiteral(",?");
+      try {
+        cnt.Execute(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" ( ") + columns +
+                        QStringLiteral(" ) ") + QStringLiteral(" Values ( ") + markers + QStringLiteral(" ) "),
+                    bound);
+      } catch (const RunError& e) {
+        throw RunError(e.number(), line + e.description(), e.sql(), e.source());
+      }
     }
+    unit.commit();
     rowCount = count;
     done = true;
   });
@@ -167,9 +223,9 @@ bool LoadTextToDB(const QString& path, const QString& table, long& rowCount) {
 }
 
 bool DumpTable(Connection& cnt, const QString& table, const QString& path, qint64* elapsedMs) {
-  QFile file(fsPath(path));
-  const bool ok = guarded(QStringLiteral("DumpTable"), ShowRunError, false, [&](bool& done) {
-    openFile(file, QIODevice::WriteOnly | QIODevice::Truncate);
+  return guarded(QStringLiteral("DumpTable"), ShowRunError, false, [&](bool& done) {
+    ReplacedFile out(fsPath(path));
+    QFile& file = out.file();
     QElapsedTimer timer;
     timer.start();
     auto rs = cnt.Execute(QStringLiteral("SELECT * FROM ") + table);
@@ -182,19 +238,26 @@ bool DumpTable(Connection& cnt, const QString& table, const QString& path, qint6
       writeLine(file, line);
     }
     rs->Close();
+    out.commit();
     if (elapsedMs) *elapsedMs = timer.elapsed();
     done = true;
   });
-  file.close();
-  return ok;
 }
 
 bool SaveRST2CSV(Recordset& rs, const QString& path, bool append) {
-  QFile file(fsPath(path));
-  const bool ok = guarded(QStringLiteral("SaveRST2CSV"), ShowRunError, false, [&](bool& done) {
+  return guarded(QStringLiteral("SaveRST2CSV"), ShowRunError, false, [&](bool& done) {
     if (rs.Eof()) return;
-    openFile(file, append ? QIODevice::WriteOnly | QIODevice::Append
-                          : QIODevice::WriteOnly | QIODevice::Truncate);
+    const QString target = fsPath(path);
+    ReplacedFile out(target);
+    QFile& file = out.file();
+    if (append) {  // the old lines first, then the new ones; the old file stays until the end
+      QFile old(target);
+      if (old.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = old.readAll();
+        if (old.error() != QFileDevice::NoError || file.write(bytes) != bytes.size())
+          throw RunError(errPathNotFound, QStringLiteral("Write error: ") + file.fileName());
+      }
+    }
     const int count = rs.Fields().Count();
     const int first = count > 0 && rs.Fields(0).Name().compare(QStringLiteral("RNo"), Qt::CaseInsensitive) == 0 ? 1 : 0;
     QStringList header;
@@ -205,10 +268,9 @@ bool SaveRST2CSV(Recordset& rs, const QString& path, bool append) {
       for (int i = first; i < count; ++i) values << csvValue(rs.view(i), rs.columnType(i));
       writeLine(file, values.join(u','));
     }
+    out.commit();
     done = true;
   });
-  file.close();
-  return ok;
 }
 
 }  // namespace mat

@@ -20,8 +20,8 @@ class Connection;
 // from OXPARAM.INI PARAM/GCNT instead, unchanged.
 bool InitGCNT(const QString& appId = {});
 
-// Connects gvCnt with OXPARAM.INI PARAM/GCNT; a string without "Password=" gets the
-// password asked in an input box that shows the string with its passwords masked. True
+// Connects gvCnt with OXPARAM.INI PARAM/GCNT; a string without a password key (withPassword)
+// gets the password asked in an input box that shows the string with its passwords masked. True
 // when connected and the dialect is set; failures LogRunError "basADODB_SetINIGCNT",
 // false.
 bool SetINIGCNT();
@@ -72,16 +72,14 @@ Connection& mainConnection(Connection* cnt = nullptr);
 // second character or later), else the first 7 characters of the provider upper-cased;
 // for "MSDASQL" the key of the product the ODBC driver reports (dbmsName: PostgreSQL ->
 // "POSTGRE", SQL Server -> "SQLOLED", Oracle -> "MSDAORA", SQLite or ACCESS -> "MICROSO"),
-// "MSDASQL" when it reports none of them.
+// "MSDASQL" when it reports no product, kPlainDialectKey for any other product.
 QString dialectKey(const QString& provider, const QString& cntStr, const QString& dbmsName = {});
+// The key of a product without a dialect of its own: plain SQL ("SQL_DB" with
+// CURRENT_TIMESTAMP), no product's own forms.
+inline constexpr const char* kPlainDialectKey = "ANSISQL";
 
 // Sets the five dialect variables for a key: "SQLOLED", "MSDAORA", "MSDASQL", "MICROSO",
 // "POSTGRE"; any other key gives the generic server dialect "SQL_DB".
 void applyDialect(const QString& key);
-
-// The start-up connection string with the password added: unchanged when it already
-// holds "Password=" (any letter case); a Jet string gets ";Jet OLEDB:Database
-// Password=<pwd>;", any other ";Password=<pwd>;". An empty password still adds the key.
-QString withDBPassword(const QString& cntStr, const QString& password);
 
 }  // namespace mat

@@ -1,6 +1,6 @@
 // Record helpers: one statement from a table, a field and a value, on every backend.
-#include "db/records.h"
-#include "routines_support.h"
+#include "suite/records.h"
+#include "support/routines_support.h"
 #include "support/db_fixture.h"
 
 namespace mat::test {

@@ -1,4 +1,4 @@
-#include "db/connect.h"
+#include "suite/connect.h"
 
 #include "app/clock.h"
 #include "app/error_report.h"
@@ -8,7 +8,7 @@
 #include "db/backend_choice.h"
 #include "db/client.h"
 #include "db/connection_string.h"
-#include "db/db_globals.h"
+#include "suite/db_globals.h"
 #include "app/settings.h"
 #include "platform/settings_store.h"
 #include "platform/busy_pointer.h"
@@ -26,15 +26,13 @@ bool containsAfterFirst(const QString& text, const QString& needle) {
   return text.indexOf(needle, 0, Qt::CaseInsensitive) >= 1;
 }
 
-bool hasPassword(const QString& cntStr) {
-  return cntStr.contains(QStringLiteral("Password="), Qt::CaseInsensitive);
-}
+bool hasPassword(const QString& cntStr) { return ParsedConnectionString(cntStr).hasPassword(); }
 
 // A database server's statements are bounded, so that a frozen server cannot hold the
 // program for ever; a database file keeps no limit (its lock waits have their own).
 long serverCommandTimeout(const QString& cntStr) {
-  const QString provider = connectionStringValue(cntStr, {"Provider"}).value_or(QString()).trimmed();
-  const auto kind = chooseBackend(cntStr, provider);
+  const ParsedConnectionString cs(cntStr);
+  const auto kind = chooseBackend(cs, cs.trimmedValue({"Provider"}));
   return kind && *kind != BackendKind::File ? gvCmdTimeout : 0;
 }
 
@@ -55,7 +53,7 @@ bool connectFromIni(const QString& label, bool (*askPassword)(const QString&)) {
     if (askPassword(gvCntStr)) {
       gvDBPwd = ui().inputBox(maskPasswords(gvCntStr), QStringLiteral("資料庫連線密碼"), QStringLiteral("****"))
                     .value_or(QString());
-      gvCntStr += QStringLiteral(";Password=") + quoteConnectionStringValue(gvDBPwd) + u';';
+      gvCntStr = withPassword(gvCntStr, gvDBPwd, PasswordKey::Plain);
     }
     if (!ConnectADO(gvCntStr, gvCnt)) return;
     SetDBType(gvCnt.get());
@@ -69,16 +67,6 @@ Connection& mainConnection(Connection* cnt) {
   if (cnt) return *cnt;
   if (!gvCnt) throw RunError(errObjectClosed, QStringLiteral("Object variable not set"));
   return *gvCnt;
-}
-
-QString withDBPassword(const QString& cntStr, const QString& password) {
-  if (hasPassword(cntStr)) return cntStr;
-  // The password comes from outside: quoted when it holds ";" or quotes, so it cannot add
-  // keys of its own to the string.
-  const QString value = quoteConnectionStringValue(password);
-  if (containsAfterFirst(cntStr, QStringLiteral(".Jet.")))
-    return cntStr + QStringLiteral(";Jet OLEDB:Database Password=") + value + u';';
-  return cntStr + QStringLiteral(";Password=") + value + u';';
 }
 
 bool InitGCNT(const QString& appId) {
@@ -109,7 +97,7 @@ bool InitGCNT(const QString& appId) {
       gvPrompt = QStringLiteral("未設定連線字串!") + kCrLf + QStringLiteral("請系統管理人員檢查主選單系統設定");
       return refuse(gvPrompt, vbCritical);
     }
-    gvCntStr = withDBPassword(gvCntStr, gvDBPwd);
+    gvCntStr = withPassword(gvCntStr, gvDBPwd);
     if (!ConnectADO(gvCntStr, gvCnt)) {
       gvPrompt = QStringLiteral("連線失敗!") + kCrLf + maskPasswords(gvCntStr) + kCrLf + connectFailureReason();
       return refuse(gvPrompt, vbCritical);
@@ -194,7 +182,8 @@ QString dialectKey(const QString& provider, const QString& cntStr, const QString
   };
   for (const auto& [name, k] : products)
     if (dbmsName.contains(QStringView(name), Qt::CaseInsensitive)) return QString::fromLatin1(k);
-  return key;
+  // A product without a dialect of its own gets plain SQL, not another product's forms.
+  return QString::fromLatin1(kPlainDialectKey);
 }
 
 void applyDialect(const QString& key) {
@@ -211,6 +200,7 @@ void applyDialect(const QString& key) {
       {"MSDASQL", u"PG_SQL", u"now()", u"'", u" SELECT lastval() AS NewRNo "},
       {"MICROSO", u"ACCESS", u"now()", u"#", u" SELECT @@IDENTITY AS 'NewRNo' "},
       {"POSTGRE", u"PG_SQL", u"now()", u"'", u" SELECT lastval() AS NewRNo "},
+      {kPlainDialectKey, u"SQL_DB", u"CURRENT_TIMESTAMP", u"'", u" SELECT @@IDENTITY AS 'NewRNo' "},
   };
   static const Dialect kOther = {"", u"SQL_DB", u"getDate()", u"'",
                                  u" SELECT @@IDENTITY AS 'NewRNo' "};
@@ -232,6 +222,12 @@ void SetDBType(Connection* cnt, const QString& key) {
       const QString provider = c->Provider();
       const auto backend = c->backend();
       k = dialectKey(provider, c->ConnectionString(), backend ? backend->dbmsName() : QString());
+      // Said once a run: which product it is, so that a wrong result can be traced to it.
+      static bool told = false;
+      if (k == QLatin1String(kPlainDialectKey) && !told) {
+        told = true;
+        WriteLog(QStringLiteral("ODBC 資料庫產品 %1 沒有專屬的 SQL 方言，使用標準 SQL").arg(backend->dbmsName()));
+      }
     }
     if (!key.isEmpty()) k = key;
     if (!c && key.isEmpty()) throw RunError(errObjectClosed, QStringLiteral("Object variable not set"));

@@ -4,12 +4,12 @@
 #include <QFile>
 
 #include "app/globals.h"
-#include "db/db_globals.h"
-#include "db/msg_catalog.h"
+#include "suite/db_globals.h"
+#include "suite/msg_catalog.h"
 #include "db/schema.h"
 #include "platform/ini_profile.h"
 #include "platform/program_info.h"
-#include "routines_support.h"
+#include "support/routines_support.h"
 #include "support/db_fixture.h"
 
 namespace mat::test {

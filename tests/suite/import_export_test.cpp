@@ -1,12 +1,14 @@
 // Table import and export: loading a comma-separated file of SQL values, dumping a table,
 // writing a row set as a file that loads again.
+#include <QDir>
 #include <QFile>
 
-#include "db/connect.h"
-#include "db/import_export.h"
+#include "suite/connect.h"
+#include "suite/import_export.h"
 #include "platform/cp950.h"
-#include "routines_support.h"
+#include "support/routines_support.h"
 #include "support/db_fixture.h"
+#include "support/scoped_tmpfs.h"
 
 namespace mat::test {
 namespace {
@@ -108,7 +110,7 @@ TEST_P(ImportExport, LoadsHeaderAndValueLines) {
   EXPECT_TRUE(ui.boxes.isEmpty());
 }
 
-TEST_P(ImportExport, LoadStopsAtTheFirstBadLine) {
+TEST_P(ImportExport, ABadLineLoadsNothingAndIsNamed) {
   struct Case {
     const char* name;
     QString badLine;
@@ -128,9 +130,19 @@ TEST_P(ImportExport, LoadStopsAtTheFirstBadLine) {
     long count = -1;
     EXPECT_FALSE(LoadTextToDB(tmpPath("bad.csv"), "xxCODE", count)) << c.name;
     EXPECT_EQ(count, -1) << c.name;
-    EXPECT_EQ(codes(), QStringList({"U|A|a"})) << c.name;  // what went before stays
+    EXPECT_EQ(codes(), QStringList()) << c.name;  // not even the good line before it
     EXPECT_EQ(reportedLabels(ui), QStringList({"LoadTextToDB"})) << c.name;
+    EXPECT_TRUE(ui.boxes.value(0).text.contains("line 3", Qt::CaseInsensitive))
+        << c.name << ": " << ui.boxes.value(0).text.toStdString();
   }
+  // Inside the caller's transaction the load is a unit of its own: the caller's work stays.
+  cnn->BeginTrans();
+  cnn->Execute("INSERT INTO xxCODE (CodeType, Code, Dscp) VALUES ('K', 'keep', 'k')");
+  writeFile("bad.csv", "CodeType,Code,Dscp\r\n'U','A','a'\r\n'U','X','x','y'\r\n");
+  long inside = -1;
+  EXPECT_FALSE(LoadTextToDB(tmpPath("bad.csv"), "xxCODE", inside));
+  cnn->CommitTrans();
+  EXPECT_EQ(codes(), QStringList({"K|keep|k"}));
   writeFile("badname.csv", "CodeType,Code,Dscp) SELECT 1,2,3 --\r\n'U','A','a'\r\n");
   long count = -1;
   EXPECT_FALSE(LoadTextToDB(tmpPath("badname.csv"), "xxCODE", count));
@@ -187,9 +199,28 @@ TEST_P(ImportExport, DumpWritesTabSeparatedLines) {
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_TRUE(f.readAll().contains(toCp950("螺絲")));  // code page 950 bytes
 
+  // A dump that stops (a NULL first field) leaves the old file whole, not a part of the new.
+  writeFile("dump2.txt", "old\r\n");
   EXPECT_FALSE(DumpTable(*cnn, "(SELECT STKName FROM STK ORDER BY STKNo) t", tmpPath("dump2.txt")));
-  EXPECT_EQ(readFile("dump2.txt"), "螺絲,M3\r\n");  // stops at the NULL first field
+  EXPECT_EQ(readFile("dump2.txt"), "old\r\n");
   EXPECT_EQ(reportedLabels(ui), QStringList({"DumpTable"}));
+}
+
+TEST_P(ImportExport, AFullDiskKeepsTheOldFileAndSaysSo) {
+  ScopedTmpfs disk(tmpPath("small"), "size=8k");
+  if (!disk.mounted()) GTEST_SKIP() << "mounting a small file system needs root";
+  const QString name = QString("x").repeated(60);
+  for (int i = 0; i < 300; ++i)
+    cnn->Execute(QString("INSERT INTO STK (STKNo, STKName) VALUES ('%1', '%2')").arg(i, 6, 10, QChar('0')).arg(name));
+  writeFile("small/dump.txt", "old\r\n");
+  writeFile("small/rows.csv", "old\r\n");
+  EXPECT_FALSE(DumpTable(*cnn, "(SELECT STKNo, STKName FROM STK) t", tmpPath("small/dump.txt")));
+  auto rs = cnn->Execute("SELECT STKNo, STKName FROM STK");
+  EXPECT_FALSE(SaveRST2CSV(*rs, tmpPath("small/rows.csv"), true));
+  EXPECT_EQ(readFile("small/dump.txt"), "old\r\n");
+  EXPECT_EQ(readFile("small/rows.csv"), "old\r\n");
+  EXPECT_EQ(reportedLabels(ui), QStringList({"DumpTable", "SaveRST2CSV"}));
+  EXPECT_EQ(QDir(tmpPath("small")).entryList(QDir::Files), QStringList({"dump.txt", "rows.csv"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, ImportExport, MAT_DB_BACKENDS);

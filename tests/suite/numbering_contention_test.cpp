@@ -10,10 +10,10 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "db/connect.h"
-#include "db/db_globals.h"
-#include "db/system_tables.h"
-#include "routines_support.h"
+#include "suite/connect.h"
+#include "suite/db_globals.h"
+#include "suite/system_tables.h"
+#include "support/routines_support.h"
 #include "support/db_fixture.h"
 
 namespace mat::test {

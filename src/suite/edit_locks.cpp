@@ -1,13 +1,13 @@
-#include "db/edit_locks.h"
+#include "suite/edit_locks.h"
 
 #include "app/error_report.h"
 #include "app/globals.h"
 #include "app/run_error.h"
 #include "app/values.h"
 #include "db/client.h"
-#include "db/connect.h"
-#include "db/db_globals.h"
-#include "db/msg_catalog.h"
+#include "suite/connect.h"
+#include "suite/db_globals.h"
+#include "suite/msg_catalog.h"
 #include "platform/program_state.h"
 #include "platform/ui_services.h"
 #include "text/sql_text.h"
@@ -35,9 +35,11 @@ std::function<void()>& lookedHook() {
 }
 const StateReset resetLookedHook([] { lookedHook() = nullptr; });
 
-QString setLock(const QString& table, const QString& holderLiteral) {
-  return QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + QStringLiteral(" EditInfo = ") +
-         holderLiteral + QStringLiteral(", ") + QStringLiteral(" EditTime = ") + gvNowFunc;
+// The UPDATE that writes the lock's holder: bound to its "?" marker, never written into the
+// statement.
+QString setLock(const QString& table) {
+  return QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + QStringLiteral(" EditInfo = ?") +
+         QStringLiteral(", ") + QStringLiteral(" EditTime = ") + gvNowFunc;
 }
 
 bool checkLock(const QString& table, const LockKind& kind) {
@@ -57,16 +59,18 @@ bool checkLock(const QString& table, const LockKind& kind) {
       const QString time = valueText(rs->Fields(QStringLiteral("EditTime")).Value());
       rs->Close();
       if (lookedHook()) lookedHook()();
-      const QString take = setLock(table, QuoteStr(kind.holder)) + kind.where;
+      const QString take = setLock(table) + kind.where;
+      const QVariantList holder{trimBlanks(kind.holder)};
       if (!info.isEmpty()) {
         gvPrompt = kind.question(info, time);
         if (ui().msgBox(gvPrompt, kind.questionStyle, kind.questionTitle) != vbYes) return;
-        mainConnection().Execute(take);
+        mainConnection().Execute(take, holder);
         held = true;
         return;
       }
       long affected = 0;
-      mainConnection().Execute(take + QStringLiteral(" AND (EditInfo IS NULL OR EditInfo = '')"), &affected);
+      mainConnection().Execute(take + QStringLiteral(" AND (EditInfo IS NULL OR EditInfo = '')"), holder,
+                               &affected);
       if (affected > 0) {
         held = true;
         return;
@@ -77,7 +81,7 @@ bool checkLock(const QString& table, const LockKind& kind) {
 
 bool unlock(const QString& label, const QString& table, const QString& where) {
   return guarded(label, ShowRunError, false, [&](bool& ok) {
-    mainConnection().Execute(setLock(table, QStringLiteral("''")) + where);
+    mainConnection().Execute(setLock(table) + where, {QStringLiteral("")});
     ok = true;
   });
 }

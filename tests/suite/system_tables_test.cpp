@@ -1,7 +1,7 @@
 // System tables: parameters, code descriptions, document numbering and the activity log.
-#include "db/connect.h"
-#include "db/system_tables.h"
-#include "routines_support.h"
+#include "suite/connect.h"
+#include "suite/system_tables.h"
+#include "support/routines_support.h"
 #include "support/db_fixture.h"
 
 namespace mat::test {

@@ -1,4 +1,4 @@
-#include "db/system_tables.h"
+#include "suite/system_tables.h"
 
 #include "app/clock.h"
 #include "app/error_report.h"
@@ -6,8 +6,8 @@
 #include "app/run_error.h"
 #include "app/values.h"
 #include "db/client.h"
-#include "db/connect.h"
-#include "db/db_globals.h"
+#include "suite/connect.h"
+#include "suite/db_globals.h"
 #include "platform/program_state.h"
 #include "text/sql_text.h"
 

@@ -2,7 +2,7 @@
 // taken from a connection, the smaller connection routines and the error box.
 #include <QFile>
 
-#include "db/connect.h"
+#include "suite/connect.h"
 #include "db/connection_string.h"
 #include <QRegularExpression>
 #include "support/db_fixture.h"
@@ -10,34 +10,12 @@
 #include "platform/cp950.h"
 #include "platform/dev_build.h"
 #include "platform/settings_store.h"
-#include "routines_support.h"
+#include "support/routines_support.h"
+#include "text/dates.h"
 #include "text/scrambler.h"
 
 namespace mat::test {
 namespace {
-
-TEST(DbPassword, AddedOnlyWhenTheStringHasNone) {
-  struct Case {
-    const char* name;
-    QString cntStr, password, expected;
-  } cases[] = {
-      {"lower-case key already present", "Provider=X;password=abc", "pw", "Provider=X;password=abc"},
-      {"Jet string gets the Jet key", "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=a.mdb", "pw",
-       "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=a.mdb;Jet OLEDB:Database Password=pw;"},
-      {"any other string gets Password", "Provider=PostgreSQL;Host=h", "pw",
-       "Provider=PostgreSQL;Host=h;Password=pw;"},
-      {"empty password still adds the key", "Provider=PostgreSQL;Host=h", "",
-       "Provider=PostgreSQL;Host=h;Password=;"},
-      {"a password cannot add keys of its own", "Provider=PostgreSQL;Host=h", "x;Host=evil",
-       "Provider=PostgreSQL;Host=h;Password=\"x;Host=evil\";"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(withDBPassword(c.cntStr, c.password), c.expected) << c.name;
-    EXPECT_EQ(connectionStringValue(withDBPassword(c.cntStr, c.password), {"Host"}),
-              connectionStringValue(c.cntStr, {"Host"}))
-        << c.name;
-  }
-}
 
 class Dialect : public MatTest {};
 
@@ -224,12 +202,11 @@ TEST_P(ConnectSetUp, SettingsFileStringAsksForAMissingPassword) {
   EXPECT_TRUE(ui.boxes.isEmpty());
   EXPECT_EQ(gvCntStr, full);
 
+  // An ODBC string's PWD is its password: nothing is asked and nothing added to it.
   WriteIni(gvIniFile, "PARAM", "GCNT", "Provider=SQLOLEDB;Data Source=srv;PWD=odbc-secret");
-  EXPECT_FALSE(InitINIgCNT());  // asked (cancelled), then refused: logged only
-  ASSERT_EQ(ui.boxes.size(), 1);
-  EXPECT_EQ(ui.boxes[0].kind, RecordedBox::Input);
-  EXPECT_EQ(ui.boxes[0].text, "Provider=SQLOLEDB;Data Source=srv;PWD=****");  // shown masked
-  EXPECT_EQ(gvCntStr, "Provider=SQLOLEDB;Data Source=srv;PWD=odbc-secret;Password=;");
+  EXPECT_FALSE(InitINIgCNT());  // refused: logged only
+  EXPECT_TRUE(ui.boxes.isEmpty());
+  EXPECT_EQ(gvCntStr, "Provider=SQLOLEDB;Data Source=srv;PWD=odbc-secret");
   EXPECT_FALSE(errFileText().contains("odbc-secret"));
   EXPECT_TRUE(errFileText().contains("(ConnectADO)"));
 }

@@ -1,8 +1,8 @@
 // Record edit locks: taking a free row, the take-over question for a held row, releasing,
 // and two workstations racing for the same free row.
-#include "db/connect.h"
-#include "db/edit_locks.h"
-#include "routines_support.h"
+#include "suite/connect.h"
+#include "suite/edit_locks.h"
+#include "support/routines_support.h"
 #include "support/db_fixture.h"
 
 namespace mat::test {

@@ -1,11 +1,11 @@
-#include "db/msg_catalog.h"
+#include "suite/msg_catalog.h"
 
 #include "app/error_report.h"
 #include "app/globals.h"
 #include "app/run_error.h"
 #include "app/values.h"
 #include "db/client.h"
-#include "db/db_globals.h"
+#include "suite/db_globals.h"
 #include "app/settings.h"
 #include "platform/program_info.h"
 #include "platform/ui_services.h"

@@ -1,29 +1,32 @@
-#include "db/records.h"
+#include "suite/records.h"
 
 #include "app/error_report.h"
 #include "app/run_error.h"
 #include "app/values.h"
 #include "db/client.h"
-#include "db/connect.h"
-#include "db/db_globals.h"
+#include "suite/connect.h"
+#include "suite/db_globals.h"
 #include "text/sql_text.h"
 
 namespace mat {
 
 namespace {
 
-// Runs sql into rs under label; true when it gave a row.
-bool query(const QString& label, const QString& sql, std::shared_ptr<Recordset>& rs) {
+// Runs sql (with params bound to its "?" markers) into rs under label; true when it gave
+// a row.
+bool query(const QString& label, const QString& sql, std::shared_ptr<Recordset>& rs,
+           const QVariantList& params = {}) {
   return guarded(label, ShowRunError, false, [&](bool& found) {
-    rs = mainConnection().Execute(sql);
+    rs = mainConnection().Execute(sql, params);
     found = !rs->Eof();
   });
 }
 
 // Runs a statement under label; true when it ran.
-bool run(const QString& label, const QString& sql, Connection* cnt = nullptr) {
+bool run(const QString& label, const QString& sql, Connection* cnt = nullptr,
+         const QVariantList& params = {}) {
   return guarded(label, ShowRunError, false, [&](bool& ok) {
-    mainConnection(cnt).Execute(sql);
+    mainConnection(cnt).Execute(sql, params);
     ok = true;
   });
 }
@@ -59,26 +62,24 @@ bool QryByKey(const QString& table, const QString& field, const QString& value,
 bool QryByKeyText(const QString& table, const QString& field, const QString& text,
                   std::shared_ptr<Recordset>* rs) {
   std::shared_ptr<Recordset> own;
+  // The value is bound, not written into the statement: the text CsvText would enclose.
   return query(QStringLiteral("QryByKeyText"),
                QStringLiteral("SELECT * from ") + table + QStringLiteral(" WHERE ") + field +
-                   QStringLiteral(" = ") + CsvText(text),
-               rs ? *rs : own);
+                   QStringLiteral(" = ?"),
+               rs ? *rs : own, {csvPlainText(text)});
 }
 
 bool DelByKey(const QString& table, const QString& field, const QString& value) {
-  return run(QStringLiteral("DelByKey"), QStringLiteral("DELETE From ") + table +
-                                             QStringLiteral(" WHERE ") + field +
-                                             QStringLiteral(" = ") + QuoteStr(value));
+  return run(QStringLiteral("DelByKey"),
+             QStringLiteral("DELETE From ") + table + QStringLiteral(" WHERE ") + field + QStringLiteral(" = ?"),
+             nullptr, {trimBlanks(value)});
 }
 
 bool DelByPKey(const QString& table, const QString& field, const QString& value,
                Connection* cnt) {
-  QString doubled = value;
-  doubled.replace(u'\'', QStringLiteral("''"));
   return run(QStringLiteral("DelByPKey"),
-             QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ") + field +
-                 QStringLiteral(" = '") + doubled + QStringLiteral("' "),
-             cnt);
+             QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ") + field + QStringLiteral(" = ? "),
+             cnt, {value});
 }
 
 bool DelByRNo(const QString& table, qint64 rno) {

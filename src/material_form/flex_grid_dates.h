@@ -1,7 +1,6 @@
 #pragma once
-// The forms layer's grid as the DateRowGrid of HL_FG_Date. Header only, so the business
-// library itself stays free of widgets: include it only from code that links the forms
-// layer (mat_forms).
+// The forms layer's grid as the DateRowGrid of HL_FG_Date: the adapter lives up here, above
+// both the grid and the working calendar, so the business library stays free of widgets.
 //
 //   FlexGridDateRows rows(*fgList);
 //   HL_FG_Date(rows, 2, std::nullopt, 0x0000FF);   // days off in red
