@@ -5,6 +5,7 @@
 // saved (suite_folder.h), so later starts go straight to the suite. Nothing is ever
 // written beside the program itself.
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -12,6 +13,12 @@ namespace mat {
 
 // Makes the demo suite tree in folder; false when it could not.
 using MakeDemoSuite = std::function<bool(const QString& folder)>;
+
+// What folder lacks to be a suite tree the program can log in on: the DAT folder, a
+// readable DAT/OXPARAM.INI, a menu database (DAT/OXMENU.MDB or the settings file's
+// OXMENUCNTSTR); empty when nothing is. A tree without its EXE folder gets an empty one
+// when it is taken.
+QStringList missingSuiteParts(const QString& folder);
 
 // The folder the demo suite goes to: ~/mat318-demo.
 QString defaultDemoFolder();
