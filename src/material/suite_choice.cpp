@@ -92,12 +92,21 @@ bool findSuiteFolder(const MakeDemoSuite& makeDemo) {
 }
 
 bool runDemoTool(const QString& folder) {
-  const QString tool = QCoreApplication::applicationDirPath() + QStringLiteral("/mat318-demo");
+  return runDemoToolAt(QCoreApplication::applicationDirPath() + QStringLiteral("/mat318-demo"), folder);
+}
+
+bool runDemoToolAt(const QString& tool, const QString& folder) {
   if (!QFileInfo(tool).isExecutable()) return false;
   QProcess p;
-  p.setProcessChannelMode(QProcess::ForwardedChannels);
+  // Its notes go where this program's go; what it prints for the user (the demo users'
+  // password, shown once) is shown in a box, since a program started from the desktop
+  // menu has no terminal.
+  p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   p.start(tool, {QStringLiteral("--no-start"), folder});
-  return p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+  const bool ok = p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+  const QString said = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+  if (ok && !said.isEmpty()) ui().msgBox(said, vbInformation, {});
+  return ok;
 }
 
 }  // namespace mat

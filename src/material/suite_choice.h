@@ -29,5 +29,8 @@ bool findSuiteFolder(const MakeDemoSuite& makeDemo);
 
 // Runs the installed demo tool beside this program: mat318-demo --no-start <folder>.
 bool runDemoTool(const QString& folder);
+// The same with the tool given; what the tool prints on standard output (the demo users'
+// password) is shown to the user in an information box. True when the tool exited 0.
+bool runDemoToolAt(const QString& tool, const QString& folder);
 
 }  // namespace mat

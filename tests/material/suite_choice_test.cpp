@@ -191,5 +191,26 @@ TEST_F(SuiteChoiceTest, ASavedFolderThatIsNoTreeIsNamedInTheBox) {
   EXPECT_TRUE(ui.boxes[0].text.startsWith(QString("設定的套件資料夾找不到 DAT/OXPARAM.INI:\r\n") + tmpPath("gone")));
 }
 
+// Made from the first start's box, the demo suite's password (printed once by the tool)
+// reaches the user in a box: a program started from the desktop menu has no terminal.
+TEST_F(SuiteChoiceTest, TheDemoToolsPasswordIsShownInABox) {
+  const QString tool = tmpPath("mat318-demo");
+  QFile f(tool);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("#!/bin/sh\necho \"password: Xy7 for $2\"\necho note >&2\nexit ${DEMO_EXIT:-0}\n");
+  f.close();
+  f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  EXPECT_TRUE(runDemoToolAt(tool, tmpPath("demo")));
+  ASSERT_EQ(ui.boxes.size(), 1);
+  EXPECT_EQ(ui.boxes[0].text, "password: Xy7 for " + tmpPath("demo"));
+  EXPECT_EQ(ui.boxes[0].style, vbInformation);
+
+  ui.boxes.clear();
+  test::ScopedEnv failing("DEMO_EXIT", "1");
+  EXPECT_FALSE(runDemoToolAt(tool, tmpPath("demo")));
+  EXPECT_TRUE(ui.boxes.isEmpty());
+  EXPECT_FALSE(runDemoToolAt(tmpPath("no-such-tool"), tmpPath("demo")));
+}
+
 }  // namespace
 }  // namespace mat
