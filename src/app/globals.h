@@ -1,7 +1,7 @@
 #pragma once
 // Program-wide settings and scratch texts. Set by InitGlobal, the connection set-up and
 // the rights check; read everywhere.
-// Database handles (gvCnt ...) live in db/db_globals.h, the login's department rights
+// Database handles (gvCnt ...) live in suite/db_globals.h, the login's department rights
 // with the rights layer; every layer registers its own state with platform/program_state.h
 // and resetGlobals() puts all of it back.
 #include <QString>

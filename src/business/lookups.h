@@ -24,7 +24,7 @@ inline QString gvAvgPriceMethod;  // parameter "AvgPriceMethod", upper-cased
 inline QString gvUserDeptNo;      // per-user setting STK/A1/DEFDEPTNO; empty for OXFEN
 inline QString gvDefDeptNo;       // its first three characters
 inline QString gvCustAppID;       // parameter "CUSTAPP", upper-cased
-// gvZMTCnt, the ZMT connection itself, lives with the other handles in db/db_globals.h.
+// gvZMTCnt, the ZMT connection itself, lives with the other handles in suite/db_globals.h.
 
 // Defined here so that every file that can touch them registers their reset.
 inline const StateReset resetBusinessGlobals([] {

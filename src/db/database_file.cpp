@@ -2,6 +2,7 @@
 #include <QFileInfo>
 
 #include "db/backend.h"
+#include "db/database_target.h"
 #include "db/jet/jet_signature.h"
 
 namespace mat::detail {
@@ -21,10 +22,18 @@ std::shared_ptr<BackendConnection> openDatabaseFile(const QString& path, long ti
   const DatabaseFileKind kind = databaseFileKind(file.read(kDatabaseSignatureBytes));
   file.close();
   switch (kind) {
-    case DatabaseFileKind::Sqlite: return openSqlite(path, timeoutSeconds);
+    case DatabaseFileKind::Sqlite: {
+      auto opened = openSqlite(path, timeoutSeconds);
+      noteOpenDatabaseFile(path);
+      return opened;
+    }
     case DatabaseFileKind::Jet3:
     case DatabaseFileKind::Jet4:
-    case DatabaseFileKind::Ace: return openJet(path, timeoutSeconds);
+    case DatabaseFileKind::Ace: {
+      auto opened = openJet(path, timeoutSeconds);
+      noteOpenDatabaseFile(path);
+      return opened;
+    }
     case DatabaseFileKind::Empty:
     case DatabaseFileKind::Unknown: break;
   }

@@ -7,6 +7,7 @@
 #include "material_form/fm_mat318.h"
 #include "material_form/start.h"
 #include "platform/display_check.h"
+#include "platform/qt/program_icon.h"
 #include "platform/qt/qt_translations.h"
 #include "platform/qt/qt_ui.h"
 #include "platform/ui_services.h"
@@ -22,8 +23,10 @@ int main(int argc, char** argv) {
   mat::setUi(&qtUi);
   mat::substituteSuiteFonts();
   mat::installQtTranslations();
+  mat::installProgramIcon();
   mat::Main(mat::realStartSteps());
-  // A start that ended in an error report leaves no window: the process ends with Main.
-  if (!mat::gvMainForm || !mat::gvMainForm->isVisible()) return 0;
+  // A start that ended in an error report leaves no window: the process ends with Main,
+  // as a failed start.
+  if (!mat::gvMainForm || !mat::gvMainForm->isVisible()) return 1;
   return app.exec();
 }

@@ -10,6 +10,7 @@
 #include "app/globals.h"
 #include "app/run_error.h"
 #include "suite/connect.h"
+#include "db/database_target.h"
 #include "suite/db_globals.h"
 #include "suite/msg_catalog.h"
 #include "material/material_report.h"
@@ -272,6 +273,7 @@ int runBatchReport(int argc, char** argv) {
     return batchFailed;
   }
   try {
+    refuseDatabaseTarget(run.output);  // never the suite's database, whatever its name
     if (run.pdf) {
       writePdf(doc, run.output);
     } else {

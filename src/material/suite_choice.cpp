@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include "app/settings.h"
 #include "platform/program_info.h"
 #include "platform/suite_folder.h"
 #include "platform/ui_services.h"
@@ -22,7 +23,36 @@ bool useSuite(const QString& folder) {
   return saveSuiteFolder(abs);
 }
 
+// A folder's DAT/ or EXE/ chosen for the tree itself stands for the tree.
+QString treeOfChoice(const QString& folder) {
+  const QFileInfo info(folder);
+  const QString name = info.fileName().toUpper();
+  if ((name == u"DAT" || name == u"EXE") && isSuiteTree(info.absolutePath())) return info.absolutePath();
+  return folder;
+}
+
 }  // namespace
+
+QStringList missingSuiteParts(const QString& folder) {
+  if (!QFileInfo(folder).isDir()) return {QStringLiteral("資料夾本身（不存在）")};
+  const QDir root(folder);
+  QStringList missing;
+  if (!QFileInfo(root.filePath(QStringLiteral("DAT"))).isDir()) {
+    missing << QStringLiteral("DAT 資料夾");
+    return missing;
+  }
+  const QString ini = root.filePath(QStringLiteral("DAT/OXPARAM.INI"));
+  QFile iniFile(ini);
+  if (!QFileInfo(ini).isFile() || !iniFile.open(QIODevice::ReadOnly)) {
+    missing << QStringLiteral("可讀取的 DAT/OXPARAM.INI");
+    return missing;
+  }
+  iniFile.close();
+  const bool menu = QFileInfo(root.filePath(QStringLiteral("DAT/OXMENU.MDB"))).isFile() ||
+                    !ReadIni(ini, QStringLiteral("PARAM"), QStringLiteral("OXMENUCNTSTR")).trimmed().isEmpty();
+  if (!menu) missing << QStringLiteral("主選單資料庫（DAT/OXMENU.MDB，或 OXPARAM.INI 的 OXMENUCNTSTR）");
+  return missing;
+}
 
 QString defaultDemoFolder() { return QDir::homePath() + QStringLiteral("/mat318-demo"); }
 
@@ -40,13 +70,15 @@ bool findSuiteFolder(const MakeDemoSuite& makeDemo) {
             QStringLiteral(" 建立示範套件\r\n取消: 結束程式"),
         vbYesNoCancel + vbQuestion, QString());
     if (answer == vbYes) {
-      const std::optional<QString> folder =
-          ui().inputBox(QStringLiteral("套件資料夾（內含 DAT/OXPARAM.INI）:"), QString(),
-                        configured.isEmpty() ? QDir::homePath() : configured);
+      const std::optional<QString> folder = ui().chooseFolder(
+          QStringLiteral("選擇套件資料夾（內含 EXE、DAT、LOG）"), configured.isEmpty() ? QDir::homePath() : configured);
       if (!folder) continue;
-      const QString chosen = QDir::cleanPath(QDir(folder->trimmed()).absolutePath());
-      if (isSuiteTree(chosen) && useSuite(chosen)) return true;
-      problem = QStringLiteral("不是套件資料夾（找不到 DAT/OXPARAM.INI）或無法使用:\r\n") + chosen;
+      const QString chosen = treeOfChoice(QDir::cleanPath(QDir(folder->trimmed()).absolutePath()));
+      const QStringList missing = missingSuiteParts(chosen);
+      if (missing.isEmpty() && useSuite(chosen)) return true;
+      problem = missing.isEmpty() ? QStringLiteral("無法使用這個套件資料夾（設定無法儲存）:\r\n") + chosen
+                                  : QStringLiteral("不是套件資料夾，缺少: ") + missing.join(QStringLiteral("、")) +
+                                        QStringLiteral("\r\n") + chosen;
     } else if (answer == vbNo) {
       ui().setBusyPointer(true);
       const bool made = makeDemo(demo);
@@ -60,12 +92,21 @@ bool findSuiteFolder(const MakeDemoSuite& makeDemo) {
 }
 
 bool runDemoTool(const QString& folder) {
-  const QString tool = QCoreApplication::applicationDirPath() + QStringLiteral("/mat318-demo");
+  return runDemoToolAt(QCoreApplication::applicationDirPath() + QStringLiteral("/mat318-demo"), folder);
+}
+
+bool runDemoToolAt(const QString& tool, const QString& folder) {
   if (!QFileInfo(tool).isExecutable()) return false;
   QProcess p;
-  p.setProcessChannelMode(QProcess::ForwardedChannels);
+  // Its notes go where this program's go; what it prints for the user (the demo users'
+  // password, shown once) is shown in a box, since a program started from the desktop
+  // menu has no terminal.
+  p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   p.start(tool, {QStringLiteral("--no-start"), folder});
-  return p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+  const bool ok = p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+  const QString said = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+  if (ok && !said.isEmpty()) ui().msgBox(said, vbInformation, {});
+  return ok;
 }
 
 }  // namespace mat

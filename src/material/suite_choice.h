@@ -5,6 +5,7 @@
 // saved (suite_folder.h), so later starts go straight to the suite. Nothing is ever
 // written beside the program itself.
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -12,6 +13,12 @@ namespace mat {
 
 // Makes the demo suite tree in folder; false when it could not.
 using MakeDemoSuite = std::function<bool(const QString& folder)>;
+
+// What folder lacks to be a suite tree the program can log in on: the DAT folder, a
+// readable DAT/OXPARAM.INI, a menu database (DAT/OXMENU.MDB or the settings file's
+// OXMENUCNTSTR); empty when nothing is. A tree without its EXE folder gets an empty one
+// when it is taken.
+QStringList missingSuiteParts(const QString& folder);
 
 // The folder the demo suite goes to: ~/mat318-demo.
 QString defaultDemoFolder();
@@ -22,5 +29,8 @@ bool findSuiteFolder(const MakeDemoSuite& makeDemo);
 
 // Runs the installed demo tool beside this program: mat318-demo --no-start <folder>.
 bool runDemoTool(const QString& folder);
+// The same with the tool given; what the tool prints on standard output (the demo users'
+// password) is shown to the user in an information box. True when the tool exited 0.
+bool runDemoToolAt(const QString& tool, const QString& folder);
 
 }  // namespace mat

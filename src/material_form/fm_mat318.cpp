@@ -186,6 +186,11 @@ void fmMAT318::buildControls() {
   txtDateE = textBox(fraMain, "txtDateE", 5610, 2820, 1665, 405);
   Label1 = autoLabel(fraMain, "Label1", QStringLiteral("請按 F8 功能鍵 或 按 滑鼠"), 3630, 3780);
   setTextColor(Label1, kYellow);
+  // Yellow on the frame's light green reads at 1.1:1; on the suite's dark blue the hint
+  // keeps its yellow at 13:1 (4.5:1 is the least for text that must be read).
+  setBack(Label1, kDarkBlue);
+  Label1->setMargin(2);
+  Label1->adjustSize();
   cmdPrint = new QPushButton(QStringLiteral("&P 列印"), fraMain);
   cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
   placeTwips(cmdPrint, 4590, 4680, 1545, 720);
@@ -281,6 +286,8 @@ void fmMAT318::Form_Load() {
     elaMsg->setCaption(versionText("V."));
     fgList->setRows(fgList->fixedRows());
     fgList->setCols(kMaterialGridCols);
+    // The suite's captions for this form (its title first), when the program folder has them.
+    LoadCaptions(this);
     show();
     ui().doEvents();
     InitForm();

@@ -27,6 +27,7 @@ void Main(const StartSteps& s) {
     s.initGlobal();
     if (!copy.skipped.isEmpty()) WriteLog(copy.skipped);
     s.initMsgDB();
+    if (s.logIn) s.logIn();
     s.initGCNT();
     gvMainForm = s.createMainForm();
     if (!s.setRight(s.progId, gvPrompt, gvMainForm)) {
@@ -37,7 +38,8 @@ void Main(const StartSteps& s) {
     }
     s.showForm(gvMainForm);
   });
-  if (refused) ui().endProgram(0);
+  // A start that ends with an error box is a failed start for whoever started it.
+  if (refused) ui().endProgram(1);
 }
 
 }  // namespace mat

@@ -31,6 +31,9 @@ struct StartSteps {
   std::function<void()> enterProgramFolder;          // step 2
   std::function<void()> initGlobal;                  // step 3: InitGlobal("OXPARAM.INI")
   std::function<void()> initMsgDB;                   // step 4: result not looked at
+  // Before step 5: no login handed over, the log-in box asks for one (rights/login.h);
+  // ends the program itself when the user cancels or fails.
+  std::function<void()> logIn;
   std::function<void()> initGCNT;                    // step 5: ends the program itself on failure
   std::function<fmMAT318*()> createMainForm;         // step 6: created, not shown
   std::function<bool(const QString& progId, QString& reason, fmMAT318* form)> setRight;  // step 7
@@ -39,7 +42,8 @@ struct StartSteps {
   QString progId;                                    // the executable's name without extension
 };
 
-// The program's own steps: the single-instance lock, the suite folder, InitGlobal, InitMsgDB, InitGCNT,
+// The program's own steps: the single-instance lock, the suite folder, InitGlobal, InitMsgDB,
+// the log-in box when nothing was handed over, InitGCNT (on the log-in's connection after one),
 // a new fmMAT318, SetRight, LocalMsg and QWidget::show.
 StartSteps realStartSteps();
 

@@ -12,6 +12,7 @@
 #include "platform/program_info.h"
 #include "platform/program_state.h"
 #include "platform/single_instance.h"
+#include "rights/login.h"
 #include "rights/run_rights.h"
 
 namespace mat {
@@ -23,6 +24,13 @@ std::unique_ptr<SingleInstance>& copyLock() {
   return lock;
 }
 const StateReset releaseCopyLock([] { copyLock().reset(); });
+
+// The main connection the log-in box's suite settings name, once a log-in took place.
+std::optional<SuiteConnections>& loggedIn() {
+  static std::optional<SuiteConnections> suite;
+  return suite;
+}
+const StateReset forgetLogIn([] { loggedIn().reset(); });
 
 }  // namespace
 
@@ -38,7 +46,11 @@ StartSteps realStartSteps() {
   s.enterProgramFolder = [] { QDir::setCurrent(programFolder()); };
   s.initGlobal = [] { initGlobalAndStore(); };
   s.initMsgDB = [] { InitMsgDB(); };
-  s.initGCNT = [] { InitGCNT(); };
+  s.logIn = [] { loggedIn() = logInWhenNotHandedOver(); };
+  s.initGCNT = [] {
+    if (loggedIn()) InitGCNTWith(loggedIn()->mainCnt, loggedIn()->password);
+    else InitGCNT();
+  };
   s.createMainForm = [] { return new fmMAT318; };
   s.setRight = [](const QString& progId, QString& reason, fmMAT318* form) {
     return SetRight(progId, reason, form);

@@ -61,6 +61,31 @@ bool SaveSettings(const QList<SettingEntry>& entries) {
   });
 }
 
+bool TakeSettings(const QString& appName, const QString& section, const QStringList& keys,
+                  QStringList& values, bool* absent) {
+  values.clear();
+  bool allAbsent = true;
+  QStringList taken;
+  const bool written = updateStoreFile(settingsStoreFile(), [&](StoreEntries& stored) {
+    bool any = false;
+    for (const QString& key : keys) {
+      const QString path = entryPath(appName, section, key);
+      const QVariant v = stored.value(path);
+      if (v.isValid()) allAbsent = false;
+      taken << (v.isValid() ? v.toString() : QString());
+      if (!taken.last().isEmpty()) {
+        stored.insert(path, QString());
+        any = true;
+      }
+    }
+    return any;
+  });
+  if (!written) return false;
+  values = taken;
+  if (absent) *absent = allAbsent;
+  return true;
+}
+
 bool DeleteSetting(const QString& appName, const QString& section, const QString& key) {
   if (appName.isEmpty() || (section.isEmpty() && !key.isEmpty())) return false;
   const QString path = entryPath(appName, section, key);

@@ -31,6 +31,15 @@ QStringList GetSettings(const QString& appName, const QString& section, const QS
 bool SaveSetting(const QString& appName, const QString& section, const QString& key,
                  const QString& value);
 
+// Reads the keys of one section and empties those that hold text, in one step under the
+// store's writers' lock: of several programs taking at once, exactly one gets the texts
+// and the others find them empty. values gets one text per key (empty for a missing
+// entry); absent, when given, tells whether every entry was missing (never written, as
+// against emptied). Nothing is written when every value is empty already. False (values
+// then empty, nothing taken) when the store could not be written.
+bool TakeSettings(const QString& appName, const QString& section, const QStringList& keys,
+                  QStringList& values, bool* absent = nullptr);
+
 struct SettingEntry {
   QString appName, section, key, value;
 };

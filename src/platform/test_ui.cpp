@@ -31,6 +31,16 @@ std::optional<QString> RecordingUi::inputBox(const QString& prompt, const QStrin
   return inputs.isEmpty() ? std::nullopt : inputs.dequeue();
 }
 
+std::optional<LogInAnswer> RecordingUi::logInBox(const QString& prompt, const QString&) {
+  boxes.append({RecordedBox::LogIn, prompt, 0, {}});
+  return logIns.isEmpty() ? std::nullopt : logIns.dequeue();
+}
+
+std::optional<QString> RecordingUi::chooseFolder(const QString& title, const QString& start) {
+  boxes.append({RecordedBox::Folder, start, 0, title});
+  return folders.isEmpty() ? std::nullopt : folders.dequeue();
+}
+
 namespace {
 
 class HeadlessUi : public RecordingUi {

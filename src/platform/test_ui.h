@@ -13,7 +13,7 @@
 namespace mat {
 
 struct RecordedBox {
-  enum Kind { Message, Input } kind = Message;
+  enum Kind { Message, Input, LogIn, Folder } kind = Message;
   QString text;
   int style = 0;
   QString title;
@@ -24,6 +24,8 @@ class RecordingUi : public UiServices {
   QList<RecordedBox> boxes;
   QQueue<int> answers;          // msgBox answers; empty queue = first button's result
   QQueue<std::optional<QString>> inputs;  // inputBox answers; empty queue = cancelled
+  QQueue<std::optional<LogInAnswer>> logIns;  // logInBox answers; empty queue = cancelled
+  QQueue<std::optional<QString>> folders;     // chooseFolder answers; empty queue = cancelled
   int beeps = 0;
   bool busy = false;
   int pointerResets = 0;        // times the pointer was set back to the default arrow
@@ -34,6 +36,9 @@ class RecordingUi : public UiServices {
   int msgBox(const QString& text, int style, const QString& title) override;
   std::optional<QString> inputBox(const QString& prompt, const QString& title,
                                   const QString& defaultText) override;
+  // Recorded with the prompt (a log-in box) or the title and start folder (a chooser).
+  std::optional<LogInAnswer> logInBox(const QString& prompt, const QString& userId) override;
+  std::optional<QString> chooseFolder(const QString& title, const QString& start) override;
   void beep() override { ++beeps; }
   void setBusyPointer(bool b) override {
     busy = b;

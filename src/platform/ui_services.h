@@ -42,6 +42,12 @@ enum MsgResult : int {
 // The title every box of this program carries when the caller gives none of its own.
 inline constexpr const char16_t* kProgramTitle = u"物料資料列印";
 
+// What the log-in box was answered with. The password lives only in memory.
+struct LogInAnswer {
+  QString userId;
+  QString password;
+};
+
 class UiServices {
  public:
   virtual ~UiServices() = default;
@@ -53,6 +59,22 @@ class UiServices {
   // Shows a modal input box; nullopt when the user cancelled.
   virtual std::optional<QString> inputBox(const QString& prompt, const QString& title,
                                           const QString& defaultText) = 0;
+
+  // Asks for user id and password in one modal box (the password not shown), the user
+  // id field holding userId; nullopt when cancelled or when no box can be shown.
+  virtual std::optional<LogInAnswer> logInBox(const QString& prompt, const QString& userId) {
+    (void)prompt;
+    (void)userId;
+    return std::nullopt;
+  }
+
+  // Asks for a folder with the desktop's folder chooser, opened in start; nullopt when
+  // cancelled or when no chooser can be shown.
+  virtual std::optional<QString> chooseFolder(const QString& title, const QString& start) {
+    (void)title;
+    (void)start;
+    return std::nullopt;
+  }
 
   virtual void beep() = 0;
 

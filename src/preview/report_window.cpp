@@ -1,6 +1,7 @@
 #include "preview/report_window.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
@@ -9,8 +10,10 @@
 #include <QLabel>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -20,10 +23,12 @@
 #include "app/error_report.h"
 #include "app/run_error.h"
 #include "app/values.h"
+#include "db/database_target.h"
 #include "forms/grid_xlsx.h"
 #include "forms/screen_units.h"
 #include "forms/xlsx_book.h"
 #include "platform/program_info.h"
+#include "platform/settings_store.h"
 #include "platform/ui_services.h"
 #include "preview/preview_view.h"
 #include "preview/print_pages.h"
@@ -58,7 +63,24 @@ QPushButton* barButton(QWidget* parent, const char16_t* name, const QString& tex
   return b;
 }
 
-bool chosenPath(const QString& name) { return name.contains(u'\\') || name.contains(u'/'); }
+// Where the save dialogs remember the last folder, per user.
+const QString kSaveSection = QStringLiteral("ReportSave");
+const QString kSaveFolderKey = QStringLiteral("Folder");
+
+// The extension of a file type's pattern ("*.csv" gives "csv", "*.*" none); type is
+// 1-based.
+QString typeExtension(const QString& filter, int type) {
+  const QString pattern = filter.split(u'|').value(2 * type - 1);
+  if (!pattern.startsWith(QLatin1String("*.")) || pattern.indexOf(u'*', 1) >= 0 || pattern.contains(u';')) return {};
+  return pattern.mid(2);
+}
+
+QString startFolder() {
+  const QString saved = GetSetting(programName(), kSaveSection, kSaveFolderKey);
+  if (!saved.isEmpty() && QFileInfo(saved).isDir()) return saved;
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  return QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
 
 }  // namespace
 
@@ -81,8 +103,9 @@ ReportWindow::ReportWindow(QWidget* parent) : QDialog(parent) {
     QString type;
     const QString chosen = QFileDialog::getSaveFileName(this, QString(), defaultName, types, &type);
     dlgFilterIndex = int(std::max<qsizetype>(types.split(QStringLiteral(";;")).indexOf(type), 0)) + 1;
-    return chosen.isEmpty() ? defaultName : chosen;
+    return chosen.isEmpty() ? std::nullopt : std::optional<QString>(chosen);
   };
+  printerNames = [] { return QPrinterInfo::availablePrinterNames(); };
   printDialog = [this](QPrinter& printer, int& from, int& to) {
     QPrintDialog dlg(&printer, this);
     dlg.setOption(QAbstractPrintDialog::PrintPageRange);
@@ -258,8 +281,19 @@ QPrinter& ReportWindow::printer() {
   return *printer_;
 }
 
+bool ReportWindow::printerAtHand() {
+  // Printing into a file needs no printer; the system's printers need one, and a print
+  // service that answers.
+  if (vsp->pageCount() == 0 || !printer().outputFileName().isEmpty() || !printerNames().isEmpty()) return true;
+  if (ui().msgBox(QStringLiteral("沒有可用的印表機（系統沒有設定印表機，或列印服務沒有執行）。\r\n"
+                                 "要改用「存PDF」把報表存成 PDF 檔嗎?"),
+                  vbYesNo + vbExclamation, {}) == vbYes)
+    cmdSavePdf_Click();
+  return false;
+}
+
 void ReportWindow::cmdPrint_Click() {
-  if (!documentReady()) return;
+  if (!documentReady() || !printerAtHand()) return;
   // The button and the pointer come back however the printing ends (a refused printer
   // answered No included).
   struct Restore {
@@ -276,14 +310,14 @@ void ReportWindow::cmdPrint_Click() {
 }
 
 void ReportWindow::cmdPrintPage_Click() {
-  if (!documentReady()) return;
+  if (!documentReady() || !printerAtHand()) return;
   guardedSub(QStringLiteral("cmdPrintPage_Click"), ShowRunError, [&] {
     printPages(*vsp, printer(), vspView->previewPage(), vspView->previewPage());
   });
 }
 
 void ReportWindow::cmdSetupPrinter_Click() {
-  if (!documentReady()) return;
+  if (!documentReady() || !printerAtHand()) return;
   guardedSub(QStringLiteral("cmdSetupPrinter_Click"), ShowRunError, [&] {
     if (vsp->pageCount() == 0) return;
     int from = 1;
@@ -317,13 +351,28 @@ QString ReportWindow::defaultFileName() const {
   return fvHeader.isEmpty() ? programName() + QStringLiteral("報表輸出") : fvHeader;
 }
 
+std::optional<QString> ReportWindow::askSaveName(const QString& filter) {
+  QString base = defaultFileName();
+  base.replace(u'/', u'-').replace(u'\\', u'-');
+  const QString ext = typeExtension(filter, 1);
+  dlgFilterIndex = 1;
+  const std::optional<QString> chosen =
+      dlgFile(filter, QDir(startFolder()).filePath(ext.isEmpty() ? base : base + u'.' + ext));
+  if (!chosen || chosen->trimmed().isEmpty()) return std::nullopt;
+  QString name = fsPath(*chosen);
+  const QString chosenExt = typeExtension(filter, dlgFilterIndex);
+  if (!chosenExt.isEmpty() && QFileInfo(name).suffix().isEmpty()) name += u'.' + chosenExt;
+  SaveSetting(programName(), kSaveSection, kSaveFolderKey, QFileInfo(name).absolutePath());
+  refuseDatabaseTarget(name);
+  return name;
+}
+
 void ReportWindow::cmdSaveDoc_Click() {
   if (!documentReady()) return;
   guardedSub(QStringLiteral("frmPrintSign_cmdSaveDoc_Click"), ShowRunError, [&] {
-    dlgFilterIndex = 1;
-    const QString name = dlgFile(QString::fromUtf16(kCsvSaveFilter), defaultFileName());
-    if (!chosenPath(name)) return;  // cancelled: the default name came back
-    const CsvLoss loss = writeKeptLinesCsv(*fgList, fsPath(name),
+    const std::optional<QString> name = askSaveName(QString::fromUtf16(kCsvSaveFilter));
+    if (!name) return;  // cancelled
+    const CsvLoss loss = writeKeptLinesCsv(*fgList, *name,
                                            dlgFilterIndex == 2 ? CsvEncoding::Utf8Bom : CsvEncoding::Cp950);
     // The file is complete; the user learns once what code page 950 could not hold.
     if (loss.count > 0) ui().msgBox(csvLossNotice(loss), vbInformation, programName());
@@ -333,21 +382,18 @@ void ReportWindow::cmdSaveDoc_Click() {
 void ReportWindow::cmdSavePdf_Click() {
   if (!documentReady()) return;
   guardedSub(QStringLiteral("frmPrintSign_cmdSavePdf_Click"), ShowRunError, [&] {
-    QString name = dlgFile(QStringLiteral("PDF檔案(*.pdf)|*.pdf|所有檔案|*.*|"), defaultFileName());
-    if (!chosenPath(name)) return;
-    if (QFileInfo(fsPath(name)).suffix().isEmpty()) name += QStringLiteral(".pdf");
-    writePdf(*vsp, fsPath(name));
+    const std::optional<QString> name = askSaveName(QStringLiteral("PDF檔案(*.pdf)|*.pdf|所有檔案|*.*|"));
+    if (!name) return;
+    writePdf(*vsp, *name);
   });
 }
 
 void ReportWindow::cmdSaveXlsx_Click() {
   if (!documentReady()) return;
   guardedSub(QStringLiteral("frmPrintSign_cmdSaveXlsx_Click"), ShowRunError, [&] {
-    QString name = dlgFile(QString::fromUtf16(kXlsxFilter), defaultFileName());
-    if (!chosenPath(name)) return;
-    name = fsPath(name);
-    if (QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".xlsx");
-    const auto cuts = writeKeptLinesXlsx(*fgList, name);
+    const std::optional<QString> name = askSaveName(QString::fromUtf16(kXlsxFilter));
+    if (!name) return;
+    const auto cuts = writeKeptLinesXlsx(*fgList, *name);
     // The file is complete; the user learns which cells were cut.
     if (!cuts.empty()) throw RunError(kErrCellTextCut, xlsxCutsMessage(cuts));
   });

@@ -69,11 +69,14 @@ class ReportWindow : public QDialog {
   QPrinter& printer();
 
   // The save-file dialog: gets the filter (the suite's "text|pattern|..." form) and the
-  // default file name, returns the name chosen (the default name back when cancelled).
-  std::function<QString(const QString& filter, const QString& defaultName)> dlgFile;
+  // file it opens on (folder and default name), returns the name chosen; nullopt when
+  // cancelled.
+  std::function<std::optional<QString>(const QString& filter, const QString& startFile)> dlgFile;
   // The file type the last dialog ended on, 1 for the filter's first (a dialog that does
   // not say leaves it at 1 before it returns).
   int dlgFilterIndex = 1;
+  // The printers the system offers (the print service asked each time).
+  std::function<QStringList()> printerNames;
   // The print dialog: lets the user choose the printer and pages within from..to
   // (1-based); false when cancelled.
   std::function<bool(QPrinter& printer, int& from, int& to)> printDialog;
@@ -121,9 +124,18 @@ class ReportWindow : public QDialog {
   void cmdSavePdf_Click();
   void cmdSaveXlsx_Click();
   QString defaultFileName() const;
+  // The save buttons' dialog for filter: opens in the folder this user saved into last
+  // (the documents folder the first time) on the default file name, a "/" in it made
+  // "-", with the first file type's extension. The name chosen, with the chosen type's
+  // extension added when it has none (the all-files type adds none), its folder
+  // remembered; nullopt when cancelled. A database file is refused (RunError).
+  std::optional<QString> askSaveName(const QString& filter);
   // The print and save buttons, live only when a document has ended.
   void enableDocumentActions(bool on);
   bool documentReady() const;
+  // True when the printer can be printed on; without any printer (or print service) the
+  // user is told so and offered the PDF file instead, and false is returned.
+  bool printerAtHand();
 
   std::unique_ptr<QPrinter> printer_;
   std::unique_ptr<KeptLines> keptLines_;

@@ -12,6 +12,7 @@
 #include "suite/msg_catalog.h"
 #include "suite/db_globals.h"
 #include "app/settings.h"
+#include "platform/program_state.h"
 #include "platform/settings_store.h"
 #include "platform/ui_services.h"
 #include "text/scrambler.h"
@@ -26,12 +27,15 @@ const QString kOx = QStringLiteral("OX");
 
 RightFailure lastFailure = RightFailure::None;
 
+// A login the log-in box gave in this process (menu connection, group, user); the next
+// SetRight takes it instead of the store's.
+std::optional<QStringList> givenLogin;
+const StateReset forgetGivenLogin([] { givenLogin.reset(); });
+
 // Why a start finds no login: none was ever handed over (the entries are absent), or an
-// earlier start took it (they are there, emptied). Asked before this start empties them.
-QString missingLoginCause() {
-  const QString absent = QStringLiteral("\x01absent");
-  if (GetSetting(kSys, kOx, QStringLiteral("UserID"), absent) == absent)
-    return QStringLiteral("沒有主選單交付的登入，請由主選單啟動程式。");
+// earlier start took it (they are there, emptied).
+QString missingLoginCause(bool neverHandedOver) {
+  if (neverHandedOver) return QStringLiteral("沒有主選單交付的登入，請由主選單啟動程式。");
   return QStringLiteral("主選單交付的登入已被另一次啟動使用（每次交付只能啟動一次），請由主選單重新啟動。");
 }
 
@@ -83,6 +87,10 @@ QString rightSelect(const QString& grpId, const QString& progId) {
 
 RightFailure lastRightFailure() { return lastFailure; }
 
+void giveLogin(const QString& menuCntStr, const QString& grpId, const QString& userId) {
+  givenLogin = QStringList{menuCntStr, grpId, userId};
+}
+
 bool SetRight(const QString& progId, QString& reason, QObject* form) {
   lastFailure = RightFailure::StartError;
   std::shared_ptr<Connection> menu;
@@ -96,32 +104,40 @@ bool SetRight(const QString& progId, QString& reason, QObject* form) {
       ok = true;
       return;
     }
-    // The three values from one state of the store, and emptied in one write: a menu
-    // handing over meanwhile is seen whole or not at all.
-    const QStringList login =
-        GetSettings(kSys, kOx, {QStringLiteral("OXMENUCNTSTR"), QStringLiteral("GrpID"), QStringLiteral("UserID")});
+    // Read and emptied in one step under the store's writers' lock: of programs started
+    // on one hand-over exactly one takes it, and a menu handing over meanwhile is seen
+    // whole or not at all. A login that stayed in the store would let any later start
+    // run as this user.
+    QStringList login;
+    bool neverHandedOver = false;
+    const QStringList keys = {QStringLiteral("OXMENUCNTSTR"), QStringLiteral("GrpID"), QStringLiteral("UserID")};
+    if (givenLogin) {
+      login = *givenLogin;
+      givenLogin.reset();
+    } else if (!TakeSettings(kSys, kOx, keys, login, &neverHandedOver)) {
+      // A store that cannot be written is no reason to refuse when it holds no login.
+      const QString absentMark(QChar(1));
+      login = GetSettings(kSys, kOx, keys, absentMark);
+      neverHandedOver = login.count(absentMark) == login.size();
+      for (QString& v : login)
+        if (v == absentMark) v.clear();
+      if (!login.join(QString()).isEmpty()) {
+        reason = QStringLiteral("無法清除主選單交付的登入資料（設定檔 %1 無法寫入），程式不執行。")
+                     .arg(settingsStoreFile());
+        return;
+      }
+    }
     gvMenuCntStr = login[0];
     gvGrpID = login[1];
     gvUserID = login[2];
-    const QString noLogin =
-        gvMenuCntStr.isEmpty() && gvUserID.isEmpty() ? missingLoginCause() : QString();
-    QList<SettingEntry> cleared;
-    for (const char* key : {"OXMENUCNTSTR", "GrpID", "UserID"})
-      cleared.push_back(SettingEntry{kSys, kOx, QString::fromLatin1(key), QString()});
-    // A login that stays in the store would let any later start run as this user.
-    // Nothing handed over leaves the store as it is, so a later start can still tell
-    // "never handed over" from "already used".
-    const bool nothing = gvMenuCntStr.isEmpty() && gvGrpID.isEmpty() && gvUserID.isEmpty();
-    if (!nothing && !SaveSettings(cleared)) {
-      lastFailure = RightFailure::StartError;
-      reason = QStringLiteral("無法清除主選單交付的登入資料（設定檔 %1 無法寫入），程式不執行。")
-                   .arg(settingsStoreFile());
+    if (gvMenuCntStr.isEmpty() && gvUserID.isEmpty()) {
+      // No login: the menu database is not tried with an empty string (its driver error
+      // would hide the cause); the suite's message with the cause is the reason.
+      reason = OXMsg(QStringLiteral("Connect_OXMENU_Fail")) + QStringLiteral("\r\n") +
+               missingLoginCause(neverHandedOver);
       return;
     }
-    if (!connectMenuDatabase(menu)) {
-      if (!noLogin.isEmpty()) reason += QStringLiteral("\r\n") + noLogin;
-      return;
-    }
+    if (!connectMenuDatabase(menu)) return;
     auto user = menu->Execute(QStringLiteral("Select * from OX_User ") + QStringLiteral(" Where UserID = ") +
                               QuoteStr(gvUserID));
     if (user->Eof()) {

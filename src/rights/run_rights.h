@@ -22,9 +22,17 @@ inline constexpr const char16_t* kDeveloperId = u"OXFEN";
 // only for "Y". True when the program may run; on false, reason holds the text to show
 // (the catalogue text of "ErrorNoUserRec" or "ErrorNoRunRight", or the rights SELECT
 // when the group has no row). An unreachable menu database shows the catalogue text of
-// "Connect_OXMENU_Fail" with the masked connection string. Only a development run skips
+// "Connect_OXMENU_Fail" with the masked connection string. No login at all (nothing
+// handed over, or an earlier start took it) tries no connection: the reason is the
+// catalogue text of "Connect_OXMENU_Fail" and a line with that cause. Reading and
+// emptying the handed-over values is one step of the store, so one hand-over lets one
+// start in. Only a development run skips
 // the check, as user and group OXFEN. Failures: ShowRunError "SetRight", false.
 bool SetRight(const QString& progId, QString& reason, QObject* form = nullptr);
+
+// The login the log-in box took (rights/login.h) when none was handed over: the next
+// SetRight checks it in the menu database given instead of taking the store's.
+void giveLogin(const QString& menuCntStr, const QString& grpId, const QString& userId);
 
 // Why the last SetRight gave false. Refused: the rights tables refused (a user id the
 // user table lacks, no rights row, run right "N"). StartError: everything that is no

@@ -70,6 +70,15 @@ Connection& mainConnection(Connection* cnt) {
 }
 
 bool InitGCNT(const QString& appId) {
+  if (ChkDevIDE()) return InitGCNTWith({}, {});
+  const QString id =
+      appId.isEmpty() ? GetSetting(QStringLiteral("SYS"), QStringLiteral("OX"), QStringLiteral("APID")) : appId;
+  const QStringList handed = {GetSetting(QStringLiteral("OX_FEN"), QStringLiteral("ADOCntStr"), id),
+                              GetSetting(QStringLiteral("OX_FEN"), QStringLiteral("DBPWD"), id)};
+  return InitGCNTWith(handed[0], Encrypt(handed[1], scrambleKey()));
+}
+
+bool InitGCNTWith(const QString& cntStr, const QString& dbPwd) {
   // The box is shown inside the handler; the program ends outside it, so ending is never
   // taken for an error of this routine.
   bool mustEnd = false;
@@ -87,14 +96,12 @@ bool InitGCNT(const QString& appId) {
       ok = true;
       return;
     }
-    const QString id =
-        appId.isEmpty() ? GetSetting(QStringLiteral("SYS"), QStringLiteral("OX"), QStringLiteral("APID"))
-                        : appId;
-    gvCntStr = GetSetting(QStringLiteral("OX_FEN"), QStringLiteral("ADOCntStr"), id);
-    gvDBPwd = GetSetting(QStringLiteral("OX_FEN"), QStringLiteral("DBPWD"), id);
-    gvDBPwd = Encrypt(gvDBPwd, scrambleKey());
+    gvCntStr = cntStr;
+    gvDBPwd = dbPwd;
     if (gvCntStr.isEmpty()) {
-      gvPrompt = QStringLiteral("未設定連線字串!") + kCrLf + QStringLiteral("請系統管理人員檢查主選單系統設定");
+      // The suite's text, then why: nothing was handed over.
+      gvPrompt = QStringLiteral("未設定連線字串!") + kCrLf + QStringLiteral("請系統管理人員檢查主選單系統設定") + kCrLf +
+                 QStringLiteral("沒有主選單交付的登入，請由主選單啟動程式。");
       return refuse(gvPrompt, vbCritical);
     }
     gvCntStr = withPassword(gvCntStr, gvDBPwd);

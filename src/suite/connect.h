@@ -20,6 +20,10 @@ class Connection;
 // from OXPARAM.INI PARAM/GCNT instead, unchanged.
 bool InitGCNT(const QString& appId = {});
 
+// InitGCNT on a connection string and its password in clear given by the caller (the
+// log-in box's suite settings) instead of the handed-over ones; the same boxes and end.
+bool InitGCNTWith(const QString& cntStr, const QString& dbPwd);
+
 // Connects gvCnt with OXPARAM.INI PARAM/GCNT; a string without a password key (withPassword)
 // gets the password asked in an input box that shows the string with its passwords masked. True
 // when connected and the dialect is set; failures LogRunError "basADODB_SetINIGCNT",

@@ -64,4 +64,18 @@ QString EncryptPwd(const QString& text) {
                  [&](QString& r) { r = HexOut(scrambled(text, scrambleKey())); });
 }
 
+QString passwordForSettings(const QString& clear) { return EncryptPwd(clear); }
+
+QString passwordFromSettings(const QString& kept) {
+  const QString hex = kept.trimmed();
+  if (hex.isEmpty() || hex.size() % 4 != 0) return {};
+  const QByteArray bytes = QByteArray::fromHex(hex.toLatin1());
+  if (bytes.size() * 2 != hex.size()) return {};
+  QString scrambledText;
+  for (qsizetype i = 0; i + 1 < bytes.size(); i += 2)
+    scrambledText += QChar(char16_t(uchar(bytes[i]) | (uchar(bytes[i + 1]) << 8)));
+  return guarded(QStringLiteral("passwordFromSettings"), nullptr, QString(),
+                 [&](QString& r) { r = scrambled(scrambledText, scrambleKey()); });
+}
+
 }  // namespace mat

@@ -23,4 +23,10 @@ QString Encrypt(const QString& text, const QString& key);
 // per character. Empty text when scrambling fails, without a report.
 QString EncryptPwd(const QString& text);
 
+// A server password a suite's settings file keeps (OXPARAM.INI PARAM "DBPWD"): never in
+// clear, but in the stored form of EncryptPwd. passwordFromSettings reverses it; empty
+// text for anything that is no such form.
+QString passwordForSettings(const QString& clear);
+QString passwordFromSettings(const QString& kept);
+
 }  // namespace mat

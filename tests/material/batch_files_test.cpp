@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "material/batch_report.h"
 #include "platform/cp950.h"
@@ -186,6 +188,34 @@ TEST_F(BatchFiles, HandOverThenReportHoldsWhenRepeated) {
     }
   }
   EXPECT_EQ(failed, 0) << firstError.toStdString();
+}
+
+// One hand-over, several runs started at once: exactly one takes the login, the others
+// say it was used (a start error), round after round.
+TEST_F(BatchFiles, OneHandOverStartsExactlyOneRun) {
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_EQ(handOver(), 0);
+    std::vector<std::unique_ptr<QProcess>> runs;
+    for (int i = 0; i < 8; ++i) {
+      auto p = std::make_unique<QProcess>();
+      prepare(*p);
+      // A date the report refuses: a run that got in stops right after the login.
+      p->start(tree() + u"/EXE/MAT318"_s,
+               {u"--report"_s, out(u"race%1.csv"_s.arg(i)), u"--date-to"_s, u"2004/13/45"_s});
+      runs.push_back(std::move(p));
+    }
+    int in = 0, used = 0;
+    for (auto& p : runs) {
+      ASSERT_TRUE(p->waitForFinished(120000));
+      const QString err = QString::fromUtf8(p->readAllStandardError());
+      if (p->exitCode() == batchBadDate) ++in;
+      else if (p->exitCode() == batchFailed && err.contains(u"主選單交付的登入已被另一次啟動使用"_s)) ++used;
+      else ADD_FAILURE() << p->exitCode() << " " << err.toStdString();
+    }
+    EXPECT_EQ(in, 1);
+    EXPECT_EQ(used, 7);
+  }
 }
 
 TEST_F(BatchFiles, TheReportReplacesALinkAtItsTargetAndRefusesAPlantedOne) {

@@ -9,6 +9,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 #include <qpa/qwindowsysteminterface.h>
 
 #include "app/clock.h"
@@ -126,6 +128,25 @@ TEST_P(FormTest, LoadFillsDefaultsAndHeadings) {
   ASSERT_EQ(form->fgList->cols(), 8);
   for (int c = 0; c < 8; ++c) EXPECT_EQ(form->fgList->textMatrix(0, c), headings[c]);
   EXPECT_EQ(form->tabPage->currentIndex(), 0);
+}
+
+// WCAG contrast ratio of two colours (1 to 21).
+double contrast(const QColor& a, const QColor& b) {
+  const auto luminance = [](const QColor& c) {
+    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The F8 hint keeps the suite's yellow, on a ground it can be read on (4.5:1 at least).
+TEST_P(FormTest, TheHintIsReadable) {
+  const QColor yellow(0xFF, 0xFF, 0x00);
+  EXPECT_EQ(form->Label1->palette().color(QPalette::WindowText), yellow);
+  const QImage shot = form->Label1->grab().toImage();
+  const QColor ground = shot.pixelColor(0, 0);
+  EXPECT_GE(contrast(yellow, ground), 4.5) << ground.name().toStdString();
 }
 
 TEST_P(FormTest, QueryFillsRowsWithSupplierNames) {

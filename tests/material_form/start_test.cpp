@@ -29,6 +29,7 @@ class StartTest : public test::MatTest {
       gvLogFile = tmpPath(QStringLiteral("MAT318.LOG"));
     };
     s.initMsgDB = [this] { calls << "InitMsgDB"; };
+    s.logIn = [this] { calls << "LogIn"; };
     s.initGCNT = [this] { calls << "InitGCNT"; };
     s.createMainForm = [this] { calls << "create"; return nullptr; };
     s.setRight = [this](const QString& progId, QString& reason, fmMAT318*) {
@@ -50,7 +51,7 @@ class StartTest : public test::MatTest {
 
 TEST_F(StartTest, RunsEveryStepInOrderAndShowsTheForm) {
   Main(recordingSteps());
-  EXPECT_EQ(calls, QStringList({"lock", "folder", "InitGlobal", "InitMsgDB", "InitGCNT", "create",
+  EXPECT_EQ(calls, QStringList({"lock", "folder", "InitGlobal", "InitMsgDB", "LogIn", "InitGCNT", "create",
                                 "SetRight:MAT318", "show"}));
   EXPECT_TRUE(ui.boxes.isEmpty());
 }
@@ -75,7 +76,7 @@ TEST_F(StartTest, AProgramWithoutASuiteGoesOnOnlyWhenOneIsFound) {
     };
     if (found) {
       Main(s);
-      EXPECT_EQ(calls, QStringList({"lock", "suite", "folder", "InitGlobal", "InitMsgDB", "InitGCNT",
+      EXPECT_EQ(calls, QStringList({"lock", "suite", "folder", "InitGlobal", "InitMsgDB", "LogIn", "InitGCNT",
                                     "create", "SetRight:MAT318", "show"}));
     } else {
       EXPECT_THROW(Main(s), ProgramEnded);
@@ -104,7 +105,12 @@ TEST_F(StartTest, CheckedCopyWritesNoLogLine) {
 TEST_F(StartTest, RefusedRunRightShowsTheReasonAndEnds) {
   allow = false;
   reason = QStringLiteral("無此使用者");
-  EXPECT_THROW(Main(recordingSteps()), ProgramEnded);
+  try {
+    Main(recordingSteps());
+    ADD_FAILURE() << "the program went on";
+  } catch (const ProgramEnded& end) {
+    EXPECT_EQ(end.exitCode, 1);  // an error box ends a start that failed
+  }
   ASSERT_EQ(ui.boxes.size(), 1);
   EXPECT_EQ(ui.boxes[0].text, QStringLiteral("無此使用者\r\n程式停止執行"));
   EXPECT_EQ(ui.boxes[0].style, vbCritical + vbOKOnly);

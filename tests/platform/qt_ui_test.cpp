@@ -1,3 +1,4 @@
+#include "platform/qt/program_icon.h"
 #include "platform/qt/qt_ui.h"
 
 #include <QTranslator>
@@ -147,6 +148,19 @@ TEST(QtUi, BoxesSpeakChineseInTheFontOfTheirForm) {
   EXPECT_EQ(seen, form.font());
   QCoreApplication::removeTranslator(zh);
   delete zh;
+}
+
+// The program's icon, not Qt's generic one, on the windows it opens.
+TEST(QtUi, EveryWindowCarriesTheProgramsIcon) {
+  const QIcon before = QApplication::windowIcon();
+  ASSERT_TRUE(installProgramIcon());
+  QDialog window;
+  const QImage shown = window.windowIcon().pixmap(QSize(32, 32)).toImage();
+  EXPECT_FALSE(shown.isNull());
+  QIcon own(QStringLiteral(":/mat318/mat318.png"));
+  EXPECT_EQ(shown, own.pixmap(QSize(32, 32)).toImage());
+  EXPECT_NE(shown, before.pixmap(QSize(32, 32)).toImage());
+  QApplication::setWindowIcon(before);
 }
 
 TEST(QtUi, BusyPointerIsOneOverride) {

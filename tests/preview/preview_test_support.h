@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 #include "app/clock.h"
 #include "preview/frm_print.h"
@@ -14,18 +15,19 @@
 namespace mat::test {
 
 // A report window at a fixed print time (2004/05/07 09:30:05) whose save dialog answers
-// `answer`, or the name it offers when answer is null, with the file type answerType;
-// each dialog shown is kept in dialogs as "filter / name".
+// `answer`, or is cancelled when answer is null, with the file type answerType; each
+// dialog shown is kept in dialogs as "filter / file it opens on".
 class PrintWindowTest : public MatTest {
  protected:
   void SetUp() override {
     MatTest::SetUp();
     clock = std::make_unique<ClockOverride>(QDateTime(QDate(2004, 5, 7), QTime(9, 30, 5)));
     w = std::make_unique<frmPrint>();
-    w->dlgFile = [this](const QString& filter, const QString& name) {
+    w->dlgFile = [this](const QString& filter, const QString& name) -> std::optional<QString> {
       dialogs << filter + QStringLiteral(" / ") + name;
       w->dlgFilterIndex = answerType;
-      return answer.isNull() ? name : answer;
+      if (answer.isNull()) return std::nullopt;
+      return answer;
     };
   }
   void TearDown() override {

@@ -1,6 +1,7 @@
 // The report windows: kept lines and their CSV file, saving, navigation by mouse and
 // keys, the zoom toggle, the print dialog's absence, and the page stamps of frmPrint,
 // frmPrintSign and frmVSP7.
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -12,9 +13,11 @@
 #include "app/clock.h"
 #include "app/globals.h"
 #include "db/client.h"
+#include "db/schema.h"
 #include "forms/flex_grid.h"
 #include "platform/cp950.h"
 #include "platform/program_info.h"
+#include "platform/settings_store.h"
 #include "platform/ui_services.h"
 #include "preview/frm_print.h"
 #include "preview/frm_print_sign.h"
@@ -121,11 +124,15 @@ TEST_F(ReportWindowTest, SaveCsvWritesEveryColumnQuotedWhereNeeded) {
 }
 
 TEST_F(ReportWindowTest, SaveButtonsWriteOnlyAChosenPath) {
+  DeleteSetting(programName(), u"ReportSave"_s);
   buildReport(*w, 80);
   w->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
-  QTest::mouseClick(w->cmdSaveDoc, Qt::LeftButton);  // cancelled: the default name comes back
-  EXPECT_EQ(dialogs, QStringList{u"csv檔案(*.csv)|*.csv|UTF-8 csv檔案(*.csv)|*.csv|所有檔案|*.*| / 物料資料列印"_s});
+  // The first dialog opens in the documents folder (here the home folder, which has
+  // none) on the title with the file type's extension; cancelled, nothing is written.
+  const QString csvFilter = u"csv檔案(*.csv)|*.csv|UTF-8 csv檔案(*.csv)|*.csv|所有檔案|*.*|"_s;
+  QTest::mouseClick(w->cmdSaveDoc, Qt::LeftButton);
+  EXPECT_EQ(dialogs, QStringList{csvFilter + u" / "_s + QDir::homePath() + u"/物料資料列印.csv"_s});
   EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files), QStringList());
   answer = tmpPath(u"list.csv"_s);
   QTest::mouseClick(w->cmdSaveDoc, Qt::LeftButton);
@@ -133,7 +140,8 @@ TEST_F(ReportWindowTest, SaveButtonsWriteOnlyAChosenPath) {
   ASSERT_EQ(lines.size(), 83);
   EXPECT_EQ(lines[0], u"物料資料列印"_s + QString(19, u','));
   EXPECT_EQ(lines[2].count(u','), 19);
-  // ".pdf" is added to a name without one, also inside a folder with a dot in its name.
+  // The extension of the type chosen is added to a name without one, also inside a
+  // folder with a dot in its name; the next dialog opens where the last file went.
   ASSERT_TRUE(QDir(tmp.path()).mkdir(u"v1.2"_s));
   for (const QString& name : {tmpPath(u"list"_s), tmpPath(u"v1.2/list"_s)}) {
     answer = name;
@@ -141,11 +149,76 @@ TEST_F(ReportWindowTest, SaveButtonsWriteOnlyAChosenPath) {
     EXPECT_TRUE(dialogs.last().startsWith(u"PDF"_s));
     EXPECT_EQ(test::pdfPageCount(name + u".pdf"_s), w->vsp->pageCount()) << name.toStdString();
   }
-  w->fvHeader.clear();
+  EXPECT_TRUE(dialogs.last().endsWith(u" / "_s + tmp.path() + u"/物料資料列印.pdf"_s)) << dialogs.last().toStdString();
+  answer = tmpPath(u"v1.2/kept"_s);
+  QTest::mouseClick(w->cmdSaveDoc, Qt::LeftButton);
+  EXPECT_TRUE(dialogs.last().endsWith(u" / "_s + tmpPath(u"v1.2/物料資料列印.csv"_s))) << dialogs.last().toStdString();
+  EXPECT_EQ(csvLines(tmpPath(u"v1.2/kept.csv"_s)).size(), 83);
+
+  // Cancelled with a title holding "/": nothing is written, in the folder the program
+  // stands in neither.
+  ASSERT_TRUE(QDir(tmp.path()).mkdir(u"A"_s));
+  const QString here = QDir::currentPath();
+  QDir::setCurrent(tmp.path());
+  w->fvHeader = u"A/B 清單"_s;
   answer.clear();
   QTest::mouseClick(w->cmdSaveDoc, Qt::LeftButton);
-  EXPECT_TRUE(dialogs.last().endsWith(u" / "_s + programName() + u"報表輸出"_s)) << dialogs.last().toStdString();
+  QDir::setCurrent(here);
+  EXPECT_TRUE(dialogs.last().endsWith(u"/A-B 清單.csv"_s)) << dialogs.last().toStdString();
+  EXPECT_EQ(QDir(tmpPath(u"A"_s)).entryList(QDir::Files), QStringList());
+  w->fvHeader.clear();
+  QTest::mouseClick(w->cmdSaveDoc, Qt::LeftButton);
+  EXPECT_TRUE(dialogs.last().endsWith(u"/"_s + programName() + u"報表輸出.csv"_s)) << dialogs.last().toStdString();
   EXPECT_TRUE(ui.boxes.isEmpty());
+}
+
+// A save never replaces a database: one the program has open, whatever the spelling of
+// its path, or any file whose first bytes make it one. The file stays as it was.
+TEST_F(ReportWindowTest, SaveButtonsRefuseADatabaseFile) {
+  buildReport(*w, 5);
+  const QString open = tmpPath(u"DAT/MAT318.MDB"_s);
+  ASSERT_TRUE(QDir().mkpath(tmpPath(u"DAT"_s)));
+  createDatabaseFile(open);
+  Connection cnn;
+  cnn.Open(u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source="_s + open + u";"_s);
+  const QString closed = tmpPath(u"other.db"_s);
+  createDatabaseFile(closed);
+  const QString jet = tmpPath(u"copy.MDB"_s);
+  ASSERT_TRUE(QFile::copy(QStringLiteral(MAT318_SOURCE_TREE) + u"/tests/data/jet/OXMSG.MDB"_s, jet));
+  ASSERT_TRUE(QFile::link(open, tmpPath(u"link.csv"_s)));
+  const struct {
+    const char* name;
+    QString chosen;
+    QString shown;  // the start of the box's reason
+  } cases[] = {
+      {"the open database", open, open + u" 是程式開啟中的資料庫"_s},
+      {"the open database by another spelling", tmpPath(u"DAT/../DAT/./MAT318.MDB"_s), u"是程式開啟中的資料庫"_s},
+      {"a link to the open database", tmpPath(u"link.csv"_s), u"是程式開啟中的資料庫"_s},
+      {"a SQLite file not open", closed, closed + u" 是資料庫檔案（a SQLite database）"_s},
+      {"an Access file", jet, jet + u" 是資料庫檔案（an Access (Jet 4) database）"_s},
+  };
+  for (QPushButton* button : {w->cmdSaveDoc, w->cmdSavePdf, w->cmdSaveXlsx}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(button->objectName().toStdString() + ": " + c.name);
+      ui.boxes.clear();
+      QFile before(c.chosen);
+      ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+      const QByteArray bytes = before.readAll();
+      answer = c.chosen;
+      QTest::mouseClick(button, Qt::LeftButton);
+      ASSERT_EQ(ui.boxes.size(), 1);
+      EXPECT_TRUE(ui.boxes[0].text.contains(c.shown)) << ui.boxes[0].text.toStdString();
+      QFile after(c.chosen);
+      ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+      EXPECT_EQ(after.readAll(), bytes);
+    }
+  }
+  // A plain file of the same name as a database elsewhere is written.
+  ui.boxes.clear();
+  answer = tmpPath(u"MAT318.MDB.csv"_s);
+  QTest::mouseClick(w->cmdSaveDoc, Qt::LeftButton);
+  EXPECT_TRUE(ui.boxes.isEmpty());
+  EXPECT_TRUE(QFile::exists(answer));
 }
 
 // The save button's second file type keeps every character (UTF-8 after a byte-order
@@ -397,6 +470,36 @@ TEST_F(ReportWindowTest, PrintAndSaveButtonsWaitForTheDocumentToEnd) {
   EXPECT_TRUE(QFile::exists(answer));
   QTest::mouseClick(w->cmdSetupPrinter, Qt::LeftButton);
   EXPECT_EQ(printDialogs, 1);
+}
+
+// Without a printer (none set up, or no print service) the print buttons say so and offer
+// the PDF file instead of a bare printer error.
+TEST_F(ReportWindowTest, WithoutAPrinterThePdfIsOffered) {
+  buildReport(*w, 5);
+  w->printerNames = [] { return QStringList(); };
+  int printDialogs = 0;
+  w->printDialog = [&](QPrinter&, int&, int&) {
+    ++printDialogs;
+    return false;
+  };
+  const struct {
+    QPushButton* button;
+    int answer;
+  } cases[] = {{w->cmdPrint, vbYes}, {w->cmdPrintPage, vbNo}, {w->cmdSetupPrinter, vbYes}};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button->objectName().toStdString());
+    ui.boxes.clear();
+    ui.answers << c.answer;
+    answer = tmpPath(u"list%1.pdf"_s.arg(++n));
+    QTest::mouseClick(c.button, Qt::LeftButton);
+    ASSERT_EQ(ui.boxes.size(), 1);
+    EXPECT_TRUE(ui.boxes[0].text.startsWith(u"沒有可用的印表機"_s)) << ui.boxes[0].text.toStdString();
+    EXPECT_EQ(ui.boxes[0].style, vbYesNo + vbExclamation);
+    EXPECT_EQ(QFile::exists(answer), c.answer == vbYes);
+  }
+  EXPECT_EQ(printDialogs, 0);
+  EXPECT_TRUE(w->cmdPrint->isEnabled());
 }
 
 // The company heading from the system parameters.

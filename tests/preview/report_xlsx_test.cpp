@@ -63,7 +63,11 @@ TEST_F(ReportXlsxTest, ButtonFollowsThePdfButtonAndAsksForTheName) {
   ASSERT_NO_FATAL_FAILURE(buildReport({u"A0001|六角螺栓|M6|支|12.5|2004/05/03|永豐五金行|;"_s}));
   EXPECT_TRUE(w->cmdSaveXlsx->isVisible());
   QTest::mouseClick(w->cmdSaveXlsx, Qt::LeftButton);  // cancelled: the default name comes back
-  EXPECT_EQ(dialogs, QStringList{u"Excel檔案(*.xlsx)|*.xlsx|所有檔案|*.*| / 物料資料列印"_s});
+  // Opened on the title with the type's extension, in the documents folder (here the
+  // home folder, which has none) or the folder the last file went to.
+  ASSERT_EQ(dialogs.size(), 1);
+  EXPECT_TRUE(dialogs[0].startsWith(u"Excel檔案(*.xlsx)|*.xlsx|所有檔案|*.*| / "_s)) << dialogs[0].toStdString();
+  EXPECT_TRUE(dialogs[0].endsWith(u"/物料資料列印.xlsx"_s)) << dialogs[0].toStdString();
   EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 
   struct Case {

@@ -15,6 +15,7 @@
 #include "platform/settings_store.h"
 #include "rights/dept_rights.h"
 #include "rights/function_rights.h"
+#include "rights/login.h"
 #include "rights/run_rights.h"
 #include "support/db_fixture.h"
 #include "text/scrambler.h"
@@ -102,15 +103,46 @@ TEST_P(Rights, SetRightDecidesFromUserAndRightsRow) {
   EXPECT_TRUE(ui.boxes.isEmpty());
 }
 
+// The log-in box's check: the password in the user table's stored form; a wrong
+// password and an unknown user id give the same nothing.
+TEST_P(Rights, LogInChecksThePasswordInItsStoredForm) {
+  const QString pwd = "pw 'x\"y";
+  cnn->Execute("UPDATE OX_User SET UserPwd = " + QuoteStr(EncryptPwd(pwd)) + " WHERE UserID = 'u01'");
+  cnn->Execute("INSERT INTO OX_User (UserID, GrpID, UserPwd) VALUES ('u02', 'G2', " +
+               QuoteStr(EncryptPwd(pwd).toLower()) + ")");
+  cnn->Execute("INSERT INTO OX_User (UserID, GrpID) VALUES ('u03', 'G2')");
+  const struct {
+    const char* name;
+    QString user, password;
+    std::optional<QString> group;
+  } cases[] = {
+      {"the right password", "u01", pwd, "G1"},
+      {"a wrong password", "u01", "pw 'x", std::nullopt},
+      {"the password with a character more", "u01", pwd + "x", std::nullopt},
+      {"an unknown user id", "u09", pwd, std::nullopt},
+      {"no user id", "", "", std::nullopt},
+      {"a user id that would be SQL", "u01' OR '1'='1", pwd, std::nullopt},
+      {"a stored form in lower case", "u02", pwd, "G2"},
+      {"a user without a password kept, answered empty", "u03", "", "G2"},
+      {"a user without a password kept, answered", "u03", pwd, std::nullopt},
+      {"a password the stored form cannot hold", "u03", "密碼", std::nullopt},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(checkLogIn(*cnn, c.user, c.password).value_or("(refused)"), c.group.value_or("(refused)")) << c.name;
+  EXPECT_TRUE(ui.boxes.isEmpty());
+}
+
 TEST_P(Rights, SecondStartWithoutTheMenuFindsNoLogin) {
   setRight("G1", "MAT318", "Y,Y,Y,Y,Y,Y");
   handOver("u01", "G1", db->connectionString());
   QString reason;
   ASSERT_TRUE(SetRight("MAT318", reason));
   EXPECT_FALSE(SetRight("MAT318", reason));  // the connection string is gone too
-  EXPECT_EQ(ui.boxes.size(), 1);
-  EXPECT_TRUE(ui.boxes[0].text.startsWith("主選單資料庫連線失敗\r\n\r\n")) << ui.boxes[0].text.toStdString();
-  EXPECT_FALSE(ui.boxes[0].text.section("\r\n", 2).trimmed().isEmpty());  // the driver's reason
+  // The suite's text and the cause, once (shown by the start), not a connection
+  // attempt on an empty string with the driver's words.
+  EXPECT_TRUE(ui.boxes.isEmpty());
+  EXPECT_EQ(reason, "主選單資料庫連線失敗\r\n"
+                    "主選單交付的登入已被另一次啟動使用（每次交付只能啟動一次），請由主選單重新啟動。");
 }
 
 // A start without a login, or on a menu database that cannot be read, is a start error

@@ -102,7 +102,7 @@ TEST_P(ConnectSetUp, InitGCNTOpensTheHandedOverConnectionWithItsPassword) {
 TEST_P(ConnectSetUp, InitGCNTWithoutConnectionStringEndsTheProgram) {
   EXPECT_THROW(InitGCNT("NOAPP"), ProgramEnded);
   ASSERT_EQ(ui.boxes.size(), 1);
-  EXPECT_EQ(ui.boxes[0].text, "未設定連線字串!\r\n請系統管理人員檢查主選單系統設定");
+  EXPECT_EQ(ui.boxes[0].text, "未設定連線字串!\r\n請系統管理人員檢查主選單系統設定\r\n沒有主選單交付的登入，請由主選單啟動程式。");
   EXPECT_EQ(ui.boxes[0].style, vbCritical);
 }
 
@@ -217,7 +217,7 @@ TEST_P(ConnectSetUp, NormalBuildAlwaysTakesTheHandedOverLogin) {
   gvIniFile = tmpPath("OXPARAM.INI");
   WriteIni(gvIniFile, "PARAM", "GCNT", db->connectionString());
   EXPECT_THROW(InitGCNT("NOAPP"), ProgramEnded);  // the settings file is not looked at
-  EXPECT_EQ(ui.boxes.value(0).text, "未設定連線字串!\r\n請系統管理人員檢查主選單系統設定");
+  EXPECT_EQ(ui.boxes.value(0).text, "未設定連線字串!\r\n請系統管理人員檢查主選單系統設定\r\n沒有主選單交付的登入，請由主選單啟動程式。");
 }
 
 TEST_P(ConnectSetUp, DevelopmentRunUsesTheSettingsFileUnchanged) {

@@ -83,5 +83,17 @@ TEST_F(Scrambler, KeyFromTheSettingsFile) {
   EXPECT_EQ(EncryptPwd(u"ab"_qs), u"2A005300"_qs);
 }
 
+// A server password a settings file keeps: never the clear text, and back whole.
+TEST_F(Scrambler, PasswordKeptInTheSettingsFile) {
+  for (const QString& pwd : {QStringLiteral("s3cret"), QStringLiteral("pw with ;=\"' and blanks"), QStringLiteral("OX_FEN")}) {
+    const QString kept = passwordForSettings(pwd);
+    EXPECT_FALSE(kept.contains(pwd)) << pwd.toStdString();
+    EXPECT_EQ(passwordFromSettings(kept), pwd);
+    EXPECT_EQ(passwordFromSettings(kept.toLower()), pwd);
+  }
+  for (const char* junk : {"", "12345", "ZZZZ", "s3cret"}) EXPECT_EQ(passwordFromSettings(QString::fromLatin1(junk)), QString()) << junk;
+  EXPECT_TRUE(ui.boxes.isEmpty());
+}
+
 }  // namespace
 }  // namespace mat

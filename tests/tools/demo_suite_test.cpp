@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -62,6 +63,8 @@ class DemoTool : public ::testing::Test {
     QProcess p;
     p.setProcessEnvironment(env);
     p.start(installedTool.isEmpty() ? QString::fromUtf8(MAT318_DEMO_TOOL) : installedTool, args);
+    p.write(input);
+    p.closeWriteChannel();
     if (!p.waitForFinished(120000)) return -2;
     err = QString::fromUtf8(p.readAllStandardError());
     out = QString::fromUtf8(p.readAllStandardOutput());
@@ -86,8 +89,18 @@ class DemoTool : public ::testing::Test {
     return scalar(QStringLiteral("SELECT count(*) FROM STK WHERE STKNo = 'USER-1'"));
   }
 
+  // The demo users' stored password in the tree's menu database.
+  QString storedPassword(const QString& user) const {
+    Connection c;
+    c.Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + tree() + QStringLiteral("/DAT/OXMENU.MDB;"));
+    return valueText(c.Execute(QStringLiteral("SELECT UserPwd FROM OX_User WHERE UserID = '") + user + u'\'')
+                         ->Fields(0)
+                         .Value());
+  }
+
   QTemporaryDir tmp;
   QString err, out;
+  QByteArray input;  // standard input of the next run
 };
 
 // Without a display the tool says so before it writes anything: no tree, no hand-over
@@ -116,7 +129,7 @@ TEST_F(DemoTool, WithoutADisplayNothingIsWrittenOrStarted) {
 // A second run starts the program on the tree it finds, data and all; only --rebuild
 // builds it anew. The other options keep their meaning on a kept tree.
 TEST_F(DemoTool, SecondRunKeepsTheTreeAndItsDataAndOnlyStarts) {
-  ASSERT_EQ(run({"--materials", "5", tree()}), 0) << err.toStdString();
+  ASSERT_EQ(run({"--verbose", "--materials", "5", tree()}), 0) << err.toStdString();
   EXPECT_TRUE(err.contains(QStringLiteral("suite tree ready"))) << err.toStdString();
   const QString stkBefore = scalar(QStringLiteral("SELECT count(*) FROM STK"));
   addUserMaterial();
@@ -125,7 +138,7 @@ TEST_F(DemoTool, SecondRunKeepsTheTreeAndItsDataAndOnlyStarts) {
   log.write("what the first copy wrote\r\n");
   log.close();
 
-  ASSERT_EQ(run({"--materials", "9", "--user", "CLERK", tree()}), 0) << err.toStdString();
+  ASSERT_EQ(run({"--verbose", "--materials", "9", "--user", "CLERK", tree()}), 0) << err.toStdString();
   EXPECT_TRUE(err.contains(QStringLiteral("suite tree kept"))) << err.toStdString();
   EXPECT_TRUE(err.contains(QStringLiteral("--materials applies only when the tree is built")));
   EXPECT_EQ(userMaterial(), QStringLiteral("1"));
@@ -228,6 +241,85 @@ TEST_F(DemoTool, CntHandsOverAnyConnectionString) {
   EXPECT_EQ(run({"--cnt", "", tree()}), 2);
 }
 
+// No password is built in: a new tree's demo users get one made at random, shown once on
+// standard output, or the one --password reads; a run that went well says nothing else
+// (cron mails what a job prints) unless --verbose.
+TEST_F(DemoTool, DemoUsersGetAPasswordAndASuccessIsQuiet) {
+  ASSERT_EQ(run({"--materials", "3", "--no-start", tree()}), 0) << err.toStdString();
+  EXPECT_EQ(err, QString());
+  const QRegularExpressionMatch shown =
+      QRegularExpression(QStringLiteral("登入密碼：(\\S+)（只顯示這一次")).match(out);
+  ASSERT_TRUE(shown.hasMatch()) << out.toStdString();
+  const QString made = shown.captured(1);
+  EXPECT_GE(made.size(), 10);
+  EXPECT_EQ(storedPassword(QStringLiteral("ADMIN")), EncryptPwd(made));
+  EXPECT_EQ(storedPassword(QStringLiteral("CLERK")), EncryptPwd(made));
+
+  // Hand-overs say nothing, and show no password again.
+  for (const QStringList& args : {QStringList{"--handover-only", "--no-start", tree()},
+                                  QStringList{"--no-start", tree()}}) {
+    ASSERT_EQ(run(args), 0) << err.toStdString();
+    EXPECT_EQ(err, QString());
+    EXPECT_EQ(out, QString());
+  }
+  ASSERT_EQ(run({"--verbose", "--handover-only", "--no-start", tree()}), 0);
+  EXPECT_TRUE(err.contains(QStringLiteral("login handed over (user ADMIN)"))) << err.toStdString();
+
+  // --password on a kept tree: the demo users take the one given; none given is refused.
+  input = "another pw\n";
+  ASSERT_EQ(run({"--password", "--handover-only", "--no-start", tree()}), 0) << err.toStdString();
+  EXPECT_EQ(storedPassword(QStringLiteral("ADMIN")), EncryptPwd(QStringLiteral("another pw")));
+  EXPECT_EQ(out, QString());
+  for (const char* refused : {"\n", "密碼\n"}) {  // none, or one the stored form cannot hold
+    input = refused;
+    EXPECT_EQ(run({"--password", "--no-start", tree()}), 1) << refused;
+  }
+  EXPECT_EQ(storedPassword(QStringLiteral("ADMIN")), EncryptPwd(QStringLiteral("another pw")));
+}
+
+// --handover-only hands over only to a suite tree: a missing folder, or one without a
+// tree, is refused and nothing is handed over or saved.
+TEST_F(DemoTool, HandOverOnlyNeedsATree) {
+  QDir().mkpath(tmp.filePath(QStringLiteral("empty")));
+  for (const QString& folder : {tmp.filePath(QStringLiteral("nosuchfolder")), tmp.filePath(QStringLiteral("empty"))}) {
+    SCOPED_TRACE(folder.toStdString());
+    EXPECT_EQ(run({"--handover-only", "--no-start", folder}), 1);
+    EXPECT_TRUE(err.contains(QStringLiteral("holds no complete suite tree"))) << err.toStdString();
+    EXPECT_EQ(handedOverUser(), QString());
+    EXPECT_FALSE(QDir(tmp.filePath(QStringLiteral("nosuchfolder"))).exists());
+  }
+}
+
+// A tree made on a PostgreSQL server keeps the server in its settings file (the password
+// only scrambled), and a later hand-over without --pg reaches the same server.
+TEST_F(DemoTool, ATreeOnAServerRemembersIt) {
+  const QString pg = qEnvironmentVariable("MAT318_PG_CONN");
+  if (pg.isEmpty()) GTEST_SKIP() << "no PostgreSQL server (MAT318_PG_CONN)";
+  QString password;
+  for (const auto& [k, v] : parseConnectionString(pg))
+    if (k.compare(QStringLiteral("Password"), Qt::CaseInsensitive) == 0) password = v;
+  if (password.isEmpty()) GTEST_SKIP() << "the test server's string holds no password";
+  ASSERT_EQ(run({"--pg", pg, "--materials", "3", "--no-start", tree()}), 0) << err.toStdString();
+  QFile ini(tree() + QStringLiteral("/DAT/OXPARAM.INI"));
+  ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+  const QByteArray settings = ini.readAll();
+  EXPECT_FALSE(settings.contains(password.toUtf8()));
+  EXPECT_TRUE(settings.contains("mat318demo"));
+  EXPECT_TRUE(settings.contains("DBPWD="));
+
+  DeleteSetting(QStringLiteral("SYS"));
+  DeleteSetting(QStringLiteral("OX_FEN"));
+  ASSERT_EQ(run({"--handover-only", "--no-start", tree()}), 0) << err.toStdString();
+  const QString app = GetSetting(QStringLiteral("SYS"), QStringLiteral("OX"), QStringLiteral("APID"));
+  const QString main = GetSetting(QStringLiteral("OX_FEN"), QStringLiteral("ADOCntStr"), app);
+  EXPECT_TRUE(main.contains(QStringLiteral("Search Path=mat318demo"))) << main.toStdString();
+  EXPECT_FALSE(main.contains(QStringLiteral("Jet")));
+  EXPECT_EQ(Encrypt(GetSetting(QStringLiteral("OX_FEN"), QStringLiteral("DBPWD"), app), QStringLiteral("OX_FEN")),
+            password);
+  EXPECT_TRUE(GetSetting(QStringLiteral("SYS"), QStringLiteral("OX"), QStringLiteral("OXMENUCNTSTR"))
+                  .contains(QStringLiteral("mat318menu")));
+}
+
 // --help and --version print and end before anything is checked or written; every option
 // that takes a value takes it as --name=value too.
 TEST_F(DemoTool, HelpVersionAndEqualsForms) {
@@ -254,8 +346,8 @@ TEST_F(DemoTool, HelpVersionAndEqualsForms) {
     EXPECT_EQ(handedOverUser(), QString());
   }
   ASSERT_EQ(run({"--help"}), 0);
-  for (const char* option : {"--pg", "--cnt", "--user", "--materials", "--no-start", "--handover-only",
-                             "--rebuild", "--help", "--version"})
+  for (const char* option : {"--pg", "--cnt", "--user", "--materials", "--password", "--no-start",
+                             "--handover-only", "--rebuild", "--verbose", "--help", "--version"})
     EXPECT_TRUE(out.contains(QStringLiteral("\n  ") + QLatin1String(option))) << option;
 
   ASSERT_EQ(run({"--materials=4", "--user=clerk", "--no-start", tree()}), 0) << err.toStdString();

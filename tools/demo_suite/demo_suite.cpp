@@ -2,8 +2,8 @@
 // program as the suite's main menu would.
 //
 //   mat318-demo [--pg "<connection string>"] [--cnt "<connection string>"]
-//               [--user ADMIN|CLERK] [--materials N] [--no-start] [--handover-only]
-//               [--rebuild] <folder>
+//               [--user ADMIN|CLERK] [--materials N] [--password] [--no-start]
+//               [--handover-only] [--rebuild] <folder>
 //
 // A folder that already holds a tree keeps it, with its data and its program: the tool
 // only hands the login over and starts the program on it. --rebuild builds the tree anew
@@ -11,6 +11,10 @@
 // that tree. A tree that lacks some of its parts is left alone until --rebuild. While a
 // copy runs on the tree, nothing is handed over or started. Starting needs a display;
 // without one the tool writes nothing (--no-start needs none).
+//
+// The demo users ADMIN and CLERK get the password asked with --password (on the terminal,
+// or one line of standard input), else one made at random and printed once when the tree
+// is built; no password is built in. --password on a kept tree gives them the new one.
 //
 // The tree: EXE/MAT318 (a copy of the built program), DAT/OXPARAM.INI (code page 950),
 // DAT/OXMSG.MDB (message catalogue), LOG/, and on the SQLite default DAT/MAT318.MDB
@@ -35,7 +39,13 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+#include <QRandomGenerator>
+
+#include <termios.h>
 #include <unistd.h>
+
+#include <iostream>
+#include <string>
 
 #include <cstdio>
 #include <tuple>
@@ -71,6 +81,8 @@ struct Options {
   int materials = 360;
   int suppliers = 36;
   bool materialsGiven = false;
+  bool askPassword = false;
+  QString password;  // the demo users' password; asked or made at random
   bool start = true;
   bool handoverOnly = false;
   bool rebuild = false;
@@ -84,6 +96,13 @@ struct Tree {
 };
 
 void say(const QString& text) { std::fprintf(stderr, "mat318-demo: %s\n", qPrintable(text)); }
+
+// What went well is said only when asked (--verbose): a scheduled hand-over that
+// prints nothing sends no mail.
+bool verbose = false;
+void note(const QString& text) {
+  if (verbose) say(text);
+}
 
 QString jetString(const QString& file) {
   return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file + u';';
@@ -148,12 +167,55 @@ void writeMessages(const QString& file) {
                QuoteStr(QString::fromUtf16(text)) + u')');
 }
 
-void writeMenu(Connection& c) {
+// A password for the demo users: letters and digits that cannot be mistaken for each other.
+QString randomPassword() {
+  static const char kChars[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnpqrstuvwxyz23456789";
+  QString pwd;
+  for (int i = 0; i < 10; ++i)
+    pwd += QChar::fromLatin1(kChars[QRandomGenerator::system()->bounded(int(sizeof kChars) - 1)]);
+  return pwd;
+}
+
+// One line from the terminal without echo (prompted on standard error), or from
+// standard input when it is no terminal.
+std::optional<QString> readPassword() {
+  const bool tty = ::isatty(STDIN_FILENO);
+  termios old{};
+  if (tty) {
+    std::fputs("示範使用者 ADMIN、CLERK 的密碼: ", stderr);
+    std::fflush(stderr);
+    ::tcgetattr(STDIN_FILENO, &old);
+    termios quiet = old;
+    quiet.c_lflag &= ~tcflag_t(ECHO);
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+  }
+  std::string line;
+  const bool read = bool(std::getline(std::cin, line));
+  if (tty) {
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &old);
+    std::fputs("\n", stderr);
+  }
+  if (!read) return std::nullopt;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return QString::fromStdString(line);
+}
+
+// Gives the demo users ADMIN and CLERK the password, in its stored form.
+void setDemoPasswords(Connection& c, const QString& password) {
+  Command cmd;
+  cmd.ActiveConnection = std::shared_ptr<Connection>(&c, [](Connection*) {});
+  cmd.CommandText = QStringLiteral("UPDATE OX_User SET UserPwd = ? WHERE UserID IN ('ADMIN', 'CLERK')");
+  const QString stored = EncryptPwd(password);
+  cmd.Parameters().Append(Command::CreateParameter({}, adVarWChar, adParamInput, stored.size(), stored));
+  cmd.Execute();
+}
+
+void writeMenu(Connection& c, const QString& password) {
   const char* users[][2] = {{"ADMIN", "MGR"}, {"CLERK", "STAFF"}};
-  // UserID, GrpID, password "1234" in its stored form.
   for (auto& u : users)
-    c.Execute(QStringLiteral("INSERT INTO OX_User (UserID, GrpID, UserPwd) VALUES (") + QuoteStr(u[0]) + u',' + QuoteStr(u[1]) +
-              u',' + QuoteStr(EncryptPwd(QStringLiteral("1234"))) + u')');
+    c.Execute(QStringLiteral("INSERT INTO OX_User (UserID, GrpID) VALUES (") + QuoteStr(u[0]) + u',' +
+              QuoteStr(u[1]) + u')');
+  setDemoPasswords(c, password);
   // Managers may print; staff may query only.
   const char* rights[][3] = {{"MGR", "Y", "Y"}, {"STAFF", "Y", "N"}};
   for (auto& r : rights)
@@ -165,15 +227,44 @@ void writeMenu(Connection& c) {
   c.Execute(QStringLiteral("INSERT INTO OX_grp (GrpID) VALUES ('STAFF')"));
 }
 
-void writeIni(const QString& file) {
+const QString kMainSchemaKey = QStringLiteral(";Search Path=mat318demo");
+const QString kMenuSchemaKey = QStringLiteral(";Search Path=mat318menu");
+
+// The settings file. A tree on a server keeps the server there as the suite keeps its
+// connections (GCNT, OXMENUCNTSTR), the password only scrambled (DBPWD), so that every
+// later hand-over and the log-in box reach it.
+void writeIni(const QString& file, const QString& pg) {
   QFile::remove(file);
   const std::pair<const char*, const char16_t*> keys[] = {
       {"CustName", u"示範股份有限公司"}, {"CorpName", u"示範股份有限公司"},
       {"Calendar", u"YYYY/MM/DD"},       {"DateSep", u"/"},
       {"OXMSG", u"../DAT/OXMSG.MDB"},
   };
-  for (const auto& [k, v] : keys)
-    WriteIni(file, QStringLiteral("PARAM"), QString::fromLatin1(k), QString::fromUtf16(v));
+  const QString param = QStringLiteral("PARAM");
+  for (const auto& [k, v] : keys) WriteIni(file, param, QString::fromLatin1(k), QString::fromUtf16(v));
+  if (pg.isEmpty()) return;
+  const auto [bare, pwd] = splitPassword(pg);
+  WriteIni(file, param, QStringLiteral("GCNT"), bare + kMainSchemaKey);
+  WriteIni(file, param, QStringLiteral("OXMENUCNTSTR"), bare + kMenuSchemaKey);
+  if (!pwd.isEmpty()) WriteIni(file, param, QStringLiteral("DBPWD"), passwordForSettings(pwd));
+}
+
+// The --pg string of a tree made with --pg, from its settings file; empty for a tree on
+// the SQLite default or no tree.
+QString rememberedServer(const QString& root) {
+  const QString ini = root + QStringLiteral("/DAT/OXPARAM.INI");
+  const QString gcnt = ReadIni(ini, QStringLiteral("PARAM"), QStringLiteral("GCNT"));
+  if (!gcnt.endsWith(kMainSchemaKey, Qt::CaseInsensitive)) return {};
+  const QString base = gcnt.chopped(kMainSchemaKey.size());
+  const QString pwd = passwordFromSettings(ReadIni(ini, QStringLiteral("PARAM"), QStringLiteral("DBPWD")));
+  return pwd.isEmpty() ? base : base + QStringLiteral(";Password=") + quoteConnectionStringValue(pwd);
+}
+
+// The program folder's captions: the query form's title in the suite's language.
+void writeCaptions(const QString& file) {
+  QFile::remove(file);
+  WriteIni(file, QStringLiteral("fmMAT318"), QStringLiteral("frmCaption"), QStringLiteral("物料資料列印"));
+  if (!QFileInfo(file).isFile()) throw RunError(errPathFileAccess, QStringLiteral("cannot write ") + file);
 }
 
 // The built program: $MAT318_EXE, else beside this tool's build folder.
@@ -235,10 +326,10 @@ Tree treeOf(const Options& o) {
     t.menuCnt = jetString(t.dat + QStringLiteral("/OXMENU.MDB"));
   } else {
     auto [bare, pwd] = splitPassword(o.pg);
-    t.mainCnt = bare + QStringLiteral(";Search Path=mat318demo");
+    t.mainCnt = bare + kMainSchemaKey;
     t.mainPwd = pwd;
     // The menu's string is handed over whole, as the menu stores it.
-    t.menuCnt = o.pg + QStringLiteral(";Search Path=mat318menu");
+    t.menuCnt = o.pg + kMenuSchemaKey;
   }
   if (!o.cnt.isEmpty()) std::tie(t.mainCnt, t.mainPwd) = splitPassword(o.cnt);
   return t;
@@ -270,12 +361,13 @@ void buildTree(const Options& o, const Tree& t) {
     business = freshPgSchema(o.pg, QStringLiteral("mat318demo"), QStringLiteral("main"), ignored);
     menu = freshPgSchema(o.pg, QStringLiteral("mat318menu"), QStringLiteral("menu"), ignored);
   }
-  writeIni(t.dat + QStringLiteral("/OXPARAM.INI"));
+  writeIni(t.dat + QStringLiteral("/OXPARAM.INI"), o.pg);
+  writeCaptions(t.exe + QStringLiteral("/Caption.txt"));
   writeMessages(t.dat + QStringLiteral("/OXMSG.MDB"));
   demo::insertSuppliers(*business, demo::suppliers(o.suppliers));
   demo::insertMaterials(*business, demo::materials(o.materials, o.suppliers, QDate::currentDate()));
   demo::insertBusinessMasters(*business, demo::businessMasters());
-  writeMenu(*menu);
+  writeMenu(*menu, o.password);
   if (installedProgram().isEmpty()) copyProgram(t.exe);
 }
 
@@ -291,7 +383,7 @@ void noteOlderProgram(const Tree& t) {
 const char* const kUsage =
     "用法：\n"
     "  mat318-demo [--pg 連線字串] [--cnt 連線字串] [--user ADMIN|CLERK] [--materials N]\n"
-    "              [--no-start] [--handover-only] [--rebuild] 資料夾\n";
+    "              [--password] [--no-start] [--handover-only] [--rebuild] [--verbose] 資料夾\n";
 
 int usage() {
   std::fputs(kUsage, stderr);
@@ -309,9 +401,12 @@ int help() {
       "  --cnt 連線字串        交付此連線字串作為業務資料庫連線\n"
       "  --user ADMIN|CLERK    登入的使用者：ADMIN 可列印，CLERK 只能查詢 (預設 ADMIN)\n"
       "  --materials N         建立時示範資料的物料筆數 (預設 360)\n"
+      "  --password            詢問示範使用者 ADMIN、CLERK 的登入密碼 (終端機或標準輸入的一行)；\n"
+      "                        未指定時建立套件會產生隨機密碼並顯示一次\n"
       "  --no-start            只準備套件與登入，不啟動程式 (不需顯示器)\n"
       "  --handover-only       只重新交付登入 (程式每次啟動都會用掉它)\n"
       "  --rebuild             重新建立套件並取代其資料 (程式執行中時拒絕)\n"
+      "  --verbose             成功時也說明做了什麼 (預設成功時不輸出)\n"
       "  --help                顯示本說明後結束\n"
       "  --version             顯示版本後結束\n"
       "選項也可寫成 --名稱=值。\n"
@@ -354,7 +449,9 @@ int main(int argc, char** argv) {
       o.materials = value().toInt();
       o.materialsGiven = true;
     }
+    else if (a == QLatin1String("--password")) o.askPassword = true;
     else if (a == QLatin1String("--no-start")) o.start = false;
+    else if (a == QLatin1String("--verbose")) verbose = true;
     else if (a == QLatin1String("--handover-only")) o.handoverOnly = true;
     else if (a == QLatin1String("--rebuild")) o.rebuild = true;
     else if (a.startsWith(QLatin1String("--"))) return usage();
@@ -366,6 +463,8 @@ int main(int argc, char** argv) {
 
   const QString root = QDir(o.folder).absolutePath();
   o.folder = root;
+  // A tree made on a server stays there: later runs without --pg reach the same server.
+  if (o.pg.isEmpty()) o.pg = rememberedServer(root);
 
   // What a running copy uses stays in place: no rebuild under it, and no second copy
   // (it would end at once) nor a hand-over that only a later start would pick up.
@@ -397,36 +496,71 @@ int main(int argc, char** argv) {
     }
   }
 
+  if (o.askPassword) {
+    const std::optional<QString> pwd = readPassword();
+    if (!pwd || pwd->isEmpty()) {
+      say(QStringLiteral("--password: no password given; nothing changed"));
+      return 1;
+    }
+    if (EncryptPwd(*pwd).isEmpty()) {
+      say(QStringLiteral("--password: the suite's stored form cannot hold this password (use letters, "
+                         "digits and signs); nothing changed"));
+      return 1;
+    }
+    o.password = *pwd;
+  }
+  bool built = false;
+
   const Tree t = treeOf(o);
   try {
-    if (!o.handoverOnly) {
+    if (o.handoverOnly) {
+      // Only an existing tree gets a hand-over (and becomes the saved suite folder).
+      const QStringList missing = missingParts(o);
+      if (!missing.isEmpty()) {
+        say(QStringLiteral("%1 holds no complete suite tree (missing %2); nothing handed over or saved")
+                .arg(root, missing.join(QStringLiteral(", "))));
+        return 1;
+      }
+    } else {
       const QStringList missing = missingParts(o);
       const bool noTree =
           missing.size() >= demo::allTreeParts(o.pg.isEmpty(), installedProgram().isEmpty()).size();
       if (o.rebuild || noTree) {
+        if (!o.askPassword) o.password = randomPassword();
         buildTree(o, t);
-        say(QStringLiteral("suite tree ready in %1").arg(root));
+        built = true;
+        note(QStringLiteral("suite tree ready in %1").arg(root));
       } else if (!missing.isEmpty()) {
         say(QStringLiteral("the suite tree in %1 is incomplete (missing %2); nothing changed. "
                            "--rebuild builds it anew and replaces its data")
                 .arg(root, missing.join(QStringLiteral(", "))));
         return 1;
       } else {
-        say(QStringLiteral("suite tree kept in %1 with its data; --rebuild builds it anew").arg(root));
+        note(QStringLiteral("suite tree kept in %1 with its data; --rebuild builds it anew").arg(root));
         if (o.materialsGiven) say(QStringLiteral("--materials applies only when the tree is built"));
         if (installedProgram().isEmpty()) noteOlderProgram(t);
       }
+    }
+    if (o.askPassword && !built) {
+      // A kept tree: its demo users take the new password.
+      auto menu = open(t.menuCnt);
+      setDemoPasswords(*menu, o.password);
     }
     handOver(t, o.user);
   } catch (const RunError& e) {
     say(QStringLiteral("failed: %1 %2").arg(e.number()).arg(maskPasswords(e.description())));
     return 1;
   }
-  say(QStringLiteral("login handed over (user %1)").arg(o.user));
+  if (built && !o.askPassword) {
+    // Shown this once; the tree keeps only its stored form.
+    std::printf("示範使用者 ADMIN、CLERK 的登入密碼：%s（只顯示這一次，請記下）\n", qPrintable(o.password));
+    std::fflush(stdout);
+  }
+  note(QStringLiteral("login handed over (user %1)").arg(o.user));
   const QString installed = installedProgram();
   if (!installed.isEmpty()) {
     if (savedSuiteFolder().isEmpty() && saveSuiteFolder(root))
-      say(QStringLiteral("%1 saved as the suite folder of %2").arg(root, installed));
+      note(QStringLiteral("%1 saved as the suite folder of %2").arg(root, installed));
     qputenv("MAT318_SUITE", QFile::encodeName(root));
   }
   if (!o.start) return 0;

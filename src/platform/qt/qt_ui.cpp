@@ -2,7 +2,13 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFormLayout>
 #include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
@@ -96,6 +102,48 @@ std::optional<QString> QtUi::inputBox(const QString& prompt, const QString& titl
   dialog.setTextValue(defaultText);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return dialog.textValue();
+}
+
+std::optional<LogInAnswer> QtUi::logInBox(const QString& prompt, const QString& userId) {
+  EventsOutsideWork outside;
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return std::nullopt;
+  QDialog dialog(QApplication::activeWindow());
+  dialog.setObjectName(QStringLiteral("dlgLogIn"));
+  takeFormFont(&dialog, dialog.parentWidget());
+  dialog.setWindowTitle(boxTitle({}));
+  auto* form = new QFormLayout(&dialog);
+  auto* text = new QLabel(prompt, &dialog);
+  text->setWordWrap(true);
+  form->addRow(text);
+  auto* user = new QLineEdit(userId, &dialog);
+  user->setObjectName(QStringLiteral("txtUserID"));
+  auto* password = new QLineEdit(&dialog);
+  password->setObjectName(QStringLiteral("txtPassword"));
+  password->setEchoMode(QLineEdit::Password);
+  form->addRow(QStringLiteral("使用者代號(&U):"), user);
+  form->addRow(QStringLiteral("密碼(&P):"), password);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  form->addRow(buttons);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  // A user id already known (a wrong password) leaves only the password to type.
+  (userId.isEmpty() ? user : password)->setFocus();
+  const bool wasBusy = busy_;
+  if (wasBusy) QApplication::setOverrideCursor(Qt::ArrowCursor);
+  const int result = dialog.exec();
+  if (wasBusy) QApplication::restoreOverrideCursor();
+  if (result != QDialog::Accepted) return std::nullopt;
+  LogInAnswer answer{user->text(), password->text()};
+  password->clear();
+  return answer;
+}
+
+std::optional<QString> QtUi::chooseFolder(const QString& title, const QString& start) {
+  EventsOutsideWork outside;
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return std::nullopt;
+  const QString chosen = QFileDialog::getExistingDirectory(QApplication::activeWindow(), boxTitle(title), start);
+  if (chosen.isEmpty()) return std::nullopt;
+  return chosen;
 }
 
 void QtUi::beep() { QApplication::beep(); }

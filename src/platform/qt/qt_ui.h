@@ -12,6 +12,10 @@ class QtUi : public UiServices {
   int msgBox(const QString& text, int style, const QString& title) override;
   std::optional<QString> inputBox(const QString& prompt, const QString& title,
                                   const QString& defaultText) override;
+  // The log-in box: a dialog "dlgLogIn" with the fields txtUserID and txtPassword
+  // (password echo) and OK/Cancel; Enter answers OK.
+  std::optional<LogInAnswer> logInBox(const QString& prompt, const QString& userId) override;
+  std::optional<QString> chooseFolder(const QString& title, const QString& start) override;
   void beep() override;
   void setBusyPointer(bool busy) override;
   void doEvents() override;
