@@ -3,8 +3,10 @@
 #include <sqlext.h>
 
 #include <climits>
+#include <clocale>
 #include <cstdlib>
 
+#include "app/number_text.h"
 #include "db/odbc/odbc_errors.h"
 #include "db/sqlite/access_sql.h"
 
@@ -180,7 +182,8 @@ ValueView OdbcRows::view(int index) const {
       qsizetype n = 0;
       const char* p = data(c, n);
       v.kind = ValueView::Real;
-      v.real = std::strtod(p, nullptr);
+      // psqlODBC writes a numeric with the decimal point of the C library's locale.
+      v.real = readCNumber(std::string_view(p, size_t(n)), *std::localeconv()->decimal_point);
       return v;
     }
     case OdbcRead::DateText: {
