@@ -115,8 +115,7 @@ void OdbcConnection::callProcedure(const QString& name, std::vector<Parameter*>&
   if (!odbcOk(rc) && rc != SQL_NO_DATA) fail(stmt, sql);
   // Result columns named as output parameters (PostgreSQL functions), then the rest of
   // the results, after which the output parameters hold their values.
-  SQLSMALLINT cols = 0;
-  SQLNumResultCols(stmt.get(), &cols);
+  const SQLSMALLINT cols = resultColumns(stmt, sql);
   if (cols > 0) {
     OdbcHandle owned = std::move(stmt);
     OdbcRows rows(shared_from_this(), std::move(owned), sql, false);

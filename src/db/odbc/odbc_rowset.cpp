@@ -25,7 +25,7 @@ OdbcRows::OdbcRows(std::shared_ptr<OdbcSession> owner, OdbcHandle stmt, QString 
                    bool sqlite)
     : owner_(std::move(owner)), stmt_(std::move(stmt)), sql_(std::move(sql)), bound_(bound) {
   SQLSMALLINT n = 0;
-  SQLNumResultCols(stmt_.get(), &n);
+  if (!odbcOk(SQLNumResultCols(stmt_.get(), &n))) owner_->failBroken(SQL_HANDLE_STMT, stmt_.get(), sql_);
   cols_.resize(size_t(n));
   for (SQLSMALLINT i = 0; i < n; ++i) {
     Column& c = cols_[size_t(i)];

@@ -26,7 +26,10 @@ void throwSqliteError(sqlite3* db, int rc, const QString& sql) {
   e.NativeError = rc;
   e.Source = QStringLiteral("SQLite");
   e.SQLState = sqlStateFor(rc);
-  e.Description = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+  // The connection's message when it is about this failure; some calls (registering a
+  // function) return their code without leaving a message on the connection.
+  const bool connectionSaysWhy = db && (sqlite3_extended_errcode(db) & 0xff) == (rc & 0xff);
+  e.Description = QString::fromUtf8(connectionSaysWhy ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
   throw BackendError(std::move(e), sql);
 }
 
