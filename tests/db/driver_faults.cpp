@@ -6,6 +6,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstring>
 
 namespace mat::test {
 namespace {
@@ -58,9 +59,13 @@ int sqlite3_create_function(sqlite3* db, const char* name, int args, int encodin
                             void (*step)(sqlite3_context*, int, sqlite3_value**),
                             void (*final)(sqlite3_context*)) {
   static const auto next = mat::test::real<decltype(&sqlite3_create_function)>("sqlite3_create_function");
-  // SQLite's own refusal, with its own message: a function of a negative argument count
-  // below -1 is a misuse.
-  if (mat::test::failsNow(DriverCall::CreateFunction)) args = -2;
+  // SQLite's answer while statements of the connection are running; it leaves no message
+  // on the connection.
+  // SQLite registers its own functions through the same call (the library's calls reach
+  // this stand-in too): only the program's are counted.
+  const bool programs = name && (std::strcmp(name, "now") == 0 || std::strcmp(name, "getdate") == 0 ||
+                                 std::strcmp(name, "lastval") == 0);
+  if (programs && mat::test::failsNow(DriverCall::CreateFunction)) return SQLITE_BUSY;
   return next(db, name, args, encoding, app, func, step, final);
 }
 
