@@ -43,6 +43,10 @@ MaterialReportResult buildMaterialReport(const MaterialCriteria& criteria, Conne
   MaterialReportResult result;
   try {
     const QString title = QString::fromUtf16(kMaterialReportTitle);
+    // The page set-up the report window's document has from its load on: the first page
+    // starts below the same top margin in a run without the window, so both give the same
+    // pages.
+    reportPageSetup(doc);
     doc.startDoc();
     resetReportPage(doc, kept, kMaterialKeptFields);
     auto keep = [&](const QString& line) { kept.add(line, doc.cellSeparator(), doc.rowSeparator()); };

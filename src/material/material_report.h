@@ -53,7 +53,8 @@ struct MaterialReportHooks {
   std::function<void(int done, int total)> progress;
 };
 
-// Builds the list on doc and kept: starts the document, sets the page up as the report
+// Builds the list on doc and kept: sets the page up as the report window's document is
+// from its load (reportPageSetup), starts the document, sets the page up as the report
 // window's ResetPage does (kept lines of kMaterialKeptFields cells), keeps the title,
 // prints the criteria lines (dates always; material numbers when either is given; the
 // supplier's name, or its number when Supp has none, when a supplier is given) and keeps

@@ -63,7 +63,12 @@ CsvLoss writeKeptLinesCsv(const GridCells& grid, const QString& path, CsvEncodin
       line += csvField(grid.textMatrix(r, c));
     }
     line += QStringLiteral("\r\n");
-    const QByteArray bytes = encoding == CsvEncoding::Utf8Bom ? line.toUtf8() : toCp950(line, lost);
+    QByteArray bytes;
+    try {
+      bytes = encoding == CsvEncoding::Utf8Bom ? line.toUtf8() : toCp950(line, lost);
+    } catch (const Cp950Unavailable& e) {  // the old file stays as it was
+      throw RunError(errInvalidCall, e.reason(), {}, path);
+    }
     if (file.write(bytes) < 0) fail();
   }
   if (!out.commit()) fail();

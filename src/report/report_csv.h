@@ -37,7 +37,8 @@ QString csvLossNotice(const CsvLoss& loss);
 
 // Writes the whole file, replacing an existing one only when the write succeeded, and
 // returns what code page 950 could not hold. RunError 75 "Path/File access error", with
-// the system's reason after it, when it cannot be written.
+// the system's reason after it, when it cannot be written; RunError 5 with the reason
+// when code page 950 is wanted and the system has no converter for it.
 CsvLoss writeKeptLinesCsv(const GridCells& grid, const QString& path,
                           CsvEncoding encoding = CsvEncoding::Cp950);
 

@@ -75,7 +75,7 @@ std::optional<SuiteConnections> logInWhenNotHandedOver() {
   if (suite.mainCnt.isEmpty() || suite.menuCnt.isEmpty()) return std::nullopt;
 
   // The menu's string as the menu would hand it over: with the server's password.
-  const QString menuCnt = suite.password.isEmpty() ? suite.menuCnt : withDBPassword(suite.menuCnt, suite.password);
+  const QString menuCnt = suite.password.isEmpty() ? suite.menuCnt : withPassword(suite.menuCnt, suite.password);
   gvMenuCntStr = menuCnt;
   std::shared_ptr<Connection> menu;
   if (!connectMenuDatabase(menu)) ui().endProgram(1);

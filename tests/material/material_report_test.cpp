@@ -25,6 +25,7 @@
 #include "support/cups_queue.h"
 #include "support/db_fixture.h"
 #include "support/material_rows.h"
+#include "support/scoped_locale.h"
 
 namespace mat {
 namespace {
@@ -195,6 +196,10 @@ class BatchRun : public ::testing::Test {
     env.remove(u"DISPLAY"_s);
     env.remove(u"QT_QPA_PLATFORM"_s);  // the batch report needs no display of its own
     env.remove(u"XDG_RUNTIME_DIR"_s);  // nor a desktop session, as under cron
+    if (!locale.isEmpty()) {
+      env.insert(u"LANG"_s, locale);
+      env.insert(u"LC_ALL"_s, locale);
+    }
     p.setProcessEnvironment(env);
     p.start(program, args);
     if (!p.waitForFinished(120000)) return -1;
@@ -209,7 +214,24 @@ class BatchRun : public ::testing::Test {
     return run(tree() + u"/EXE/MAT318"_s, args, err, workingFolder);
   }
   QString tree() const { return tmp.filePath(u"suite"_s); }
+  // A database of its own on the test server, in pg (its connection string), dropped
+  // when the test ends; false when there is no server.
+  bool makeServerDatabase() {
+    if (qEnvironmentVariableIsEmpty("MAT318_PG_CONN")) return false;
+    const QString base = qEnvironmentVariable("MAT318_PG_CONN");
+    admin.Open(base);
+    db = u"t_batch_%1"_s.arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+    admin.Execute(u"CREATE DATABASE "_s + db);
+    pg = QString(base).replace(QRegularExpression(u"Database=[^;]*"_s), u"Database="_s + db);
+    return true;
+  }
+  void TearDown() override {
+    if (!db.isEmpty()) admin.Execute(u"DROP DATABASE "_s + db + u" WITH (FORCE)"_s);
+  }
   QTemporaryDir tmp;
+  QString locale;  // LANG and LC_ALL of the programs run; empty: the test's own
+  Connection admin;
+  QString db, pg;
 };
 
 TEST_F(BatchRun, WritesThePdfOrTheKeptLinesAndSaysWhyItCannot) {
@@ -283,24 +305,82 @@ TEST_F(BatchRun, WritesThePdfOrTheKeptLinesAndSaysWhyItCannot) {
   EXPECT_EQ(fromCp950(empty.readAll()).split(u"\r\n"_s, Qt::SkipEmptyParts).size(), 3);
 }
 
+// The batch report under a comma-decimal locale (the demo suite built and the report run
+// with LANG=de_DE.UTF-8) writes the same CSV as under C.UTF-8, on every backend context.
+class BatchInLocale : public BatchRun {
+ protected:
+  void SetUp() override {
+    const test::ScopedLocale de(test::kCommaDecimalLocale);
+    ASSERT_TRUE(de.active()) << "the locale " << test::kCommaDecimalLocale << " is missing: run scripts/setup";
+    makeServerDatabase();
+  }
+  // The CSV of the demo suite built and reported under the locale, with the print time
+  // taken out.
+  QString csvUnder(const QString& name, const QStringList& native, const QString& odbc) {
+    locale = name;
+    QString err;
+    EXPECT_EQ(run(QString::fromUtf8(MAT318_DEMO_PATH),
+                  native + QStringList{u"--rebuild"_s, u"--materials"_s, u"360"_s, u"--no-start"_s, tree()}, &err), 0)
+        << err.toStdString();
+    if (!odbc.isEmpty()) {
+      EXPECT_EQ(run(QString::fromUtf8(MAT318_DEMO_PATH),
+                    native + QStringList{u"--cnt"_s, odbc, u"--handover-only"_s, u"--no-start"_s, tree()}, &err), 0)
+          << err.toStdString();
+    }
+    const QString csv = tmp.filePath(u"list.csv"_s);
+    QFile::remove(csv);
+    EXPECT_EQ(report({u"--report"_s, csv}, &err), batchOk) << err.toStdString();
+    locale.clear();
+    return test::reportTextWithoutTime(csv);
+  }
+};
+
+TEST_F(BatchInLocale, WritesTheSameCsvAsUnderC) {
+  struct Case {
+    const char* shows;
+    bool server, odbc;
+  };
+  const Case cases[] = {
+      {"SQLite", false, false},
+      {"PostgreSQL", true, false},
+      {"SQLite through ODBC", false, true},
+      {"PostgreSQL through ODBC", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shows);
+    if (c.server && pg.isEmpty()) {
+      if (test::postgresRequired()) ADD_FAILURE() << "no PostgreSQL server";
+      continue;
+    }
+    if (c.odbc && !test::onceContexts()) continue;
+    const QStringList native = c.server ? QStringList{u"--pg"_s, pg} : QStringList{};
+    const QString odbc = !c.odbc    ? QString()
+                         : c.server ? test::odbcConnectionString(test::DbKind::OdbcPostgres, pg, u"mat318demo"_s)
+                                    : test::odbcConnectionString(test::DbKind::OdbcSqlite, tree() + u"/DAT/MAT318.MDB"_s);
+    const QString underC = csvUnder(u"C.UTF-8"_s, native, odbc);
+    const QString underDe = csvUnder(QString::fromLatin1(test::kCommaDecimalLocale), native, odbc);
+    // The list holds amounts with fractions, so a comma-decimal reading would show.
+    EXPECT_TRUE(underC.contains(QRegularExpression(u"\\d\\.\\d"_s))) << underC.toStdString();
+    const QStringList a = underC.split(u'\n'), b = underDe.split(u'\n');
+    qsizetype differ = 0, first = -1;
+    for (qsizetype i = 0; i < qMax(a.size(), b.size()); ++i) {
+      if (a.value(i) == b.value(i)) continue;
+      ++differ;
+      if (first < 0) first = i;
+    }
+    EXPECT_EQ(differ, 0) << "of " << a.size() << " lines; the first, line " << first + 1 << ":\n  C:  "
+                         << a.value(first).toStdString() << "\n  de: " << b.value(first).toStdString();
+  }
+}
+
 // The batch report on a server that freezes (its backend stopped with SIGSTOP in the
 // middle of the supplier lookups) or drops the session: the run ends within the command
 // time-out with exit 4, one message on stderr and one ERR record, and writes no file.
 class BatchOnServer : public BatchRun {
  protected:
   void SetUp() override {
-    if (qEnvironmentVariableIsEmpty("MAT318_PG_CONN")) GTEST_SKIP() << "no PostgreSQL server";
-    const QString base = qEnvironmentVariable("MAT318_PG_CONN");
-    admin.Open(base);
-    db = u"t_batch_%1"_s.arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
-    admin.Execute(u"CREATE DATABASE "_s + db);
-    pg = QString(base).replace(QRegularExpression(u"Database=[^;]*"_s), u"Database="_s + db);
+    if (!makeServerDatabase()) GTEST_SKIP() << "no PostgreSQL server";
   }
-  void TearDown() override {
-    if (!db.isEmpty()) admin.Execute(u"DROP DATABASE "_s + db + u" WITH (FORCE)"_s);
-  }
-  Connection admin;
-  QString db, pg;
 };
 
 TEST_F(BatchOnServer, AFrozenOrDroppedServerEndsTheRunOnceWithExit4) {

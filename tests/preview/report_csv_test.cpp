@@ -118,6 +118,33 @@ TEST_F(ReportCsvTest, Cp950CountsWhatItCannotHoldAndUtf8KeepsEverything) {
             u"物料資料列印,堃,们\r\nA01,😀 笑臉,𠀀\r\n'=1+1,-12.5,堃\r\n"_s);
 }
 
+// Without the code page 950 converter a Big5 CSV is refused and the old file stays
+// whole; a UTF-8 CSV is written all the same.
+TEST_F(ReportCsvTest, ABig5CsvWithoutItsConverterIsRefusedAndTheOldFileKept) {
+  const QString path = tmpPath(u"list.csv"_s);
+  {
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old list\r\n");
+  }
+  struct Restore {
+    ~Restore() { detail::useCp950ConverterName(nullptr); }
+  } restore;
+  detail::useCp950ConverterName("NO-SUCH-CODE-PAGE");
+  try {
+    writeKeptLinesCsv(grid, path);
+    ADD_FAILURE() << "written";
+  } catch (const RunError& e) {
+    EXPECT_EQ(e.number(), errInvalidCall);
+    EXPECT_TRUE(e.description().contains(u"Big5 (CP950)"_s)) << e.description().toStdString();
+  }
+  EXPECT_EQ(bytesOf(path), QByteArray("old list\r\n"));
+  EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"list.csv"_s});
+  const QString utf8 = tmpPath(u"utf8.csv"_s);
+  EXPECT_EQ(writeKeptLinesCsv(grid, utf8, CsvEncoding::Utf8Bom).count, 0);
+  EXPECT_TRUE(bytesOf(utf8).startsWith("\xEF\xBB\xBF\xE7\x89\xA9"));
+}
+
 // Each way a file cannot be written gives the program's text with the system's reason
 // after it, for the CSV file and for the PDF pages; the old file, if any, stays whole.
 TEST_F(ReportCsvTest, AFileThatCannotBeWrittenSaysWhyTheSystemRefused) {

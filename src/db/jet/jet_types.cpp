@@ -2,6 +2,7 @@
 
 #include <QDate>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -119,14 +120,13 @@ QByteArray jetCurrencyText(qint64 v) {
 
 double jetSingleValue(float value) {
   if (!std::isfinite(value)) return value;
+  // The fewest significant digits that give the same float back, read as a double: in
+  // the C form, so the user's locale changes nothing.
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%.9g", double(value));
-  // The fewest significant digits that give the same float back.
-  for (int digits = 6; digits <= 9; ++digits) {
-    std::snprintf(buf, sizeof buf, "%.*g", digits, double(value));
-    if (std::strtof(buf, nullptr) == value) break;
-  }
-  return std::strtod(buf, nullptr);
+  const auto written = std::to_chars(buf, buf + sizeof buf, value);
+  double out = value;
+  std::from_chars(buf, written.ptr, out);
+  return out;
 }
 
 }  // namespace mat::detail

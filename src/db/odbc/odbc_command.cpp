@@ -116,8 +116,7 @@ void OdbcConnection::callProcedure(const QString& name, std::vector<Parameter*>&
   // Result columns named as output parameters (PostgreSQL functions); elsewhere (a SQL
   // Server procedure that returns rows before its output parameters) every result set
   // is drained first, as the driver fills the output parameters only after the last.
-  SQLSMALLINT cols = 0;
-  SQLNumResultCols(stmt.get(), &cols);
+  const SQLSMALLINT cols = resultColumns(stmt, sql);
   if (cols > 0 && outputsAsColumns) {
     OdbcHandle owned = std::move(stmt);
     OdbcRows rows(shared_from_this(), std::move(owned), sql, false);

@@ -185,6 +185,25 @@ void OdbcConnection::fail(SQLSMALLINT handleType, SQLHANDLE handle, const QStrin
   }
 }
 
+void OdbcConnection::failBroken(SQLSMALLINT handleType, SQLHANDLE handle, const QString& sql) {
+  lost_ = true;
+  inTransaction_ = false;
+  throwOdbcError(handleType, handle, dbmsName_, sql);
+}
+
+SQLSMALLINT OdbcConnection::resultColumns(const OdbcHandle& stmt, const QString& sql) {
+  SQLSMALLINT cols = 0;
+  if (!odbcOk(SQLNumResultCols(stmt.get(), &cols))) failBroken(SQL_HANDLE_STMT, stmt.get(), sql);
+  return cols;
+}
+
+bool OdbcConnection::restoreAutocommit() noexcept {
+  if (odbcOk(SQLSetConnectAttrW(dbc_.get(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0)))
+    return true;
+  lost_ = true;
+  return false;
+}
+
 OdbcHandle OdbcConnection::statement(long timeoutSeconds) {
   OdbcHandle stmt(SQL_HANDLE_STMT, dbc_.get());
   if (timeoutSeconds > 0)
@@ -317,8 +336,7 @@ std::unique_ptr<BackendRows> OdbcConnection::execute(const QString& sql, const Q
     rc = SQLExecute(stmt.get());
   }
   if (!odbcOk(rc) && rc != SQL_NO_DATA) fail(stmt, sql);
-  SQLSMALLINT cols = 0;
-  SQLNumResultCols(stmt.get(), &cols);
+  const SQLSMALLINT cols = resultColumns(stmt, sql);
   if (cols > 0)
     return std::make_unique<OdbcRows>(shared_from_this(), std::move(stmt), sql, boundReads_,
                                       dbms_ == Dbms::Sqlite);
@@ -335,7 +353,7 @@ void OdbcConnection::beginLocked(long timeoutSeconds) {
   if (dbms_ != Dbms::Sqlite) {
     if (!odbcOk(SQLSetConnectAttrW(dbc_.get(), SQL_ATTR_AUTOCOMMIT,
                                    reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0)))
-      fail(dbc_, QStringLiteral("BEGIN"));
+      failBroken(SQL_HANDLE_DBC, dbc_.get(), QStringLiteral("BEGIN"));
     inTransaction_ = true;
     return;
   }
@@ -365,8 +383,10 @@ void OdbcConnection::commit() {
     return;
   }
   if (!odbcOk(SQLEndTran(SQL_HANDLE_DBC, dbc_.get(), SQL_COMMIT))) fail(dbc_, QStringLiteral("COMMIT"));
-  SQLSetConnectAttrW(dbc_.get(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
   inTransaction_ = false;
+  // The unit is committed: a session left in manual commit is given up, not reported as a
+  // failed commit.
+  restoreAutocommit();
 }
 
 void OdbcConnection::rollback() noexcept {
@@ -379,8 +399,10 @@ void OdbcConnection::rollback() noexcept {
     }
     return;
   }
-  SQLEndTran(SQL_HANDLE_DBC, dbc_.get(), SQL_ROLLBACK);
-  SQLSetConnectAttrW(dbc_.get(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+  // A rollback the driver refused may leave the unit open on the session: it is given up,
+  // and the server rolls the unit back when the session ends.
+  if (!odbcOk(SQLEndTran(SQL_HANDLE_DBC, dbc_.get(), SQL_ROLLBACK))) lost_ = true;
+  restoreAutocommit();
 }
 
 QString OdbcConnection::rowKeyExpression() const {

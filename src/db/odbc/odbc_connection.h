@@ -68,6 +68,7 @@ class OdbcConnection : public BackendConnection,
   // Throws the handle's diagnostics as a BackendError; a lost link marks the connection
   // broken, so the client opens it again for the next statement.
   [[noreturn]] void fail(SQLSMALLINT handleType, SQLHANDLE handle, const QString& sql) override;
+  [[noreturn]] void failBroken(SQLSMALLINT handleType, SQLHANDLE handle, const QString& sql) override;
   bool broken() const override { return lost_; }
 
  private:
@@ -83,6 +84,13 @@ class OdbcConnection : public BackendConnection,
   void run(const QString& sql);
   void setLockWait(long timeoutSeconds);
   [[noreturn]] void fail(const OdbcHandle& h, const QString& sql);
+  // The number of result columns of an executed statement; failBroken when the driver
+  // cannot say (taking none would end a query as if it had no rows).
+  SQLSMALLINT resultColumns(const OdbcHandle& stmt, const QString& sql);
+  // Back to committing each statement after a transaction. A driver that refuses leaves
+  // the session in manual commit, where later statements would never be committed: the
+  // connection is marked broken and opened anew for the next statement.
+  bool restoreAutocommit() noexcept;
 
   OdbcHandle env_;
   OdbcHandle dbc_;

@@ -39,6 +39,10 @@ class OdbcSession {
   virtual ~OdbcSession() = default;
   // Throws the handle's diagnostics as a BackendError.
   [[noreturn]] virtual void fail(SQLSMALLINT handleType, SQLHANDLE handle, const QString& sql) = 0;
+  // As fail, for a driver call whose failure leaves the session in a state nobody knows
+  // (how many columns a result has, whether it commits by itself): the connection is
+  // marked broken first, so the client opens a new one for the next statement.
+  [[noreturn]] virtual void failBroken(SQLSMALLINT handleType, SQLHANDLE handle, const QString& sql) = 0;
 };
 
 }  // namespace mat::detail

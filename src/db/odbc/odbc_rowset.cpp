@@ -3,8 +3,10 @@
 #include <sqlext.h>
 
 #include <climits>
+#include <clocale>
 #include <cstdlib>
 
+#include "app/number_text.h"
 #include "db/odbc/odbc_errors.h"
 #include "db/sqlite/access_sql.h"
 
@@ -23,7 +25,7 @@ OdbcRows::OdbcRows(std::shared_ptr<OdbcSession> owner, OdbcHandle stmt, QString 
                    bool sqlite)
     : owner_(std::move(owner)), stmt_(std::move(stmt)), sql_(std::move(sql)), bound_(bound) {
   SQLSMALLINT n = 0;
-  SQLNumResultCols(stmt_.get(), &n);
+  if (!odbcOk(SQLNumResultCols(stmt_.get(), &n))) owner_->failBroken(SQL_HANDLE_STMT, stmt_.get(), sql_);
   cols_.resize(size_t(n));
   for (SQLSMALLINT i = 0; i < n; ++i) {
     Column& c = cols_[size_t(i)];
@@ -180,7 +182,8 @@ ValueView OdbcRows::view(int index) const {
       qsizetype n = 0;
       const char* p = data(c, n);
       v.kind = ValueView::Real;
-      v.real = std::strtod(p, nullptr);
+      // psqlODBC writes a numeric with the decimal point of the C library's locale.
+      v.real = readCNumber(std::string_view(p, size_t(n)), *std::localeconv()->decimal_point);
       return v;
     }
     case OdbcRead::DateText: {

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "app/number_text.h"
 #include "app/values.h"
 #include "db/backend.h"
 #include "db/db_values.h"
@@ -78,7 +79,7 @@ ValueView pgView(const char* text, int length, int typeCode) {
     case adNumeric:
     case adDouble:
       v.kind = ValueView::Real;
-      v.real = std::strtod(text, nullptr);
+      v.real = readCNumber(std::string_view(text, size_t(length)));
       return v;
     case adDBDate:
     case adDBTimeStamp: return isoDateTime(text, length);

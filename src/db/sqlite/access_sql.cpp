@@ -7,6 +7,7 @@
 #include "app/clock.h"
 #include "app/values.h"
 #include "text/dates.h"
+#include "db/sqlite/sqlite_errors.h"
 
 namespace mat::detail {
 
@@ -97,11 +98,16 @@ void lastvalFunction(sqlite3_context* ctx, int, sqlite3_value**) {
 }  // namespace
 
 void registerAccessFunctions(sqlite3* db) {
+  struct Function {
+    const char* name;
+    void (*body)(sqlite3_context*, int, sqlite3_value**);
+  };
   // Not SQLITE_DETERMINISTIC: the clock moves.
-  sqlite3_create_function(db, "now", 0, SQLITE_UTF8, nullptr, nowFunction, nullptr, nullptr);
-  sqlite3_create_function(db, "getdate", 0, SQLITE_UTF8, nullptr, nowFunction, nullptr, nullptr);
-  sqlite3_create_function(db, "lastval", 0, SQLITE_UTF8, nullptr, lastvalFunction, nullptr,
-                          nullptr);
+  for (const Function& f : {Function{"now", nowFunction}, Function{"getdate", nowFunction},
+                            Function{"lastval", lastvalFunction}}) {
+    const int rc = sqlite3_create_function(db, f.name, 0, SQLITE_UTF8, nullptr, f.body, nullptr, nullptr);
+    if (rc != SQLITE_OK) throwSqliteError(db, rc, {});
+  }
 }
 
 bool looksLikeStoredDate(const char* t, int bytes) {

@@ -22,7 +22,9 @@ namespace mat::detail {
 QString translateAccessSql(const QString& sql, bool inlineFunctions = false);
 
 // Registers now() and getdate() (local date and time as 'YYYY/MM/DD hh:mm:ss' text) and
-// lastval() (the row id of the latest insert on this connection).
+// lastval() (the row id of the latest insert on this connection). Throws BackendError with
+// SQLite's message when one cannot be registered: a connection without them would fail
+// later on statements the program's SQL relies on.
 void registerAccessFunctions(sqlite3* db);
 
 // The storage text of a date: 'YYYY/MM/DD hh:mm:ss'.

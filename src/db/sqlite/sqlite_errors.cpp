@@ -21,8 +21,11 @@ QString sqlStateFor(int rc) {
 }  // namespace
 
 void throwSqliteError(sqlite3* db, int rc, const QString& sql) {
+  // The connection's message when it is about this failure; some calls (registering a
+  // function) return their code without leaving a message on the connection.
+  const bool connectionSaysWhy = db && (sqlite3_extended_errcode(db) & 0xff) == (rc & 0xff);
   throwDbError(QStringLiteral("SQLite"), sqlStateFor(rc), rc,
-               QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)), sql);
+               QString::fromUtf8(connectionSaysWhy ? sqlite3_errmsg(db) : sqlite3_errstr(rc)), sql);
 }
 
 }  // namespace mat::detail
