@@ -17,6 +17,7 @@
 #include "db/client.h"
 #include "db/connect.h"
 #include "db/edit_locks.h"
+#include "db/jet/jet_apart.h"
 #include "db/jet/jet_errors.h"
 #include "db/jet/jet_signature.h"
 #include "db/jet/jet_snapshot.h"
@@ -24,6 +25,7 @@
 #include "db/records.h"
 #include "db/system_tables.h"
 #include "support/db_fixture.h"
+#include "support/jet_damage.h"
 #include "support/scoped_env.h"
 
 namespace mat::test {
@@ -365,6 +367,87 @@ TEST_F(JetFileTest, ACacheThatCannotBeWrittenGivesAClearMessage) {
     }
     EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty()) << c.what;
   }
+}
+
+// libmdb runs in a child process: its crash, and the rows it skips without a word, end
+// as one error naming the file; nothing is cached and the program goes on.
+TEST_F(JetFileTest, DamagedFilesAreRefusedWholeWithOneClearMessage) {
+  struct Case {
+    const char* what;
+    JetDamage damage;
+    long number;
+    QStringList says;  // parts of the message
+  } cases[] = {
+      {"a table definition that crashes libmdb", JetDamage::LibmdbCrash, detail::errBadFileFormat,
+       {QStringLiteral("is a damaged Access file"), QStringLiteral("SIGSEGV")}},
+      {"one data page zeroed", JetDamage::OneDataPageZeroed, detail::errRowCountDiffers,
+       {QStringLiteral("Table STK"), QStringLiteral("350 rows read, its definition says 360")}},
+      {"every data page zeroed", JetDamage::DataPagesZeroed, detail::errBadFileFormat,
+       {QStringLiteral("The table list")}},
+  };
+  for (const Case& c : cases) {
+    const QString path = tmpPath(QStringLiteral("DAMAGED.MDB"));
+    ASSERT_TRUE(writeDamagedJet(c.damage, path)) << c.what;
+    Connection cnn;
+    try {
+      cnn.Open(fileConnectionString(path));
+      ADD_FAILURE() << c.what << ": opened";
+    } catch (const RunError& e) {
+      EXPECT_EQ(e.number(), c.number) << c.what << ": " << e.description().toStdString();
+      EXPECT_TRUE(e.description().contains(path)) << c.what << ": " << e.description().toStdString();
+      for (const QString& part : c.says)
+        EXPECT_TRUE(e.description().contains(part)) << c.what << ": " << e.description().toStdString();
+    }
+    EXPECT_EQ(cnn.State(), adStateClosed) << c.what;
+    EXPECT_TRUE(cacheEntries(cacheHome()).isEmpty()) << c.what << ": " << cacheEntries(cacheHome()).join(u' ').toStdString();
+  }
+}
+
+// Sets the hook for the test's time only.
+struct ReadFinishedHook {
+  explicit ReadFinishedHook(std::function<void()> f) { detail::setJetReadFinishedHook(std::move(f)); }
+  ~ReadFinishedHook() { detail::setJetReadFinishedHook({}); }
+};
+
+TEST_F(JetFileTest, AFileChangedWhileItIsReadIsReadAgainOrRefused) {
+  // Another program replaces the file by another database while it is read: the copy
+  // of the older content is dropped and the new content read, never kept under its name.
+  const QString path = copyJetFixture(QStringLiteral("MAT318.MDB"), tmp.path());
+  int reads = 0;
+  {
+    ReadFinishedHook hook([&] {
+      if (++reads == 1) {
+        QFile::remove(path);
+        QFile::copy(jetFixtureFolder() + QStringLiteral("/OXMSG.MDB"), path);
+      }
+    });
+    auto cnn = openFile(path);
+    EXPECT_EQ(reads, 2);
+    EXPECT_EQ(cnn->Execute(QStringLiteral("SELECT count(*) FROM Msg"))->value(0).toInt(), 7);
+    EXPECT_EQ(cacheEntries(cacheHome()).size(), 1);
+    auto again = openFile(path);  // the cached copy is that of the file as it is now
+    EXPECT_EQ(reads, 2);
+    EXPECT_EQ(again->Execute(QStringLiteral("SELECT count(*) FROM Msg"))->value(0).toInt(), 7);
+  }
+  // A file written all the time is refused after the second read, and nothing is cached.
+  const QString busy = copyJetFixture(QStringLiteral("OXMENU.MDB"), tmp.path());
+  reads = 0;
+  ReadFinishedHook hook([&] {
+    QFile f(busy);
+    if (f.open(QIODevice::ReadWrite))
+      f.setFileTime(QDateTime::currentDateTime().addSecs(++reads), QFileDevice::FileModificationTime);
+  });
+  Connection cnn;
+  try {
+    cnn.Open(fileConnectionString(busy));
+    ADD_FAILURE() << "a file that never stops changing opened";
+  } catch (const RunError& e) {
+    EXPECT_TRUE(e.description().contains(busy)) << e.description().toStdString();
+    EXPECT_TRUE(e.description().contains(QStringLiteral("changed while it was read"))) << e.description().toStdString();
+  }
+  EXPECT_EQ(reads, 2);
+  const QStringList left = cacheEntries(cacheHome());
+  EXPECT_EQ(left.filter(QStringLiteral(".tmp")), QStringList());
 }
 
 }  // namespace

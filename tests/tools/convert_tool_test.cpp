@@ -12,6 +12,7 @@
 
 #include "db/client.h"
 #include "support/db_fixture.h"
+#include "support/jet_damage.h"
 
 namespace mat::test {
 namespace {
@@ -152,6 +153,43 @@ TEST_F(ConvertTool, TargetIsWrittenWholeOrNotAtAll) {
     EXPECT_EQ(run({c.source, out}), 2) << c.what << ": " << err.toStdString();
     EXPECT_TRUE(err.contains(c.source)) << c.what << ": " << err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(out)) << c.what;
+  }
+  EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(u' ').toStdString();
+}
+
+// A damaged source is refused whole: no target, no kept original, the reason once.
+TEST_F(ConvertTool, DamagedSourceIsRefusedAndNothingIsWritten) {
+  struct Case {
+    const char* what;
+    JetDamage damage;
+    int exit;
+    const char* says;
+  } cases[] = {
+      {"a table definition that crashes libmdb", JetDamage::LibmdbCrash, 2, "is a damaged Access file"},
+      {"one data page zeroed", JetDamage::OneDataPageZeroed, 5, "Table STK"},
+      {"every data page zeroed", JetDamage::DataPagesZeroed, 2, "The table list"},
+  };
+  for (const Case& c : cases) {
+    const QString source = path(QStringLiteral("BAD.MDB"));
+    ASSERT_TRUE(writeDamagedJet(c.damage, source)) << c.what;
+    const QByteArray original = bytes(source);
+    const QString target = path(QStringLiteral("out.sqlite"));
+    EXPECT_EQ(run({source, target}), c.exit) << c.what << ": " << err.toStdString();
+    EXPECT_TRUE(err.contains(source) && err.contains(QLatin1String(c.says))) << c.what << ": " << err.toStdString();
+    EXPECT_EQ(err.count(u'\n'), 1) << c.what << ": libmdb's own lines reach stderr: " << err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(target)) << c.what;
+
+    const QString dat = path(QStringLiteral("DAT"));
+    ASSERT_TRUE(QDir().mkpath(dat));
+    copyJetFixture(QStringLiteral("OXMSG.MDB"), dat);
+    ASSERT_TRUE(QFile::copy(source, dat + QStringLiteral("/MAT318.MDB")));
+    EXPECT_EQ(run({QStringLiteral("--suite"), dat}), c.exit) << c.what << ": " << err.toStdString();
+    EXPECT_EQ(bytes(dat + QStringLiteral("/MAT318.MDB")), original) << c.what;
+    EXPECT_EQ(QDir(dat).entryList(QDir::Files | QDir::Hidden),
+              QStringList({QStringLiteral("MAT318.MDB"), QStringLiteral("OXMSG.MDB")}))
+        << c.what;
+    QDir(dat).removeRecursively();
+    QFile::remove(source);
   }
   EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(u' ').toStdString();
 }

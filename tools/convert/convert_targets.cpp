@@ -3,9 +3,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 
+#include <sqlite3.h>
+
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,16 +19,17 @@
 #include "db/backend.h"
 #include "db/client.h"
 #include "db/connection_string.h"
-#include "db/jet/jet_file.h"
+#include "db/jet/jet_apart.h"
 #include "db/jet/jet_signature.h"
 #include "db/jet/jet_types.h"
+#include "platform/file_replace.h"
 
 namespace mat::convert {
 
 namespace {
 
 using detail::BackendError;
-using detail::JetFile;
+using detail::JetApartCopy;
 using detail::JetTable;
 using detail::JetValue;
 
@@ -38,8 +43,9 @@ void syncFolder(const QString& folder) {
   }
 }
 
-// The Access file at source, opened; Failure kBadSource when it is missing or is not one.
-std::unique_ptr<JetFile> openSource(const QString& source) {
+// Failure kBadSource unless source is an Access file by its first bytes. Its content is
+// read only in the child process of copyJetFileApart.
+void checkSource(const QString& source) {
   QFile f(source);
   if (!QFileInfo(source).isFile())
     throw Failure(kBadSource, QStringLiteral("找不到來源檔 %1").arg(source));
@@ -50,17 +56,6 @@ std::unique_ptr<JetFile> openSource(const QString& source) {
       kind != detail::DatabaseFileKind::Ace)
     throw Failure(kBadSource, QStringLiteral("%1 不是 Access 資料庫（它是 %2）")
                                   .arg(source, detail::databaseFileKindText(kind)));
-  try {
-    return std::make_unique<JetFile>(source);
-  } catch (const BackendError& e) {
-    throw Failure(kBadSource, QStringLiteral("無法讀取 Access 資料庫：%1").arg(e.description()));
-  }
-}
-
-qint64 declaredRows(const JetFile& jet) {
-  qint64 n = 0;
-  for (const JetTable& t : jet.tables()) n += t.declaredRows;
-  return n;
 }
 
 // A failure of the copy as the cause it has.
@@ -72,26 +67,15 @@ qint64 declaredRows(const JetFile& jet) {
   throw Failure(kWriteFailed, QStringLiteral("無法寫入目的資料庫：%1").arg(e.description()));
 }
 
-// The new SQLite copy of jet in a temporary file in folder; the caller renames it.
-QString writeTemporaryCopy(JetFile& jet, const QString& folder, const QString& name,
-                           const Progress& progress, std::vector<TableCopy>& copies) {
-  QTemporaryFile tmp(folder + QStringLiteral("/.") + name + QStringLiteral(".XXXXXX.tmp"));
-  tmp.setAutoRemove(false);
-  if (!tmp.open())
-    throw Failure(kWriteFailed, QStringLiteral("無法在 %1 建立檔案：%2").arg(folder, tmp.errorString()));
-  const QString path = tmp.fileName();
-  tmp.close();
+// The SQLite copy of source written to path (an empty file of the caller's), read in a
+// child process. Throws Failure; path is then removed.
+JetApartCopy copyInto(const QString& source, const QString& path, const Progress& progress) {
   try {
-    if (progress.start) progress.start(declaredRows(jet));
-    copies = detail::writeSqliteCopy(jet, path, progress.step);
+    return detail::copyJetFileApart(source, path, progress);
   } catch (const BackendError& e) {
-    QFile::remove(path);  // writeSqliteCopy removed its own; an empty file may stay
-    rethrowCopyFailure(e);
-  } catch (...) {
     QFile::remove(path);
-    throw;
+    rethrowCopyFailure(e);
   }
-  return path;
 }
 
 }  // namespace
@@ -106,24 +90,90 @@ std::vector<TableCopy> toSqlite(const QString& source, const QString& target, bo
     if (QFileInfo(source).exists() && to.exists() && QFileInfo(source).canonicalFilePath() == to.canonicalFilePath())
       throw Failure(kUsage, QStringLiteral("來源與目的是同一個檔案：%1").arg(target));
   }
-  auto jet = openSource(source);
+  checkSource(source);
   const QString folder = to.absolutePath();
   if (!QFileInfo(folder).isDir())
     throw Failure(kWriteFailed, QStringLiteral("找不到目的資料夾 %1").arg(folder));
-  std::vector<TableCopy> copies;
-  const QString tmp = writeTemporaryCopy(*jet, folder, to.fileName(), progress, copies);
-  // A replaced file keeps its permissions; a link at the target is replaced, not followed.
-  if (to.exists() && !to.isSymLink()) QFile::setPermissions(tmp, QFile::permissions(target));
-  if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(target).constData()) != 0) {
-    const QString why = systemReason();
-    QFile::remove(tmp);
-    throw Failure(kWriteFailed, QStringLiteral("無法寫入目的檔 %1：%2").arg(target, why));
-  }
-  syncFolder(folder);
-  return copies;
+  // The program's one way of replacing a file: the permissions of a new file follow the
+  // creation mask, a link at the target is replaced, not followed.
+  FileReplacement out(target);
+  if (!out.open()) throw Failure(kWriteFailed, QStringLiteral("無法寫入目的檔 %1").arg(out.errorString()));
+  out.file().close();  // SQLite writes it by name
+  const JetApartCopy copy = copyInto(source, out.temporaryPath(), progress);
+  if (!out.commit()) throw Failure(kWriteFailed, QStringLiteral("無法寫入目的檔 %1").arg(out.errorString()));
+  return copy.copies;
 }
 
 namespace {
+
+qint64 declaredRows(const std::vector<JetTable>& tables) {
+  qint64 n = 0;
+  for (const JetTable& t : tables) n += t.declaredRows;
+  return n;
+}
+
+// The rows of a table of a SQLite copy, as the values the Access file gave them.
+class CopyRows {
+ public:
+  explicit CopyRows(const QString& path) {
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+      fail(path);
+  }
+  ~CopyRows() { sqlite3_close_v2(db_); }
+  CopyRows(const CopyRows&) = delete;
+  CopyRows& operator=(const CopyRows&) = delete;
+
+  qint64 read(const JetTable& table, const std::function<void(const std::vector<JetValue>&)>& row) {
+    QString name = table.name;
+    name.replace(u'"', QStringLiteral("\"\""));
+    const QByteArray sql = "SELECT * FROM \"" + name.toUtf8() + '"';
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK) fail(table.name);
+    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> owner(st, sqlite3_finalize);
+    std::vector<JetValue> values(table.columns.size());
+    qint64 n = 0;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+      for (int i = 0; i < int(values.size()); ++i) {
+        JetValue& v = values[size_t(i)];
+        v = JetValue();
+        switch (sqlite3_column_type(st, i)) {
+          case SQLITE_INTEGER:
+            v.kind = JetValue::Integer;
+            v.integer = sqlite3_column_int64(st, i);
+            break;
+          case SQLITE_FLOAT:
+            v.kind = JetValue::Real;
+            v.real = sqlite3_column_double(st, i);
+            break;
+          case SQLITE_TEXT:
+            v.kind = JetValue::Text;
+            v.bytes = QByteArrayView(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
+                                     sqlite3_column_bytes(st, i));
+            break;
+          case SQLITE_BLOB:
+            v.kind = JetValue::Blob;
+            v.bytes = QByteArrayView(static_cast<const char*>(sqlite3_column_blob(st, i)),
+                                     sqlite3_column_bytes(st, i));
+            break;
+          default:
+            break;
+        }
+      }
+      row(values);
+      ++n;
+    }
+    if (rc != SQLITE_DONE) fail(table.name);
+    return n;
+  }
+
+ private:
+  [[noreturn]] void fail(const QString& what) {
+    throw Failure(kWriteFailed, QStringLiteral("無法讀取暫存副本（%1）：%2")
+                                    .arg(what, QString::fromUtf8(sqlite3_errmsg(db_))));
+  }
+  sqlite3* db_ = nullptr;
+};
 
 QString pgName(const QString& name) {
   QString q = name.toLower();
@@ -135,7 +185,15 @@ QString pgName(const QString& name) {
 
 std::vector<TableCopy> toPostgres(const QString& source, const QString& connStr, bool replace,
                                   const Progress& progress) {
-  auto jet = openSource(source);
+  checkSource(source);
+  // The source is read into a private SQLite copy first (in a child process, as every
+  // Access file is); the rows go to the server from there.
+  QTemporaryDir scratch;
+  if (!scratch.isValid())
+    throw Failure(kWriteFailed, QStringLiteral("無法建立暫存資料夾：%1").arg(scratch.errorString()));
+  const QString copyPath = scratch.filePath(QStringLiteral("source.sqlite"));
+  const JetApartCopy jet = copyInto(source, copyPath, {});
+  CopyRows rows(copyPath);
   Connection cnn;
   cnn.setCommandTimeout(0);
   try {
@@ -146,10 +204,10 @@ std::vector<TableCopy> toPostgres(const QString& source, const QString& connStr,
   std::vector<TableCopy> copies;
   try {
     cnn.BeginTrans();
-    if (progress.start) progress.start(declaredRows(*jet));
+    if (progress.start) progress.start(declaredRows(jet.tables));
     qint64 allRows = 0;
-    for (int t = 0; t < int(jet->tables().size()); ++t) {
-      const JetTable& table = jet->tables()[size_t(t)];
+    for (int t = 0; t < int(jet.tables.size()); ++t) {
+      const JetTable& table = jet.tables[size_t(t)];
       const QString name = pgName(table.name);
       auto exists = cnn.Execute(QStringLiteral(
           "SELECT count(*) FROM information_schema.tables WHERE table_schema = current_schema() "
@@ -190,7 +248,7 @@ std::vector<TableCopy> toPostgres(const QString& source, const QString& connStr,
       };
       TableCopy copy;
       copy.name = table.name;
-      copy.rowsRead = jet->readRows(t, [&](const std::vector<JetValue>& values) {
+      copy.rowsRead = rows.read(table, [&](const std::vector<JetValue>& values) {
         for (int i = 0; i < ncols; ++i) {
           const JetValue& v = values[size_t(i)];
           QVariant value;
@@ -249,8 +307,10 @@ void convertSuite(const QString& datFolder, bool replace, const Progress& progre
     throw Failure(kBadSource, QStringLiteral("找不到資料夾 %1").arg(datFolder));
   struct Planned {
     QString path, kept, tmp;
+    std::shared_ptr<QTemporaryFile> tmpFile;  // open and locked while it is ours
     std::vector<TableCopy> copies;
   };
+  removeStaleTemporaries(dir.absolutePath());
   std::vector<Planned> plan;
   const QStringList present = dir.entryList(QDir::Files);
   for (const char* suiteName : {"MAT318.MDB", "OXMENU.MDB", "OXMSG.MDB"}) {
@@ -279,8 +339,14 @@ void convertSuite(const QString& datFolder, bool replace, const Progress& progre
   // Every file is converted before any is renamed: a failure leaves the folder as it was.
   try {
     for (Planned& p : plan) {
-      auto jet = openSource(p.path);
-      p.tmp = writeTemporaryCopy(*jet, dir.absolutePath(), QFileInfo(p.path).fileName(), progress, p.copies);
+      checkSource(p.path);
+      p.tmpFile = std::make_shared<QTemporaryFile>(dir.absolutePath() + QStringLiteral("/.mat318-XXXXXX.tmp"));
+      p.tmpFile->setAutoRemove(false);
+      if (!p.tmpFile->open())
+        throw Failure(kWriteFailed, QStringLiteral("無法在 %1 建立檔案：%2").arg(datFolder, p.tmpFile->errorString()));
+      ::flock(p.tmpFile->handle(), LOCK_EX | LOCK_NB);
+      p.tmp = p.tmpFile->fileName();
+      p.copies = copyInto(p.path, p.tmp, progress).copies;
     }
   } catch (...) {
     for (const Planned& p : plan)

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "db/jet/jet_snapshot.h"
+#include "db/jet/jet_apart.h"
 
 namespace mat::convert {
 
@@ -33,10 +33,7 @@ using detail::TableCopy;
 
 // What a conversion tells while it runs: the rows it will copy in all (the files' own
 // counts), then each copied row (CopyProgress).
-struct Progress {
-  std::function<void(qint64 totalRows)> start;
-  CopyProgress step;
-};
+using Progress = detail::JetCopyProgress;
 
 // SOURCE (an Access file) into a new SQLite file TARGET. Throws Failure; TARGET is then
 // as it was.

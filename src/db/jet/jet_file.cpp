@@ -60,6 +60,7 @@ JetFile::JetFile(const QString& path) : path_(path), h_(std::make_unique<Handle>
   if (!mdb_read_catalog(mdb, MDB_TABLE))
     throwJetError(errBadFileFormat,
                   QStringLiteral("The table list of '%1' cannot be read.").arg(path));
+  checkCatalogue();
   for (unsigned i = 0; i < mdb->num_catalog; ++i) {
     auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
     if (entry->object_type != MDB_TABLE || !mdb_is_user_table(entry)) continue;
@@ -110,6 +111,41 @@ JetFile::JetFile(const QString& path) : path_(path), h_(std::make_unique<Handle>
 }
 
 JetFile::~JetFile() = default;
+
+void JetFile::checkCatalogue() {
+  // The catalogue is itself a table: when its pages cannot all be read, tables would go
+  // missing without a word, so its live rows must number what its definition says.
+  MdbHandle* mdb = h_->mdb;
+  char name[] = "MSysObjects";
+  MdbTableDef* def = mdb_read_table_by_name(mdb, name, MDB_TABLE);
+  if (!def)
+    throwJetError(errBadFileFormat,
+                  QStringLiteral("The table list of '%1' cannot be read.").arg(path_));
+  h_->defs.push_back(def);  // freed with the handle
+  qint64 rows = 0;
+  mdb_rewind_table(def);
+  while (mdb_read_next_dpg(def)) {
+    const int onPage = mdb_get_int16(mdb->pg_buf, mdb->fmt->row_count_offset);
+    for (int r = 0; r < onPage; ++r) {
+      int start = 0;
+      size_t size = 0;
+      if (mdb_find_row(mdb, r, &start, &size) != 0 || size == 0 || (start & kDeletedRow)) continue;
+      ++rows;
+    }
+  }
+  const qint64 declared = def->num_rows;
+  h_->defs.pop_back();
+  mdb_free_tabledef(def);
+  if (rows != declared)
+    throwJetError(errRowCountDiffers, damagedTableText(QStringLiteral("MSysObjects"), rows, declared));
+}
+
+QString JetFile::damagedTableText(const QString& table, qint64 read, qint64 declared) const {
+  return QStringLiteral("Table %1 of '%2': %3 rows read, its definition says %4; the file is damaged.")
+      .arg(table, path_)
+      .arg(read)
+      .arg(declared);
+}
 
 qint64 JetFile::readRows(int t, const std::function<void(const std::vector<JetValue>&)>& row) {
   MdbHandle* mdb = h_->mdb;
@@ -264,6 +300,9 @@ qint64 JetFile::readRows(int t, const std::function<void(const std::vector<JetVa
       for (auto& o : owned) o.reset();
     }
   }
+  // Pages libmdb skips (zeroed, or not of this table) lose their rows without a word.
+  if (count != table.declaredRows)
+    throwJetError(errRowCountDiffers, damagedTableText(table.name, count, table.declaredRows));
   return count;
 }
 

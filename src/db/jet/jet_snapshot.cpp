@@ -5,18 +5,22 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QDateTime>
 #include <QTemporaryFile>
 
 #include <sqlite3.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "db/backend.h"
+#include "db/jet/jet_apart.h"
 #include "db/jet/jet_errors.h"
 #include "db/jet/jet_file.h"
 #include "db/sqlite/sqlite_errors.h"
@@ -26,7 +30,7 @@ namespace mat::detail {
 namespace {
 
 // Bumped when the copy's layout changes, so older snapshots are not reused.
-constexpr int kSnapshotLayout = 1;
+constexpr int kSnapshotLayout = 2;
 
 // Columns the program looks rows up by or sorts on: each gets an index when its table
 // has it and no index of the file starts with it.
@@ -216,26 +220,69 @@ QString jetCacheFolder() {
 
 namespace {
 
+// What tells one version of a file from another: a file replaced by another of the same
+// size and time (a copy kept its time) has another inode, a rewritten one another ctime.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec modified{}, changed{};
+  bool operator==(const FileIdentity& o) const {
+    return device == o.device && inode == o.inode && size == o.size &&
+           modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec &&
+           changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+  }
+};
+
+std::optional<FileIdentity> identityOf(const QString& path) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return FileIdentity{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+}
+
+// Temporary copies left by a program that was killed: ours by their name, not locked by
+// a live writer (each holds a lock on its own while it works) and older than a minute.
+void removeStaleTemporaries(const QString& folder) {
+  const QStringList names = QDir(folder).entryList({QStringLiteral("*.sqlite.*.tmp")}, QDir::Files | QDir::Hidden);
+  const QDateTime old = QDateTime::currentDateTimeUtc().addSecs(-60);
+  for (const QString& name : names) {
+    const QString path = folder + u'/' + name;
+    if (QFileInfo(path).lastModified().toUTC() > old) continue;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) continue;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      QFile::remove(path);
+      QFile::remove(path + QStringLiteral("-journal"));
+    }
+    ::close(fd);
+  }
+}
+
 QString makeSnapshot(const QString& jetPath, bool reuse) {
   const QFileInfo info(jetPath);
-  struct stat st {};
-  if (!info.isFile() || ::stat(QFile::encodeName(jetPath).constData(), &st) != 0)
+  std::optional<FileIdentity> before = identityOf(jetPath);
+  if (!info.isFile() || !before)
     throwJetError(errFileNotFound, QStringLiteral("Could not find file '%1'.").arg(jetPath));
   const QString folder = jetCacheFolder();
   const QString key = QString::fromLatin1(
       QCryptographicHash::hash(info.absoluteFilePath().toUtf8(), QCryptographicHash::Sha1)
           .toHex()
           .left(20));
-  const QString name = QStringLiteral("%1-%2-%3.%4-v%5.sqlite")
-                           .arg(key)
-                           .arg(qint64(st.st_size))
-                           .arg(qint64(st.st_mtim.tv_sec))
-                           .arg(qint64(st.st_mtim.tv_nsec))
-                           .arg(kSnapshotLayout);
-  const QString target = folder + u'/' + name;
+  const auto nameOf = [&](const FileIdentity& id) {
+    return QStringLiteral("%1-%2-%3.%4-%5.%6.%7-v%8.sqlite")
+        .arg(key)
+        .arg(qint64(id.size))
+        .arg(qint64(id.modified.tv_sec))
+        .arg(qint64(id.modified.tv_nsec))
+        .arg(quint64(id.inode))
+        .arg(qint64(id.changed.tv_sec))
+        .arg(qint64(id.changed.tv_nsec))
+        .arg(kSnapshotLayout);
+  };
+  QString name = nameOf(*before);
+  QString target = folder + u'/' + name;
   if (reuse && QFileInfo(target).isFile()) return target;
 
-  JetFile source(jetPath);  // a file that cannot be read fails before the cache is touched
   const auto cacheFail = [&](const QString& why) {
     throwJetError(errPathFileAccess,
                   QStringLiteral("The copy of Access file '%1' cannot be made in cache folder "
@@ -243,21 +290,42 @@ QString makeSnapshot(const QString& jetPath, bool reuse) {
                       .arg(jetPath, folder, why));
   };
   if (!QDir().mkpath(folder)) cacheFail(QStringLiteral("the folder cannot be created"));
-  QTemporaryFile tmp(folder + u'/' + name + QStringLiteral(".XXXXXX.tmp"));
-  if (!tmp.open()) cacheFail(tmp.errorString());
-  const QString tmpPath = tmp.fileName();
-  tmp.close();
-  try {
-    writeSqliteCopy(source, tmpPath);
-  } catch (const BackendError& e) {
-    removeDatabaseFiles(tmpPath);
-    if (e.entry().Source == QLatin1String("SQLite")) cacheFail(e.description());
-    throw;
-  }
-  if (std::rename(QFile::encodeName(tmpPath).constData(), QFile::encodeName(target).constData()) != 0) {
-    const QString why = QString::fromLocal8Bit(std::strerror(errno));
-    removeDatabaseFiles(tmpPath);
-    cacheFail(why);
+  removeStaleTemporaries(folder);
+  // A file that changes while it is read gives a copy of neither version: read again
+  // once, then give up.
+  for (int attempt = 0;; ++attempt) {
+    QTemporaryFile tmp(folder + u'/' + name + QStringLiteral(".XXXXXX.tmp"));
+    if (!tmp.open()) cacheFail(tmp.errorString());
+    ::flock(tmp.handle(), LOCK_EX);  // held until this copy is renamed or dropped
+    const QString tmpPath = tmp.fileName();
+    try {
+      copyJetFileApart(jetPath, tmpPath);
+    } catch (const BackendError& e) {
+      removeDatabaseFiles(tmpPath);
+      if (e.entry().Source == QLatin1String("SQLite")) cacheFail(e.description());
+      throw;
+    }
+    const std::optional<FileIdentity> after = identityOf(jetPath);
+    if (!after || !(*after == *before)) {
+      removeDatabaseFiles(tmpPath);
+      if (!after) throwJetError(errFileNotFound, QStringLiteral("Could not find file '%1'.").arg(jetPath));
+      if (attempt > 0)
+        throwJetError(errBadFileFormat,
+                      QStringLiteral("'%1' changed while it was read, twice; try again when it "
+                                     "is no longer being written.")
+                          .arg(jetPath));
+      before = after;
+      name = nameOf(*before);
+      target = folder + u'/' + name;
+      continue;
+    }
+    tmp.setAutoRemove(false);
+    if (std::rename(QFile::encodeName(tmpPath).constData(), QFile::encodeName(target).constData()) != 0) {
+      const QString why = QString::fromLocal8Bit(std::strerror(errno));
+      removeDatabaseFiles(tmpPath);
+      cacheFail(why);
+    }
+    break;
   }
   syncPath(folder);
   // Snapshots of earlier versions of the same file are not needed any more.

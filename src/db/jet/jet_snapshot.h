@@ -8,12 +8,12 @@
 #include <functional>
 #include <vector>
 
+#include "db/jet/jet_errors.h"
+
 namespace mat::detail {
 
 class JetFile;
 
-// The error number of a copy whose row count differs from the rows read.
-inline constexpr long errRowCountDiffers = 3999;
 
 struct TableCopy {
   QString name;
