@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+#include <sys/stat.h>
+
 #include <cmath>
 #include <limits>
 #include <thread>
@@ -24,6 +27,7 @@
 #include "db/jet/jet_types.h"
 #include "db/records.h"
 #include "db/system_tables.h"
+#include "platform/file_replace.h"
 #include "support/db_fixture.h"
 #include "support/jet_damage.h"
 #include "support/scoped_env.h"
@@ -66,6 +70,12 @@ TEST(JetSignature, TellsAFileByItsFirstBytes) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(detail::databaseFileKind(c.head), c.kind) << c.what;
+}
+
+TEST(JetValues, AReplicationIdKeepsAllItsHyphens) {
+  const unsigned char stored[16] = {0x00, 0xEE, 0xFF, 0xC0, 0x34, 0x12, 0xBC, 0x4A,
+                                    0x9D, 0xEF, 0x00, 0x11, 0x22, 0x33, 0xAA, 0xBB};
+  EXPECT_EQ(detail::jetGuidText(stored), QByteArray("{C0FFEE00-1234-4ABC-9DEF-00112233AABB}"));
 }
 
 TEST(JetValues, DatesCurrencyAndSinglesReadExactly) {
@@ -347,9 +357,10 @@ TEST_F(JetFileTest, ACacheThatCannotBeWrittenGivesAClearMessage) {
   struct Case {
     const char* what;
     const char* options;
+    QString reason;
   } cases[] = {
-      {"read-only cache folder", "ro,size=1m"},
-      {"full disk", "size=64k"},
+      {"read-only cache folder", "ro,size=1m", systemReason(EROFS)},
+      {"full disk", "size=64k", QStringLiteral("full")},
   };
   for (const Case& c : cases) {
     ScopedTmpfs fs(folder, QString::fromLatin1(c.options));
@@ -364,8 +375,82 @@ TEST_F(JetFileTest, ACacheThatCannotBeWrittenGivesAClearMessage) {
     } catch (const RunError& e) {
       EXPECT_TRUE(e.description().contains(path)) << c.what << ": " << e.description().toStdString();
       EXPECT_TRUE(e.description().contains(folder)) << c.what << ": " << e.description().toStdString();
+      EXPECT_TRUE(e.description().contains(c.reason)) << c.what << ": " << e.description().toStdString();
     }
     EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty()) << c.what;
+  }
+}
+
+// The texts of a column of a SQLite file, in the order of its first column; NULL as
+// "NULL", any other value as [text].
+QStringList sqliteColumnTexts(const QString& file, const QString& table, const QString& column) {
+  sqlite3* db = nullptr;
+  QStringList out;
+  if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    return {QStringLiteral("cannot open ") + file};
+  }
+  const QByteArray sql = "SELECT \"" + column.toUtf8() + "\" FROM \"" + table.toUtf8() + "\" ORDER BY 1";
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK)
+    out << QString::fromUtf8(sqlite3_errmsg(db));
+  while (st && sqlite3_step(st) == SQLITE_ROW)
+    out << (sqlite3_column_type(st, 0) == SQLITE_NULL
+                ? QStringLiteral("NULL")
+                : u'[' + QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) + u']');
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  return out;
+}
+
+// A file as shops have it: rows written before columns were added read NULL there, and
+// a Replication ID keeps its form, as the file's record of its values says.
+TEST_F(JetFileTest, AFileWithColumnsAddedAfterItsRowsReadsAsWritten) {
+  const QString path = copyJetFixture(QStringLiteral("evolved/EVOLVED.MDB"), tmp.path());
+  const QString expected = jetFixtureFolder() + QStringLiteral("/evolved/EVOLVED.expected.sqlite");
+  const QString snapshot = detail::jetSnapshot(path);
+  struct Case {
+    const char* table;
+    const char* column;
+  } cases[] = {
+      {"Customer", "CustNo"}, {"Customer", "CustName"}, {"Customer", "Phone"}, {"Customer", "JoinedOn"},
+      {"Invoice", "SyncID"},
+  };
+  for (const Case& c : cases) {
+    const QString table = QString::fromLatin1(c.table), column = QString::fromLatin1(c.column);
+    EXPECT_EQ(sqliteColumnTexts(snapshot, table, column), sqliteColumnTexts(expected, table, column))
+        << c.table << "." << c.column;
+  }
+}
+
+// Something other than a file under a database's name is named for what it is.
+TEST(DatabaseFileName, WhatStandsThereInsteadOfAFileIsNamed) {
+  QTemporaryDir tmp;
+  const QString folder = tmp.filePath(QStringLiteral("FOLDER.MDB"));
+  const QString fifo = tmp.filePath(QStringLiteral("FIFO.MDB"));
+  const QString loop = tmp.filePath(QStringLiteral("LOOP.MDB"));
+  ASSERT_TRUE(QDir().mkdir(folder));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  ASSERT_TRUE(QFile::link(loop, loop));
+  struct Case {
+    QString path;
+    const char* says;
+  } cases[] = {
+      {folder, "it is a folder"},
+      {fifo, "it is a named pipe (fifo)"},
+      {QStringLiteral("/dev/null"), "it is a device"},
+      {loop, "it is a link that loops"},
+      {tmp.filePath(QStringLiteral("NONE.MDB")), "Could not find file"},
+  };
+  for (const Case& c : cases) {
+    Connection cnn;
+    try {
+      cnn.Open(fileConnectionString(c.path));
+      ADD_FAILURE() << c.says << ": opened";
+    } catch (const RunError& e) {
+      EXPECT_TRUE(e.description().contains(c.path)) << e.description().toStdString();
+      EXPECT_TRUE(e.description().contains(QLatin1String(c.says))) << e.description().toStdString();
+    }
   }
 }
 

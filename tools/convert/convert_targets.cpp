@@ -17,6 +17,7 @@
 #include <cstring>
 
 #include "db/backend.h"
+#include "db/backend_choice.h"
 #include "db/client.h"
 #include "db/connection_string.h"
 #include "db/jet/jet_apart.h"
@@ -184,7 +185,13 @@ QString pgName(const QString& name) {
 }  // namespace
 
 std::vector<TableCopy> toPostgres(const QString& source, const QString& connStr, bool replace,
-                                  const Progress& progress) {
+                                  const Progress& progress,
+                                  const std::function<std::optional<QString>()>& askPassword) {
+  // A string for another backend would fail only after the whole source was read.
+  const QString provider = connectionStringValue(connStr, {"Provider"}).value_or(QString()).trimmed();
+  if (chooseBackend(connStr, provider) != BackendKind::Postgres)
+    throw Failure(kUsage, QStringLiteral("--pg 的值不是 PostgreSQL 的連線字串（要有 Provider=PostgreSQL）：%1")
+                              .arg(maskPasswords(connStr)));
   checkSource(source);
   // The source is read into a private SQLite copy first (in a child process, as every
   // Access file is); the rows go to the server from there.
@@ -197,7 +204,15 @@ std::vector<TableCopy> toPostgres(const QString& source, const QString& connStr,
   Connection cnn;
   cnn.setCommandTimeout(0);
   try {
-    cnn.Open(connStr);
+    try {
+      cnn.Open(connStr);
+    } catch (const RunError& e) {
+      // No password in the string, none in PGPASSWORD or ~/.pgpass: asked, once.
+      if (!askPassword || !e.description().contains(QLatin1String("no password supplied"))) throw;
+      const std::optional<QString> typed = askPassword();
+      if (!typed) throw;
+      cnn.Open(connStr, {}, *typed);
+    }
   } catch (const RunError& e) {
     throw Failure(kWriteFailed, QStringLiteral("無法連線 %1：%2").arg(maskPasswords(connStr), e.description()));
   }
@@ -299,6 +314,72 @@ std::vector<TableCopy> toPostgres(const QString& source, const QString& connStr,
   return copies;
 }
 
+namespace {
+
+std::function<void(const QString&)>& renameHook() {
+  static std::function<void(const QString&)> hook;
+  return hook;
+}
+
+// The journal of a suite conversion: one line per file, its name and the name of its
+// finished temporary copy, written (synced) before the first rename and removed after
+// the last. A run that finds it finishes what the killed run began.
+QString journalPath(const QDir& dir) { return dir.absoluteFilePath(QStringLiteral(".mat318-convert.journal")); }
+
+bool isSqliteFile(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) &&
+         detail::databaseFileKind(f.read(detail::kDatabaseSignatureBytes)) == detail::DatabaseFileKind::Sqlite;
+}
+
+void renameOrFail(const QString& from, const QString& to) {
+  if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+    throw Failure(kWriteFailed, QStringLiteral("無法更名 %1：%2").arg(from, systemReason()));
+}
+
+// Finishes the renames a killed run left half done: every copy in the journal was whole
+// before the first rename, so each file is taken forward to its copy; a file whose copy
+// is gone gets its original back.
+void finishJournal(const QDir& dir, const std::function<void(const QString&)>& note) {
+  QFile journal(journalPath(dir));
+  if (!journal.exists()) return;
+  if (!journal.open(QIODevice::ReadOnly))
+    throw Failure(kWriteFailed, QStringLiteral("無法讀取 %1：%2").arg(journal.fileName(), journal.errorString()));
+  const QList<QByteArray> lines = journal.readAll().split('\n');
+  journal.close();
+  for (const QByteArray& line : lines) {
+    const QList<QByteArray> parts = line.split('\t');
+    if (parts.size() != 2) continue;
+    const QString name = QString::fromUtf8(parts[0]), tmpName = QString::fromUtf8(parts[1]);
+    // Only names of this folder, as this program wrote them.
+    if (name.contains(u'/') || tmpName.contains(u'/') || !tmpName.startsWith(QLatin1String(".mat318-"))) continue;
+    const QString path = dir.absoluteFilePath(name), kept = path + QStringLiteral(".jet"),
+                  tmp = dir.absoluteFilePath(tmpName);
+    const bool hasPath = QFileInfo::exists(path), hasKept = QFileInfo::exists(kept),
+               hasTmp = QFileInfo::exists(tmp);
+    if (hasPath && isSqliteFile(path)) {
+      if (hasTmp) QFile::remove(tmp);
+      continue;
+    }
+    if (hasTmp) {
+      QFile::setPermissions(tmp, QFile::permissions(hasPath ? path : kept));
+      if (hasPath) renameOrFail(path, kept);
+      renameOrFail(tmp, path);
+      note(QStringLiteral("%1：完成上次中斷的轉換（原檔保留為 %1.jet）").arg(path));
+    } else if (!hasPath && hasKept) {
+      renameOrFail(kept, path);
+      note(QStringLiteral("%1：上次中斷的轉換已復原為原檔").arg(path));
+    }
+  }
+  syncFolder(dir.absolutePath());
+  QFile::remove(journal.fileName());
+  syncFolder(dir.absolutePath());
+}
+
+}  // namespace
+
+void setSuiteRenameHook(std::function<void(const QString& file)> hook) { renameHook() = std::move(hook); }
+
 void convertSuite(const QString& datFolder, bool replace, const Progress& progress,
                   const std::function<void(const QString&, const std::vector<TableCopy>&)>& report,
                   const std::function<void(const QString&)>& note) {
@@ -310,6 +391,7 @@ void convertSuite(const QString& datFolder, bool replace, const Progress& progre
     std::shared_ptr<QTemporaryFile> tmpFile;  // open and locked while it is ours
     std::vector<TableCopy> copies;
   };
+  finishJournal(dir, note);  // before the stale temporary files go: its copies are among them
   removeStaleTemporaries(dir.absolutePath());
   std::vector<Planned> plan;
   const QStringList present = dir.entryList(QDir::Files);
@@ -318,6 +400,11 @@ void convertSuite(const QString& datFolder, bool replace, const Progress& progre
     for (const QString& f : present)
       if (f.compare(QLatin1String(suiteName), Qt::CaseInsensitive) == 0) found = dir.filePath(f);
     if (found.isEmpty()) {
+      // Its original kept beside a missing file: the folder lost a database.
+      if (QFileInfo::exists(dir.filePath(QLatin1String(suiteName) + QStringLiteral(".jet"))))
+        throw Failure(kBadSource, QStringLiteral("%1 不見了，只有 %2：請把原檔改回原名後再執行")
+                                      .arg(dir.filePath(QLatin1String(suiteName)),
+                                           dir.filePath(QLatin1String(suiteName) + QStringLiteral(".jet"))));
       note(QStringLiteral("%1：沒有這個檔案，略過").arg(QLatin1String(suiteName)));
       continue;
     }
@@ -353,13 +440,25 @@ void convertSuite(const QString& datFolder, bool replace, const Progress& progre
       if (!p.tmp.isEmpty()) QFile::remove(p.tmp);
     throw;
   }
+  if (plan.empty()) return;
+  {
+    QByteArray lines;
+    for (const Planned& p : plan)
+      lines += QFileInfo(p.path).fileName().toUtf8() + '\t' + QFileInfo(p.tmp).fileName().toUtf8() + '\n';
+    FileReplacement journal(journalPath(dir));
+    if (!journal.open() || journal.file().write(lines) != lines.size() || !journal.commit()) {
+      for (const Planned& p : plan) QFile::remove(p.tmp);
+      throw Failure(kWriteFailed, QStringLiteral("無法寫入 %1").arg(journal.errorString()));
+    }
+  }
   for (size_t i = 0; i < plan.size(); ++i) {
     const Planned& p = plan[i];
     QFile::setPermissions(p.tmp, QFile::permissions(p.path));
     const QByteArray path = QFile::encodeName(p.path), kept = QFile::encodeName(p.kept),
                      tmp = QFile::encodeName(p.tmp);
-    if (std::rename(path.constData(), kept.constData()) != 0 ||
-        std::rename(tmp.constData(), path.constData()) != 0) {
+    const bool moved = std::rename(path.constData(), kept.constData()) == 0;
+    if (moved && renameHook()) renameHook()(p.path);
+    if (!moved || std::rename(tmp.constData(), path.constData()) != 0) {
       const QString why = systemReason();
       // Put back what was moved: this file and the ones done before it.
       for (size_t j = 0; j <= i; ++j) {
@@ -370,9 +469,12 @@ void convertSuite(const QString& datFolder, bool replace, const Progress& progre
         }
       }
       for (const Planned& d : plan) QFile::remove(d.tmp);
+      QFile::remove(journalPath(dir));
       throw Failure(kWriteFailed, QStringLiteral("無法更名 %1：%2").arg(p.path, why));
     }
   }
+  syncFolder(dir.absolutePath());
+  QFile::remove(journalPath(dir));
   syncFolder(dir.absolutePath());
   for (const Planned& p : plan) report(p.path, p.copies);
 }

@@ -172,7 +172,10 @@ qint64 JetFile::readRows(int t, const std::function<void(const std::vector<JetVa
       if (start & kDeletedRow) continue;
       start &= kRowOffsetMask;
       const int n = mdb_crack_row(def, start, size, fields.data());
-      if (n != ncols) fail(QStringLiteral("a row holds %1 values for %2 columns").arg(n).arg(ncols));
+      // A row written before columns were added to its table holds fewer values: the
+      // added columns are NULL in it. More values than columns is damage.
+      if (n < 0 || n > ncols) fail(QStringLiteral("a row holds %1 values for %2 columns").arg(n).arg(ncols));
+      for (JetValue& v : values) v = JetValue();
       for (int i = 0; i < n; ++i) {
         const MdbField& f = fields[size_t(i)];
         if (f.colnum < 0 || f.colnum >= ncols) fail(QStringLiteral("a value of an unknown column"));
@@ -263,10 +266,10 @@ qint64 JetFile::readRows(int t, const std::function<void(const std::vector<JetVa
             if (const char* s = owned[size_t(f.colnum)].get()) v.bytes = QByteArrayView(s, qsizetype(std::strlen(s)));
             break;
           case MDB_REPID:
-            owned[size_t(f.colnum)].reset(
-                mdb_col_to_string(mdb, mdb->pg_buf, f.start, MDB_REPID, f.siz));
+            if (f.siz < 16) fail(QStringLiteral("a short Replication ID value"));
+            texts[size_t(f.colnum)] = jetGuidText(p);
             v.kind = JetValue::Text;
-            if (const char* s = owned[size_t(f.colnum)].get()) v.bytes = QByteArrayView(s, qsizetype(std::strlen(s)));
+            v.bytes = texts[size_t(f.colnum)];
             break;
           case MDB_OLE: {
             if (f.siz < 12) {

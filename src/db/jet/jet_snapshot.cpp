@@ -24,6 +24,7 @@
 #include "db/jet/jet_errors.h"
 #include "db/jet/jet_file.h"
 #include "db/sqlite/sqlite_errors.h"
+#include "platform/file_replace.h"
 
 namespace mat::detail {
 
@@ -161,12 +162,20 @@ std::vector<TableCopy> writeSqliteCopy(JetFile& source, const QString& path,
         const QString name = quoted(table.name + QStringLiteral("_ix%1").arg(++n));
         const QString body = QStringLiteral(" ON ") + quoted(table.name) + QStringLiteral(" (") +
                              cols.join(QStringLiteral(", ")) + u')';
-        if (idx.unique &&
-            sqlite3_exec(out.db, (QStringLiteral("CREATE UNIQUE INDEX ") + name + body).toUtf8().constData(),
-                         nullptr, nullptr, nullptr) == SQLITE_OK) {
-        } else {
-          out.run(QStringLiteral("CREATE INDEX ") + name + body);
+        // Without a journal a failed CREATE UNIQUE INDEX cannot be undone and leaves the
+        // schema damaged: the rows are asked first whether they allow it.
+        bool unique = idx.unique;
+        if (unique) {
+          Stmt dup;
+          const QByteArray sql = (QStringLiteral("SELECT 1 FROM ") + quoted(table.name) + QStringLiteral(" GROUP BY ") +
+                                  cols.join(QStringLiteral(", ")) + QStringLiteral(" HAVING count(*) > 1 LIMIT 1"))
+                                     .toUtf8();
+          const int drc = sqlite3_prepare_v2(out.db, sql.constData(), int(sql.size()), &dup.s, nullptr);
+          const int step = drc == SQLITE_OK ? sqlite3_step(dup.s) : drc;
+          if (step != SQLITE_DONE && step != SQLITE_ROW) throwSqliteError(out.db, step, QString::fromUtf8(sql));
+          unique = step == SQLITE_DONE;
         }
+        out.run((unique ? QStringLiteral("CREATE UNIQUE INDEX ") : QStringLiteral("CREATE INDEX ")) + name + body);
         leading.insert(idx.columns.front());
       }
       for (const IndexedColumn& ic : kLookupColumns) {
@@ -289,13 +298,14 @@ QString makeSnapshot(const QString& jetPath, bool reuse) {
                                  "'%2': %3")
                       .arg(jetPath, folder, why));
   };
-  if (!QDir().mkpath(folder)) cacheFail(QStringLiteral("the folder cannot be created"));
+  if (!QDir().mkpath(folder))
+    cacheFail(QStringLiteral("the folder cannot be created: ") + systemReason(errno));
   removeStaleTemporaries(folder);
   // A file that changes while it is read gives a copy of neither version: read again
   // once, then give up.
   for (int attempt = 0;; ++attempt) {
     QTemporaryFile tmp(folder + u'/' + name + QStringLiteral(".XXXXXX.tmp"));
-    if (!tmp.open()) cacheFail(tmp.errorString());
+    if (!tmp.open()) cacheFail(systemReason(errno));
     ::flock(tmp.handle(), LOCK_EX);  // held until this copy is renamed or dropped
     const QString tmpPath = tmp.fileName();
     try {

@@ -129,4 +129,11 @@ double jetSingleValue(float value) {
   return std::strtod(buf, nullptr);
 }
 
+QByteArray jetGuidText(const unsigned char* b) {
+  char out[40];
+  std::snprintf(out, sizeof out, "{%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X}", b[3],
+                b[2], b[1], b[0], b[5], b[4], b[7], b[6], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
+  return QByteArray(out, 38);
+}
+
 }  // namespace mat::detail

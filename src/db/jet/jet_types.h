@@ -47,6 +47,10 @@ std::optional<QByteArray> jetDateText(double days);
 // 12345678 -> "1234.5678", -5 -> "-0.0005", 20000 -> "2".
 QByteArray jetCurrencyText(qint64 tenThousandths);
 
+// A Replication ID (16 bytes as stored: a little-endian 32-bit, two 16-bit parts, then
+// 8 bytes) as "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}", upper-case hex.
+QByteArray jetGuidText(const unsigned char* bytes);
+
 // A Single value as the shortest decimal that reads back as the same float (0.1f gives
 // 0.1, not 0.100000001490116).
 double jetSingleValue(float value);
