@@ -77,7 +77,7 @@ TEST_F(JetSuite, BatchReportFromAccessFilesEqualsTheSqliteOne) {
   }
 }
 
-// A damaged main database ends the batch run with exit 4 and one line naming the file;
+// A damaged main database ends the batch run with exit 4 and the reason naming the file;
 // no report is written and nothing of libmdb's own output reaches standard error.
 TEST_F(JetSuite, ADamagedAccessFileEndsTheBatchRunWithOneReason) {
   useFiles(true);
@@ -96,7 +96,10 @@ TEST_F(JetSuite, ADamagedAccessFileEndsTheBatchRunWithOneReason) {
     EXPECT_EQ(run(tree() + QStringLiteral("/EXE/MAT318"), {QStringLiteral("--report"), out}), batchFailed)
         << c.what << ": " << err.toStdString();
     EXPECT_TRUE(err.contains(QLatin1String(c.says))) << c.what << ": " << err.toStdString();
-    EXPECT_EQ(err.trimmed().count(u'\n'), 0) << c.what << ": " << err.toStdString();
+    // The program's own lines only: libmdb's ("CRITICAL: ...", "warning: ...") are in the reason.
+    for (const QString& line : err.trimmed().split(u'\n'))
+      EXPECT_TRUE(line.startsWith(QStringLiteral("物料資料列印:")) || line.startsWith(QStringLiteral("MAT318:")))
+          << c.what << ": " << line.toStdString();
     EXPECT_FALSE(QFileInfo::exists(out)) << c.what;
   }
 }
