@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "db/jet/jet_file.h"
-#include "db/jet/jet_snapshot.h"
+#include "db/jet/jet_copy.h"
 
 namespace mat::detail {
 
