@@ -72,6 +72,29 @@ TEST(JetSignature, TellsAFileByItsFirstBytes) {
     EXPECT_EQ(detail::databaseFileKind(c.head), c.kind) << c.what;
 }
 
+TEST(JetValues, WideTextsKeepCharactersBeyondTheBasicPlane) {
+  struct Case {
+    const char* what;
+    QByteArray stored;
+    QString text;
+  } cases[] = {
+      {"plain UTF-16", QByteArray("A\0\x2e\x4e", 4), QStringLiteral("A") + QChar(0x4E2E)},
+      {"a surrogate pair", QByteArray("\x3c\xd8\x5c\xdf", 4), QStringLiteral("🍜")},
+      {"compressed, then two bytes a character", QByteArray("\xff\xfe" "ab\0\x40\xd8\x0b\xdc", 9),
+       QStringLiteral("ab𠀋")},
+      {"compressed and back", QByteArray("\xff\xfe" "a\0\x2e\x4e\0b", 8),
+       QStringLiteral("a") + QChar(0x4E2E) + QStringLiteral("b")},
+      {"a lone half", QByteArray("\x3c\xd8" "A\0", 4), QString(QChar(0xFFFD)) + QStringLiteral("A")},
+      {"an odd last byte", QByteArray("A\0B", 3), QStringLiteral("A")},
+      {"empty", QByteArray(), QString()},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(QString::fromUtf8(detail::jetWideText(reinterpret_cast<const unsigned char*>(c.stored.constData()),
+                                                    size_t(c.stored.size()))),
+              c.text)
+        << c.what;
+}
+
 TEST(JetValues, AReplicationIdKeepsAllItsHyphens) {
   const unsigned char stored[16] = {0x00, 0xEE, 0xFF, 0xC0, 0x34, 0x12, 0xBC, 0x4A,
                                     0x9D, 0xEF, 0x00, 0x11, 0x22, 0x33, 0xAA, 0xBB};
@@ -403,8 +426,9 @@ QStringList sqliteColumnTexts(const QString& file, const QString& table, const Q
   return out;
 }
 
-// A file as shops have it: rows written before columns were added read NULL there, and
-// a Replication ID keeps its form, as the file's record of its values says.
+// A file as shops have it: rows written before columns were added read NULL there, texts
+// keep their characters beyond U+FFFF (keys that differ only there stay apart), and a
+// Replication ID keeps its form, as the file's record of its values says.
 TEST_F(JetFileTest, AFileWithColumnsAddedAfterItsRowsReadsAsWritten) {
   const QString path = copyJetFixture(QStringLiteral("evolved/EVOLVED.MDB"), tmp.path());
   const QString expected = jetFixtureFolder() + QStringLiteral("/evolved/EVOLVED.expected.sqlite");
@@ -414,7 +438,7 @@ TEST_F(JetFileTest, AFileWithColumnsAddedAfterItsRowsReadsAsWritten) {
     const char* column;
   } cases[] = {
       {"Customer", "CustNo"}, {"Customer", "CustName"}, {"Customer", "Phone"}, {"Customer", "JoinedOn"},
-      {"Invoice", "SyncID"},
+      {"Invoice", "SyncID"},   {"Tag", "TagCode"},      {"Tag", "Label"},       {"Tag", "LabelWide"},
   };
   for (const Case& c : cases) {
     const QString table = QString::fromLatin1(c.table), column = QString::fromLatin1(c.column);

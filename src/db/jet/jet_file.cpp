@@ -240,12 +240,19 @@ qint64 JetFile::readRows(int t, const std::function<void(const std::vector<JetVa
             break;
           case MDB_TEXT: {
             QByteArray& out = texts[size_t(f.colnum)];
+            v.kind = JetValue::Text;
+            if (mdb->f->jet_version != MDB_VER_JET3) {
+              // Decoded here: libmdb's own conversion turns a character beyond U+FFFF
+              // (a surrogate pair) into "??".
+              out = jetWideText(p, size_t(f.siz));
+              v.bytes = out;
+              break;
+            }
             out.resize(qsizetype(f.siz) * 2 + 16);
             const int len = f.siz == 0 ? 0
                                        : mdb_unicode2ascii(mdb, reinterpret_cast<const char*>(p),
                                                            size_t(f.siz), out.data(),
                                                            size_t(out.size()));
-            v.kind = JetValue::Text;
             v.bytes = QByteArrayView(out.constData(), std::max(0, len));
             break;
           }
