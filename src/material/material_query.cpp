@@ -94,20 +94,12 @@ int readMaterialRows(const QString& select, Connection& cnn, const SuppLookup& l
       line += u'\t';
       starts[size_t(i) + 1] = line.size();
     }
-    if (line.count(u'\t') != kMaterialGridCols) {
-      // A value held a tab: the line splits as a grid line does.
-      line.chop(1);
-      size_t n = 0;
-      for (QStringView cell : QStringTokenizer(QStringView(line), u'\t')) {
-        if (n == cells.size()) break;
-        cells[n++] = cell;
-      }
-      row(std::span<const QStringView>(cells.data(), n));
-    } else {
-      for (size_t i = 0; i < cells.size(); ++i)
-        cells[i] = QStringView(line).sliced(starts[i], starts[i + 1] - starts[i] - 1);
-      row(cells);
-    }
+    // Each value is its own cell, whatever it holds: a tab or a line break inside a
+    // value stays in it (cut at the tabs, a name "\tTAB" would move every later value
+    // one column right and lose the last).
+    for (size_t i = 0; i < cells.size(); ++i)
+      cells[i] = QStringView(line).sliced(starts[i], starts[i + 1] - starts[i] - 1);
+    row(cells);
     ++count;
     rs->MoveNext();
   }

@@ -79,8 +79,8 @@ using SuppLookup = std::function<bool(const QString& suppNo, QString& name)>;
 // Runs select (materialSelect) on cnn and hands each row to row as the result grid
 // holds it: STKNo, STKName, STKDscp, Unit, BuyPrice, BuyDate, the supplier's name
 // (lookup, once per supplier number of the run; empty when there is none) and ReMark,
-// as texts (NULL as empty text). A value holding a tab spreads over the following cells,
-// as a tab-separated grid line does; cells beyond the eighth are dropped. The views are
+// as texts (NULL as empty text). A value holding a tab or a line break stays whole in its
+// own cell: the row always has eight cells. The views are
 // valid during the call only. Returns the number of rows. A failure of the statement,
 // a field or a lookup that throws ends the run with its RunError; nothing is reported
 // here.

@@ -4,7 +4,10 @@
 // permissions (a new file those of the creation mask) and is renamed over the target's
 // directory entry. A crash leaves the old file or the new one, never a part of one. A
 // symbolic link at the target is itself replaced, not followed; one owned by another
-// user in a sticky folder (/tmp) is refused, as the kernel refuses to follow it.
+// user in a sticky folder (/tmp), there or as any folder of the path, is refused, as the
+// kernel refuses to follow it. The old file's mode is kept only when it is the user's
+// own; a file no one may write (0444) is refused as read-only. The temporary file has a
+// short name of its own (".mat318-XXXXXXXX.tmp"), whatever the target's length.
 #include <QFile>
 #include <QString>
 
@@ -57,9 +60,15 @@ class FileReplacement {
   std::optional<mode_t> mode_;
   bool keepExisting_ = false;
   bool committed_ = false;
+  int lock_ = -1;
   int errno_ = 0;
   QString errorString_;
 };
+
+// Removes the temporary files of FileReplacement in folder that a killed run left: ours
+// by their name, owned by this user, older than a minute and not locked by a live
+// writer. FileReplacement::open() does it for the target's folder.
+void removeStaleTemporaries(const QString& folder);
 
 // The system's reason for an error number, in the program's language where it has one
 // ("沒有權限", "磁碟空間不足" ...), else the C library's text.

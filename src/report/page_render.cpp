@@ -151,7 +151,15 @@ void writePdf(const PrintDoc& doc, const QString& path) {
     QPainter painter;
     if (!painter.begin(&pdf)) fail();
     beginTwips(painter, pdf.resolution(), pdf.resolution());
-    paintPages(doc, painter, 1, qMax(1, doc.pageCount()), [&] { return pdf.newPage(); });
+    try {
+      paintPages(doc, painter, 1, qMax(1, doc.pageCount()), [&] { return pdf.newPage(); });
+    } catch (const RunError&) {
+      // A page the file would not take (a full disk): the file's own reason, not the
+      // printer's.
+      painter.end();
+      if (out.file().error() != QFileDevice::NoError && !out.commit()) fail();
+      throw;
+    }
     painter.end();
   }
   if (!out.commit()) fail();

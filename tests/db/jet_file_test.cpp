@@ -10,20 +10,26 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+#include <sys/stat.h>
+
 #include <cmath>
 #include <limits>
 #include <thread>
 
 #include "db/client.h"
+#include "db/jet/jet_apart.h"
 #include "suite/connect.h"
 #include "suite/edit_locks.h"
 #include "db/jet/jet_errors.h"
 #include "db/jet/jet_signature.h"
 #include "db/jet/jet_snapshot.h"
 #include "db/jet/jet_types.h"
+#include "platform/file_replace.h"
 #include "suite/records.h"
 #include "suite/system_tables.h"
 #include "support/db_fixture.h"
+#include "support/jet_damage.h"
 #include "support/scoped_env.h"
 
 namespace mat::test {
@@ -64,6 +70,35 @@ TEST(JetSignature, TellsAFileByItsFirstBytes) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(detail::databaseFileKind(c.head), c.kind) << c.what;
+}
+
+TEST(JetValues, WideTextsKeepCharactersBeyondTheBasicPlane) {
+  struct Case {
+    const char* what;
+    QByteArray stored;
+    QString text;
+  } cases[] = {
+      {"plain UTF-16", QByteArray("A\0\x2e\x4e", 4), QStringLiteral("A") + QChar(0x4E2E)},
+      {"a surrogate pair", QByteArray("\x3c\xd8\x5c\xdf", 4), QStringLiteral("🍜")},
+      {"compressed, then two bytes a character", QByteArray("\xff\xfe" "ab\0\x40\xd8\x0b\xdc", 9),
+       QStringLiteral("ab𠀋")},
+      {"compressed and back", QByteArray("\xff\xfe" "a\0\x2e\x4e\0b", 8),
+       QStringLiteral("a") + QChar(0x4E2E) + QStringLiteral("b")},
+      {"a lone half", QByteArray("\x3c\xd8" "A\0", 4), QString(QChar(0xFFFD)) + QStringLiteral("A")},
+      {"an odd last byte", QByteArray("A\0B", 3), QStringLiteral("A")},
+      {"empty", QByteArray(), QString()},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(QString::fromUtf8(detail::jetWideText(reinterpret_cast<const unsigned char*>(c.stored.constData()),
+                                                    size_t(c.stored.size()))),
+              c.text)
+        << c.what;
+}
+
+TEST(JetValues, AReplicationIdKeepsAllItsHyphens) {
+  const unsigned char stored[16] = {0x00, 0xEE, 0xFF, 0xC0, 0x34, 0x12, 0xBC, 0x4A,
+                                    0x9D, 0xEF, 0x00, 0x11, 0x22, 0x33, 0xAA, 0xBB};
+  EXPECT_EQ(detail::jetGuidText(stored), QByteArray("{C0FFEE00-1234-4ABC-9DEF-00112233AABB}"));
 }
 
 TEST(JetValues, DatesCurrencyAndSinglesReadExactly) {
@@ -345,9 +380,10 @@ TEST_F(JetFileTest, ACacheThatCannotBeWrittenGivesAClearMessage) {
   struct Case {
     const char* what;
     const char* options;
+    QString reason;
   } cases[] = {
-      {"read-only cache folder", "ro,size=1m"},
-      {"full disk", "size=64k"},
+      {"read-only cache folder", "ro,size=1m", systemReason(EROFS)},
+      {"full disk", "size=64k", QStringLiteral("full")},
   };
   for (const Case& c : cases) {
     ScopedTmpfs fs(folder, QString::fromLatin1(c.options));
@@ -362,9 +398,165 @@ TEST_F(JetFileTest, ACacheThatCannotBeWrittenGivesAClearMessage) {
     } catch (const RunError& e) {
       EXPECT_TRUE(e.description().contains(path)) << c.what << ": " << e.description().toStdString();
       EXPECT_TRUE(e.description().contains(folder)) << c.what << ": " << e.description().toStdString();
+      EXPECT_TRUE(e.description().contains(c.reason)) << c.what << ": " << e.description().toStdString();
     }
     EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty()) << c.what;
   }
+}
+
+// The texts of a column of a SQLite file, in the order of its first column; NULL as
+// "NULL", any other value as [text].
+QStringList sqliteColumnTexts(const QString& file, const QString& table, const QString& column) {
+  sqlite3* db = nullptr;
+  QStringList out;
+  if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    return {QStringLiteral("cannot open ") + file};
+  }
+  const QByteArray sql = "SELECT \"" + column.toUtf8() + "\" FROM \"" + table.toUtf8() + "\" ORDER BY 1";
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK)
+    out << QString::fromUtf8(sqlite3_errmsg(db));
+  while (st && sqlite3_step(st) == SQLITE_ROW)
+    out << (sqlite3_column_type(st, 0) == SQLITE_NULL
+                ? QStringLiteral("NULL")
+                : u'[' + QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) + u']');
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  return out;
+}
+
+// A file as shops have it: rows written before columns were added read NULL there, texts
+// keep their characters beyond U+FFFF (keys that differ only there stay apart), and a
+// Replication ID keeps its form, as the file's record of its values says.
+TEST_F(JetFileTest, AFileWithColumnsAddedAfterItsRowsReadsAsWritten) {
+  const QString path = copyJetFixture(QStringLiteral("evolved/EVOLVED.MDB"), tmp.path());
+  const QString expected = jetFixtureFolder() + QStringLiteral("/evolved/EVOLVED.expected.sqlite");
+  const QString snapshot = detail::jetSnapshot(path);
+  struct Case {
+    const char* table;
+    const char* column;
+  } cases[] = {
+      {"Customer", "CustNo"}, {"Customer", "CustName"}, {"Customer", "Phone"}, {"Customer", "JoinedOn"},
+      {"Invoice", "SyncID"},   {"Tag", "TagCode"},      {"Tag", "Label"},       {"Tag", "LabelWide"},
+  };
+  for (const Case& c : cases) {
+    const QString table = QString::fromLatin1(c.table), column = QString::fromLatin1(c.column);
+    EXPECT_EQ(sqliteColumnTexts(snapshot, table, column), sqliteColumnTexts(expected, table, column))
+        << c.table << "." << c.column;
+  }
+}
+
+// Something other than a file under a database's name is named for what it is.
+TEST(DatabaseFileName, WhatStandsThereInsteadOfAFileIsNamed) {
+  QTemporaryDir tmp;
+  const QString folder = tmp.filePath(QStringLiteral("FOLDER.MDB"));
+  const QString fifo = tmp.filePath(QStringLiteral("FIFO.MDB"));
+  const QString loop = tmp.filePath(QStringLiteral("LOOP.MDB"));
+  ASSERT_TRUE(QDir().mkdir(folder));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  ASSERT_TRUE(QFile::link(loop, loop));
+  struct Case {
+    QString path;
+    const char* says;
+  } cases[] = {
+      {folder, "it is a folder"},
+      {fifo, "it is a named pipe (fifo)"},
+      {QStringLiteral("/dev/null"), "it is a device"},
+      {loop, "it is a link that loops"},
+      {tmp.filePath(QStringLiteral("NONE.MDB")), "Could not find file"},
+  };
+  for (const Case& c : cases) {
+    Connection cnn;
+    try {
+      cnn.Open(fileConnectionString(c.path));
+      ADD_FAILURE() << c.says << ": opened";
+    } catch (const RunError& e) {
+      EXPECT_TRUE(e.description().contains(c.path)) << e.description().toStdString();
+      EXPECT_TRUE(e.description().contains(QLatin1String(c.says))) << e.description().toStdString();
+    }
+  }
+}
+
+// libmdb runs in a child process: its crash, and the rows it skips without a word, end
+// as one error naming the file; nothing is cached and the program goes on.
+TEST_F(JetFileTest, DamagedFilesAreRefusedWholeWithOneClearMessage) {
+  struct Case {
+    const char* what;
+    JetDamage damage;
+    long number;
+    QStringList says;  // parts of the message
+  } cases[] = {
+      {"a table definition that crashes libmdb", JetDamage::LibmdbCrash, detail::errBadFileFormat,
+       {QStringLiteral("is a damaged Access file"), QStringLiteral("SIGSEGV")}},
+      {"one data page zeroed", JetDamage::OneDataPageZeroed, detail::errRowCountDiffers,
+       {QStringLiteral("Table STK"), QStringLiteral("350 rows read, its definition says 360")}},
+      {"every data page zeroed", JetDamage::DataPagesZeroed, detail::errBadFileFormat,
+       {QStringLiteral("The table list")}},
+  };
+  for (const Case& c : cases) {
+    const QString path = tmpPath(QStringLiteral("DAMAGED.MDB"));
+    ASSERT_TRUE(writeDamagedJet(c.damage, path)) << c.what;
+    Connection cnn;
+    try {
+      cnn.Open(fileConnectionString(path));
+      ADD_FAILURE() << c.what << ": opened";
+    } catch (const RunError& e) {
+      EXPECT_EQ(e.number(), c.number) << c.what << ": " << e.description().toStdString();
+      EXPECT_TRUE(e.description().contains(path)) << c.what << ": " << e.description().toStdString();
+      for (const QString& part : c.says)
+        EXPECT_TRUE(e.description().contains(part)) << c.what << ": " << e.description().toStdString();
+    }
+    EXPECT_EQ(cnn.State(), adStateClosed) << c.what;
+    EXPECT_TRUE(cacheEntries(cacheHome()).isEmpty()) << c.what << ": " << cacheEntries(cacheHome()).join(u' ').toStdString();
+  }
+}
+
+// Sets the hook for the test's time only.
+struct ReadFinishedHook {
+  explicit ReadFinishedHook(std::function<void()> f) { detail::setJetReadFinishedHook(std::move(f)); }
+  ~ReadFinishedHook() { detail::setJetReadFinishedHook({}); }
+};
+
+TEST_F(JetFileTest, AFileChangedWhileItIsReadIsReadAgainOrRefused) {
+  // Another program replaces the file by another database while it is read: the copy
+  // of the older content is dropped and the new content read, never kept under its name.
+  const QString path = copyJetFixture(QStringLiteral("MAT318.MDB"), tmp.path());
+  int reads = 0;
+  {
+    ReadFinishedHook hook([&] {
+      if (++reads == 1) {
+        QFile::remove(path);
+        QFile::copy(jetFixtureFolder() + QStringLiteral("/OXMSG.MDB"), path);
+      }
+    });
+    auto cnn = openFile(path);
+    EXPECT_EQ(reads, 2);
+    EXPECT_EQ(cnn->Execute(QStringLiteral("SELECT count(*) FROM Msg"))->value(0).toInt(), 7);
+    EXPECT_EQ(cacheEntries(cacheHome()).size(), 1);
+    auto again = openFile(path);  // the cached copy is that of the file as it is now
+    EXPECT_EQ(reads, 2);
+    EXPECT_EQ(again->Execute(QStringLiteral("SELECT count(*) FROM Msg"))->value(0).toInt(), 7);
+  }
+  // A file written all the time is refused after the second read, and nothing is cached.
+  const QString busy = copyJetFixture(QStringLiteral("OXMENU.MDB"), tmp.path());
+  reads = 0;
+  ReadFinishedHook hook([&] {
+    QFile f(busy);
+    if (f.open(QIODevice::ReadWrite))
+      f.setFileTime(QDateTime::currentDateTime().addSecs(++reads), QFileDevice::FileModificationTime);
+  });
+  Connection cnn;
+  try {
+    cnn.Open(fileConnectionString(busy));
+    ADD_FAILURE() << "a file that never stops changing opened";
+  } catch (const RunError& e) {
+    EXPECT_TRUE(e.description().contains(busy)) << e.description().toStdString();
+    EXPECT_TRUE(e.description().contains(QStringLiteral("changed while it was read"))) << e.description().toStdString();
+  }
+  EXPECT_EQ(reads, 2);
+  const QStringList left = cacheEntries(cacheHome());
+  EXPECT_EQ(left.filter(QStringLiteral(".tmp")), QStringList());
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 
 #include "material/batch_report.h"
 #include "platform/cp950.h"
+#include "platform/file_replace.h"
 #include "platform/settings_store.h"
 
 namespace mat {
@@ -259,6 +260,51 @@ TEST_F(BatchFiles, TheReportReplacesALinkAtItsTargetAndRefusesAPlantedOne) {
     EXPECT_FALSE(QFileInfo::exists(out(u"made-through-link.pdf"_s)));
     EXPECT_EQ(S_ISREG(modeOf(c.target)), c.rc == batchOk);
   }
+}
+
+// What a shared folder or an old file holds decides nothing it should not: a read-only
+// file stays, another user's file gives no mode, another user's link as a folder of the
+// path is not followed; a name as long as the folder takes is written.
+TEST_F(BatchFiles, TheReportKeepsReadOnlyFilesAndOthersFilesDecideNothing) {
+  const QString readOnly = out(u"kept.pdf"_s);
+  QFile f(readOnly);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("keep");
+  f.close();
+  setMode(readOnly, 0444);
+  ASSERT_EQ(handOver(), 0);
+  QString err;
+  EXPECT_EQ(report({u"--report"_s, readOnly}, &err), batchFailed);
+  EXPECT_TRUE(err.contains(u"唯讀檔案"_s)) << err.toStdString();
+  EXPECT_EQ(contentOf(readOnly), "keep");
+
+  const QString longName = out(QString(246, u'x') + u".pdf"_s);
+  ASSERT_EQ(handOver(), 0);
+  EXPECT_EQ(report({u"--report"_s, longName}, &err), batchOk) << err.toStdString();
+  EXPECT_TRUE(contentOf(longName).startsWith("%PDF"));
+
+  const QString open = out(u"open"_s);
+  QDir().mkpath(open);
+  setMode(open, 0777);
+  const QString planted = open + u"/r.csv"_s;
+  QFile p(planted);
+  ASSERT_TRUE(p.open(QIODevice::WriteOnly));
+  p.close();
+  setMode(planted, 0666);
+  const QString shared = out(u"sharedparent"_s), victim = out(u"victimdir"_s);
+  QDir().mkpath(shared);
+  QDir().mkpath(victim);
+  setMode(shared, 01777);
+  ASSERT_TRUE(QFile::link(victim, shared + u"/dirlink"_s));
+  if (::chown(QFile::encodeName(planted).constData(), 65534, 65534) != 0 ||
+      ::lchown(QFile::encodeName(shared + u"/dirlink"_s).constData(), 65534, 65534) != 0)
+    GTEST_SKIP() << "files cannot be given to another user here";
+  ASSERT_EQ(handOver(), 0);
+  EXPECT_EQ(report({u"--report"_s, planted}, &err), batchOk) << err.toStdString();
+  EXPECT_EQ(modeOf(planted) & 07777, 0666 & ~fileCreationMask());
+  ASSERT_EQ(handOver(), 0);
+  EXPECT_EQ(report({u"--report"_s, shared + u"/dirlink/x.pdf"_s}, &err), batchFailed);
+  EXPECT_EQ(QDir(victim).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 #endif

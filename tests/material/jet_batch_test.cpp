@@ -3,6 +3,7 @@
 // them exactly as from the SQLite files they were made from.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -11,6 +12,7 @@
 #include "material/batch_report.h"
 #include "support/cups_queue.h"
 #include "support/db_fixture.h"
+#include "support/jet_damage.h"
 
 namespace mat::test {
 namespace {
@@ -72,6 +74,33 @@ TEST_F(JetSuite, BatchReportFromAccessFilesEqualsTheSqliteOne) {
     EXPECT_GT(csvSqlite.count(u'\n'), 3) << csvSqlite.toStdString();
     EXPECT_EQ(csvJet, csvSqlite);
     EXPECT_EQ(pdfJet, pdfSqlite);
+  }
+}
+
+// A damaged main database ends the batch run with exit 4 and the reason naming the file;
+// no report is written and nothing of libmdb's own output reaches standard error.
+TEST_F(JetSuite, ADamagedAccessFileEndsTheBatchRunWithOneReason) {
+  useFiles(true);
+  struct Case {
+    const char* what;
+    JetDamage damage;
+    const char* says;
+  } cases[] = {
+      {"a table definition that crashes libmdb", JetDamage::LibmdbCrash, "is a damaged Access file"},
+      {"one data page zeroed", JetDamage::OneDataPageZeroed, "350 rows read, its definition says 360"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(writeDamagedJet(c.damage, tree() + QStringLiteral("/DAT/MAT318.MDB"))) << c.what;
+    const QString out = tmp.filePath(QStringLiteral("damaged.csv"));
+    ASSERT_EQ(run(QString::fromUtf8(MAT318_DEMO_PATH), {QStringLiteral("--handover-only"), QStringLiteral("--no-start"), tree()}), 0);
+    EXPECT_EQ(run(tree() + QStringLiteral("/EXE/MAT318"), {QStringLiteral("--report"), out}), batchFailed)
+        << c.what << ": " << err.toStdString();
+    EXPECT_TRUE(err.contains(QLatin1String(c.says))) << c.what << ": " << err.toStdString();
+    // The program's own lines only: libmdb's ("CRITICAL: ...", "warning: ...") are in the reason.
+    for (const QString& line : err.trimmed().split(u'\n'))
+      EXPECT_TRUE(line.startsWith(QStringLiteral("物料資料列印:")) || line.startsWith(QStringLiteral("MAT318:")))
+          << c.what << ": " << line.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(out)) << c.what;
   }
 }
 #endif

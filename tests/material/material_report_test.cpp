@@ -119,6 +119,24 @@ TEST_P(MaterialReportFunction, HandsEachRowOnAndTellsHowFarTheLayoutHasCome) {
   EXPECT_EQ(done, (QList<int>{1, 2, 3}));
 }
 
+TEST_P(MaterialReportFunction, ATabOrLineBreakInAValueStaysInItsCell) {
+  // What the kept lines hold is what the CSV, the preview and the spreadsheet show.
+  cnn->Execute(
+      u"INSERT INTO STK (STKNo, StkName, STKDscp, Unit, LType, BuyPrice, BuyDate, BuySuppNo, ReMark) "
+      "VALUES ('T001', '\tTAB', '上\r\n下', '片', 'A', 3, '2004/05/03 00:00:00', 'S01', '備註')"_s);
+  MaterialCriteria c;
+  c.stkNo1 = c.stkNo2 = u"T001"_s;
+  ASSERT_EQ(build(c).status, MaterialReportResult::Ok);
+  ASSERT_EQ(kept.rows(), 4);
+  const QStringList want = {u"T001"_s, u"\tTAB"_s, u"上\r\n下"_s, u"片"_s, u"3"_s,
+                            u"2004/05/03"_s, u"永豐五金行"_s, u"備註"_s};
+  for (int col = 0; col < want.size(); ++col) EXPECT_EQ(kept.textMatrix(3, col), want[col]) << col;
+  EXPECT_EQ(kept.textMatrix(3, 8), QString());
+  // On the page the remark stands in its own column.
+  const QStringList texts = test::textsOf(doc, 1);
+  EXPECT_TRUE(texts.contains(u"備註"_s)) << texts.join(u'|').toStdString();
+}
+
 TEST_P(MaterialReportFunction, StopsAtTheFirstErrorAndEndsTheDocument) {
   int rowsHanded = 0;
   MaterialReportHooks hooks;

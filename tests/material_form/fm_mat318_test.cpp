@@ -204,15 +204,15 @@ TEST_P(FormTest, MaterialsWithoutASupplierComeFirstOnEveryBackend) {
   EXPECT_TRUE(ui.boxes.isEmpty());
 }
 
-TEST_P(FormTest, TabInsideAValueSpreadsAsInATabSeparatedLine) {
+TEST_P(FormTest, TabInsideAValueStaysInItsCell) {
   cnn->Execute(
       u"INSERT INTO STK (STKNo, StkName, STKDscp, Unit, LType, BuyPrice, BuyDate, BuySuppNo, ReMark) "
       "VALUES ('T001', '墊片', 'M6\t20', '片', 'A', 3, '2004/05/03 00:00:00', 'S01', '末欄')"_s);
   setCriteria(u"T001"_s, u"T001"_s, {}, {}, {}, {});
   form->cmdQRY_Click();
   ASSERT_EQ(form->fgList->rows(), 2);
-  const QStringList row = {u"T001"_s, u"墊片"_s, u"M6"_s, u"20"_s, u"片"_s, u"3"_s,
-                           u"2004/05/03"_s, u"永豐五金行"_s};
+  const QStringList row = {u"T001"_s, u"墊片"_s, u"M6\t20"_s, u"片"_s, u"3"_s,
+                           u"2004/05/03"_s, u"永豐五金行"_s, u"末欄"_s};
   for (int c = 0; c < 8; ++c) EXPECT_EQ(form->fgList->textMatrix(1, c), row[c]) << c;
 }
 

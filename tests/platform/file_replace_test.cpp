@@ -4,8 +4,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 
+#include <QProcess>
+
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <utime.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -143,6 +150,97 @@ TEST_F(FileReplacementTest, AnUnfinishedReplacementLeavesTheOldFileWhole) {
   EXPECT_FALSE(keep.open());
   EXPECT_EQ(keep.error(), EEXIST);
   EXPECT_EQ(contentOf(path("list.csv")), "old whole file");
+}
+
+// Files and links of another user (made ours to give away as root; without that right
+// these cases are left out) decide neither the new file's mode nor where it goes.
+TEST_F(FileReplacementTest, AnotherUsersFileOrLinkDecidesNothing) {
+  const auto giveAway = [](const QString& p) { return ::lchown(QFile::encodeName(p).constData(), 65534, 65534) == 0; };
+  // A world-writable folder with another user's report in it, writable by all.
+  const QString open = path("open");
+  ASSERT_TRUE(QDir().mkdir(open));
+  ::chmod(QFile::encodeName(open).constData(), 0777);
+  const QString planted = open + u"/r.csv"_qs;
+  writeFile(planted, "theirs", 0666);
+  // A sticky shared folder with another user's link to a folder of the victim's.
+  const QString shared = path("shared");
+  ASSERT_TRUE(QDir().mkdir(shared));
+  ::chmod(QFile::encodeName(shared).constData(), 01777);
+  ASSERT_TRUE(QDir().mkdir(path("victim")));
+  const QString dirLink = shared + u"/dirlink"_qs;
+  ASSERT_TRUE(QFile::link(path("victim"), dirLink));
+  if (!giveAway(planted) || !giveAway(dirLink)) GTEST_SKIP() << "files cannot be given to another user here";
+
+  ASSERT_TRUE(replace(planted, "report"));
+  struct stat st {};
+  ASSERT_EQ(::stat(QFile::encodeName(planted).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0666 & ~fileCreationMask()) << "another user's mode was kept";
+  EXPECT_EQ(st.st_uid, ::geteuid());
+
+  FileReplacement through(dirLink + u"/x.pdf"_qs);
+  EXPECT_FALSE(through.open());
+  EXPECT_EQ(through.error(), EPERM);
+  EXPECT_TRUE(through.errorString().contains(u"連結"_qs)) << through.errorString().toStdString();
+  EXPECT_EQ(filesIn(path("victim")), QStringList());
+}
+
+TEST_F(FileReplacementTest, AReadOnlyFileIsRefusedAndALongNameIsReplaced) {
+  writeFile(path("kept.pdf"), "keep", 0444);
+  FileReplacement out(path("kept.pdf"));
+  EXPECT_FALSE(out.open());
+  EXPECT_EQ(out.error(), EACCES);
+  EXPECT_TRUE(out.errorString().startsWith(u"唯讀檔案"_qs)) << out.errorString().toStdString();
+  EXPECT_EQ(contentOf(path("kept.pdf")), "keep");
+
+  // The longest name the folder takes: the temporary file's name is not longer.
+  const QString longName = dir.filePath(QString(251, u'n') + u".csv"_qs);
+  ASSERT_TRUE(replace(longName, "new")) << longName.size();
+  ASSERT_TRUE(replace(longName, "again"));
+  EXPECT_EQ(contentOf(longName), "again");
+}
+
+// A run killed while it writes leaves its temporary file; the next replacement in the
+// folder removes it once it is a minute old, but never a live writer's nor another's.
+TEST_F(FileReplacementTest, TemporaryFilesOfKilledRunsAreRemovedLater) {
+  const QString target = path("list.csv");
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    FileReplacement out(target);
+    if (out.open()) out.file().write("half");
+    out.file().flush();
+    ::kill(::getpid(), SIGKILL);
+    ::_exit(1);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  QStringList left = filesIn(dir.path());
+  ASSERT_EQ(left.size(), 1) << left.join(u' ').toStdString();
+  const QString stale = dir.filePath(left[0]);
+
+  const auto age = [](const QString& p, int seconds) {
+    const utimbuf t{::time(nullptr) - seconds, ::time(nullptr) - seconds};
+    ::utime(QFile::encodeName(p).constData(), &t);
+  };
+  writeFile(path(".mat318-young.tmp"), "just made");
+  writeFile(path(".mat318-live.tmp"), "being written");
+  writeFile(path(".other.tmp"), "not ours");
+  age(stale, 120);
+  age(path(".mat318-live.tmp"), 120);
+  age(path(".other.tmp"), 120);
+  // The live writer: another process holding the lock on its temporary file.
+  QProcess holder;
+  holder.start(u"flock"_qs, {u"-x"_qs, path(".mat318-live.tmp"), u"sleep"_qs, u"30"_qs});
+  ASSERT_TRUE(holder.waitForStarted());
+  QThread::msleep(300);
+
+  ASSERT_TRUE(replace(target, "whole"));
+  holder.kill();
+  holder.waitForFinished();
+  EXPECT_EQ(filesIn(dir.path()), (QStringList{u".mat318-live.tmp"_qs, u".mat318-young.tmp"_qs, u".other.tmp"_qs,
+                                              u"list.csv"_qs}));
+  EXPECT_EQ(contentOf(target), "whole");
 }
 
 }  // namespace

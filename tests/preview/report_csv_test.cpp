@@ -197,7 +197,19 @@ TEST_F(ReportCsvTest, AFileThatCannotBeWrittenSaysWhyTheSystemRefused) {
       EXPECT_TRUE(e.description().contains(reason)) << e.description().toStdString();
     }
   }
-  if (full.mounted()) {  // the half-written file is gone
+  if (full.mounted()) {
+    // Pages that do not fit: the disk's reason, not the printer's.
+    PrintDoc pages;
+    pages.startDoc();
+    for (int i = 0; i < 4000; ++i) pages.text(u"物料資料列印 第 %1 行 六角螺栓 M6 x 20 永豐五金行\r\n"_s.arg(i));
+    pages.endDoc();
+    try {
+      writePdf(pages, tmpPath(u"full/list.pdf"_s));
+      ADD_FAILURE() << "written";
+    } catch (const RunError& e) {
+      EXPECT_TRUE(e.description().contains(systemReason(ENOSPC))) << e.description().toStdString();
+    }
+    // The half-written files are gone.
     EXPECT_EQ(QDir(tmpPath(u"full"_s)).entryList(QDir::Files | QDir::Hidden), QStringList());
   }
   QFile::setPermissions(tmpPath(u"locked"_s), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

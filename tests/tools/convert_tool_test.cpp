@@ -10,8 +10,16 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "convert_targets.h"
 #include "db/client.h"
+#include "platform/file_replace.h"
 #include "support/db_fixture.h"
+#include "support/jet_damage.h"
 
 namespace mat::test {
 namespace {
@@ -156,6 +164,58 @@ TEST_F(ConvertTool, TargetIsWrittenWholeOrNotAtAll) {
   EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(u' ').toStdString();
 }
 
+// A new target gets the modes of the creation mask (not 0600); any name the folder
+// takes is written, however long.
+TEST_F(ConvertTool, ANewTargetFollowsTheCreationMaskWhateverItsNameLength) {
+  const QString source = copyJetFixture(QStringLiteral("OXMSG.MDB"), tmp.path());
+  for (const QString& name : {QStringLiteral("short.sqlite"), QString(233, u'n') + QStringLiteral(".sqlite")}) {
+    const QString target = path(name);
+    ASSERT_EQ(run({source, target}), 0) << name.size() << ": " << err.toStdString();
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0666 & ~fileCreationMask()) << name.size();
+    EXPECT_TRUE(bytes(target).startsWith("SQLite format 3"));
+  }
+  EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(u' ').toStdString();
+}
+
+// A damaged source is refused whole: no target, no kept original, the reason once.
+TEST_F(ConvertTool, DamagedSourceIsRefusedAndNothingIsWritten) {
+  struct Case {
+    const char* what;
+    JetDamage damage;
+    int exit;
+    const char* says;
+  } cases[] = {
+      {"a table definition that crashes libmdb", JetDamage::LibmdbCrash, 2, "is a damaged Access file"},
+      {"one data page zeroed", JetDamage::OneDataPageZeroed, 5, "Table STK"},
+      {"every data page zeroed", JetDamage::DataPagesZeroed, 2, "The table list"},
+  };
+  for (const Case& c : cases) {
+    const QString source = path(QStringLiteral("BAD.MDB"));
+    ASSERT_TRUE(writeDamagedJet(c.damage, source)) << c.what;
+    const QByteArray original = bytes(source);
+    const QString target = path(QStringLiteral("out.sqlite"));
+    EXPECT_EQ(run({source, target}), c.exit) << c.what << ": " << err.toStdString();
+    EXPECT_TRUE(err.contains(source) && err.contains(QLatin1String(c.says))) << c.what << ": " << err.toStdString();
+    EXPECT_EQ(err.count(u'\n'), 1) << c.what << ": libmdb's own lines reach stderr: " << err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(target)) << c.what;
+
+    const QString dat = path(QStringLiteral("DAT"));
+    ASSERT_TRUE(QDir().mkpath(dat));
+    copyJetFixture(QStringLiteral("OXMSG.MDB"), dat);
+    ASSERT_TRUE(QFile::copy(source, dat + QStringLiteral("/MAT318.MDB")));
+    EXPECT_EQ(run({QStringLiteral("--suite"), dat}), c.exit) << c.what << ": " << err.toStdString();
+    EXPECT_EQ(bytes(dat + QStringLiteral("/MAT318.MDB")), original) << c.what;
+    EXPECT_EQ(QDir(dat).entryList(QDir::Files | QDir::Hidden),
+              QStringList({QStringLiteral("MAT318.MDB"), QStringLiteral("OXMSG.MDB")}))
+        << c.what;
+    QDir(dat).removeRecursively();
+    QFile::remove(source);
+  }
+  EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(u' ').toStdString();
+}
+
 TEST_F(ConvertTool, SuiteFolderIsConvertedInPlaceKeepingTheOriginals) {
   const QString dat = path(QStringLiteral("DAT"));
   ASSERT_TRUE(QDir().mkpath(dat));
@@ -189,6 +249,50 @@ TEST_F(ConvertTool, SuiteFolderIsConvertedInPlaceKeepingTheOriginals) {
   EXPECT_FALSE(QFileInfo::exists(again + QStringLiteral("/MAT318.MDB.jet")));
 }
 
+// Killed between the renames of one file (its original already NAME.MDB.jet, its copy
+// not yet in place): the next run finishes the conversion from the folder's journal.
+TEST_F(ConvertTool, SuiteConversionKilledBetweenItsRenamesIsFinishedByTheNextRun) {
+  const QString dat = path(QStringLiteral("DAT"));
+  ASSERT_TRUE(QDir().mkpath(dat));
+  QMap<QString, QByteArray> originals;
+  for (const char* f : {"MAT318.MDB", "OXMENU.MDB", "OXMSG.MDB"}) {
+    const QString file = copyJetFixture(QString::fromLatin1(f), dat);
+    originals[file] = bytes(file);
+  }
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    convert::setSuiteRenameHook([](const QString& file) {
+      if (file.endsWith(QLatin1String("OXMENU.MDB"))) ::kill(::getpid(), SIGKILL);
+    });
+    try {
+      convert::convertSuite(dat, false, {}, [](const QString&, const std::vector<convert::TableCopy>&) {},
+                            [](const QString&) {});
+    } catch (...) {
+    }
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the conversion was not stopped";
+  ASSERT_FALSE(QFileInfo::exists(dat + QStringLiteral("/OXMENU.MDB")));  // as the kill left it
+
+  ASSERT_EQ(run({QStringLiteral("--suite"), dat}), 0) << err.toStdString();
+  EXPECT_TRUE(out.contains(QStringLiteral("完成上次中斷的轉換"))) << out.toStdString();
+  for (auto it = originals.cbegin(); it != originals.cend(); ++it) {
+    EXPECT_TRUE(bytes(it.key()).startsWith("SQLite format 3")) << it.key().toStdString();
+    EXPECT_EQ(bytes(it.key() + QStringLiteral(".jet")), it.value()) << it.key().toStdString();
+  }
+  auto cnn = open(fileConnectionString(dat + QStringLiteral("/OXMENU.MDB")));
+  expectSameData(QStringLiteral("OXMENU"), *cnn, true);
+  EXPECT_EQ(QDir(dat).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".mat318-")), QStringList());
+
+  // A database gone with only its original kept is no success.
+  ASSERT_TRUE(QFile::remove(dat + QStringLiteral("/OXMSG.MDB")));
+  EXPECT_EQ(run({QStringLiteral("--suite"), dat}), 2);
+  EXPECT_TRUE(err.contains(QStringLiteral("OXMSG.MDB.jet"))) << err.toStdString();
+}
+
 TEST(ConvertToolOptions, HelpVersionAndUnknownOptions) {
   struct Case {
     QStringList args;
@@ -202,6 +306,10 @@ TEST(ConvertToolOptions, HelpVersionAndUnknownOptions) {
       {{"only-one-file"}, 1, nullptr, "用法"},
       {{"--pg"}, 1, nullptr, "--pg"},
       {{"--pg", "x", "--suite", "y"}, 1, nullptr, "--suite"},
+      // Refused before the source is looked at (it does not exist).
+      {{"--pg", "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=x.MDB", "NONE.MDB"}, 1, nullptr,
+       "不是 PostgreSQL 的連線字串"},
+      {{"--pg=Host=db1;Database=erp", "NONE.MDB"}, 1, nullptr, "不是 PostgreSQL 的連線字串"},
   };
   for (const Case& c : cases) {
     QProcess p;

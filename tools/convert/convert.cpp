@@ -13,9 +13,12 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <optional>
+#include <string>
 
 #include "convert_targets.h"
 #include "mat318_version.h"
@@ -32,6 +35,8 @@ const char* usageText() {
          "      把 Access 資料庫轉成 SQLite 資料庫檔。\n"
          "  mat318-convert [--replace] --pg 連線字串 來源.MDB\n"
          "      把 Access 資料庫的資料表複製到 PostgreSQL 資料庫（連線字串與 mat318-demo --pg 相同）。\n"
+         "      連線字串不必寫密碼（寫在命令列上別人用 ps 看得到）：密碼取自 PGPASSWORD 或\n"
+         "      ~/.pgpass，都沒有時在終端機上詢問。\n"
          "  mat318-convert [--replace] --suite DAT資料夾\n"
          "      一次轉換套件的 MAT318.MDB、OXMENU.MDB、OXMSG.MDB：原檔改名為 名稱.MDB.jet 保留，\n"
          "      轉好的 SQLite 檔沿用原名，設定檔與連線字串都不必改。\n"
@@ -102,6 +107,28 @@ void printCounts(const QString& what, const std::vector<TableCopy>& copies) {
   std::printf("%s\n", qPrintable(what));
   for (const TableCopy& c : copies)
     std::printf("  %-20s %10lld 筆（核對相符）\n", qPrintable(c.name), static_cast<long long>(c.rowsWritten));
+}
+
+// The database password typed on the terminal without echo; nullopt when there is no
+// terminal to ask on.
+std::optional<QString> askPasswordOnTerminal() {
+  if (!::isatty(STDIN_FILENO)) return std::nullopt;
+  std::fprintf(stderr, "資料庫密碼：");
+  std::fflush(stderr);
+  termios old {};
+  const bool quiet = ::tcgetattr(STDIN_FILENO, &old) == 0;
+  if (quiet) {
+    termios silent = old;
+    silent.c_lflag &= ~tcflag_t(ECHO);
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &silent);
+  }
+  std::string line;
+  for (int c; (c = std::getchar()) != EOF && c != '\n';) line += char(c);
+  if (quiet) ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &old);
+  std::fprintf(stderr, "\n");
+  QString typed = QString::fromLocal8Bit(line.data(), qsizetype(line.size()));
+  std::fill(line.begin(), line.end(), '\0');
+  return typed;
 }
 
 int usageError(const QString& why) {
@@ -177,7 +204,7 @@ int main(int argc, char** argv) {
             std::printf("%s\n", qPrintable(text));
           });
     } else if (pgGiven) {
-      const auto copies = toPostgres(files[0], pg, replace, bar.progress());
+      const auto copies = toPostgres(files[0], pg, replace, bar.progress(), askPasswordOnTerminal);
       bar.finish();
       printCounts(QStringLiteral("%1 已複製到 PostgreSQL").arg(files[0]), copies);
     } else {

@@ -3,9 +3,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 
+#include <sqlite3.h>
+
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,18 +17,20 @@
 #include <cstring>
 
 #include "db/backend.h"
+#include "db/backend_choice.h"
 #include "db/client.h"
 #include "db/connection_string.h"
-#include "db/jet/jet_file.h"
+#include "db/jet/jet_apart.h"
 #include "db/jet/jet_signature.h"
 #include "db/jet/jet_types.h"
+#include "platform/file_replace.h"
 
 namespace mat::convert {
 
 namespace {
 
 using detail::BackendError;
-using detail::JetFile;
+using detail::JetApartCopy;
 using detail::JetTable;
 using detail::JetValue;
 
@@ -38,8 +44,9 @@ void syncFolder(const QString& folder) {
   }
 }
 
-// The Access file at source, opened; Failure kBadSource when it is missing or is not one.
-std::unique_ptr<JetFile> openSource(const QString& source) {
+// Failure kBadSource unless source is an Access file by its first bytes. Its content is
+// read only in the child process of copyJetFileApart.
+void checkSource(const QString& source) {
   QFile f(source);
   if (!QFileInfo(source).isFile())
     throw Failure(kBadSource, QStringLiteral("找不到來源檔 %1").arg(source));
@@ -50,17 +57,6 @@ std::unique_ptr<JetFile> openSource(const QString& source) {
       kind != detail::DatabaseFileKind::Ace)
     throw Failure(kBadSource, QStringLiteral("%1 不是 Access 資料庫（它是 %2）")
                                   .arg(source, detail::databaseFileKindText(kind)));
-  try {
-    return std::make_unique<JetFile>(source);
-  } catch (const BackendError& e) {
-    throw Failure(kBadSource, QStringLiteral("無法讀取 Access 資料庫：%1").arg(e.description()));
-  }
-}
-
-qint64 declaredRows(const JetFile& jet) {
-  qint64 n = 0;
-  for (const JetTable& t : jet.tables()) n += t.declaredRows;
-  return n;
 }
 
 // A failure of the copy as the cause it has.
@@ -72,26 +68,15 @@ qint64 declaredRows(const JetFile& jet) {
   throw Failure(kWriteFailed, QStringLiteral("無法寫入目的資料庫：%1").arg(e.description()));
 }
 
-// The new SQLite copy of jet in a temporary file in folder; the caller renames it.
-QString writeTemporaryCopy(JetFile& jet, const QString& folder, const QString& name,
-                           const Progress& progress, std::vector<TableCopy>& copies) {
-  QTemporaryFile tmp(folder + QStringLiteral("/.") + name + QStringLiteral(".XXXXXX.tmp"));
-  tmp.setAutoRemove(false);
-  if (!tmp.open())
-    throw Failure(kWriteFailed, QStringLiteral("無法在 %1 建立檔案：%2").arg(folder, tmp.errorString()));
-  const QString path = tmp.fileName();
-  tmp.close();
+// The SQLite copy of source written to path (an empty file of the caller's), read in a
+// child process. Throws Failure; path is then removed.
+JetApartCopy copyInto(const QString& source, const QString& path, const Progress& progress) {
   try {
-    if (progress.start) progress.start(declaredRows(jet));
-    copies = detail::writeSqliteCopy(jet, path, progress.step);
+    return detail::copyJetFileApart(source, path, progress);
   } catch (const BackendError& e) {
-    QFile::remove(path);  // writeSqliteCopy removed its own; an empty file may stay
-    rethrowCopyFailure(e);
-  } catch (...) {
     QFile::remove(path);
-    throw;
+    rethrowCopyFailure(e);
   }
-  return path;
 }
 
 }  // namespace
@@ -106,24 +91,90 @@ std::vector<TableCopy> toSqlite(const QString& source, const QString& target, bo
     if (QFileInfo(source).exists() && to.exists() && QFileInfo(source).canonicalFilePath() == to.canonicalFilePath())
       throw Failure(kUsage, QStringLiteral("來源與目的是同一個檔案：%1").arg(target));
   }
-  auto jet = openSource(source);
+  checkSource(source);
   const QString folder = to.absolutePath();
   if (!QFileInfo(folder).isDir())
     throw Failure(kWriteFailed, QStringLiteral("找不到目的資料夾 %1").arg(folder));
-  std::vector<TableCopy> copies;
-  const QString tmp = writeTemporaryCopy(*jet, folder, to.fileName(), progress, copies);
-  // A replaced file keeps its permissions; a link at the target is replaced, not followed.
-  if (to.exists() && !to.isSymLink()) QFile::setPermissions(tmp, QFile::permissions(target));
-  if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(target).constData()) != 0) {
-    const QString why = systemReason();
-    QFile::remove(tmp);
-    throw Failure(kWriteFailed, QStringLiteral("無法寫入目的檔 %1：%2").arg(target, why));
-  }
-  syncFolder(folder);
-  return copies;
+  // The program's one way of replacing a file: the permissions of a new file follow the
+  // creation mask, a link at the target is replaced, not followed.
+  FileReplacement out(target);
+  if (!out.open()) throw Failure(kWriteFailed, QStringLiteral("無法寫入目的檔 %1").arg(out.errorString()));
+  out.file().close();  // SQLite writes it by name
+  const JetApartCopy copy = copyInto(source, out.temporaryPath(), progress);
+  if (!out.commit()) throw Failure(kWriteFailed, QStringLiteral("無法寫入目的檔 %1").arg(out.errorString()));
+  return copy.copies;
 }
 
 namespace {
+
+qint64 declaredRows(const std::vector<JetTable>& tables) {
+  qint64 n = 0;
+  for (const JetTable& t : tables) n += t.declaredRows;
+  return n;
+}
+
+// The rows of a table of a SQLite copy, as the values the Access file gave them.
+class CopyRows {
+ public:
+  explicit CopyRows(const QString& path) {
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+      fail(path);
+  }
+  ~CopyRows() { sqlite3_close_v2(db_); }
+  CopyRows(const CopyRows&) = delete;
+  CopyRows& operator=(const CopyRows&) = delete;
+
+  qint64 read(const JetTable& table, const std::function<void(const std::vector<JetValue>&)>& row) {
+    QString name = table.name;
+    name.replace(u'"', QStringLiteral("\"\""));
+    const QByteArray sql = "SELECT * FROM \"" + name.toUtf8() + '"';
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK) fail(table.name);
+    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> owner(st, sqlite3_finalize);
+    std::vector<JetValue> values(table.columns.size());
+    qint64 n = 0;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+      for (int i = 0; i < int(values.size()); ++i) {
+        JetValue& v = values[size_t(i)];
+        v = JetValue();
+        switch (sqlite3_column_type(st, i)) {
+          case SQLITE_INTEGER:
+            v.kind = JetValue::Integer;
+            v.integer = sqlite3_column_int64(st, i);
+            break;
+          case SQLITE_FLOAT:
+            v.kind = JetValue::Real;
+            v.real = sqlite3_column_double(st, i);
+            break;
+          case SQLITE_TEXT:
+            v.kind = JetValue::Text;
+            v.bytes = QByteArrayView(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
+                                     sqlite3_column_bytes(st, i));
+            break;
+          case SQLITE_BLOB:
+            v.kind = JetValue::Blob;
+            v.bytes = QByteArrayView(static_cast<const char*>(sqlite3_column_blob(st, i)),
+                                     sqlite3_column_bytes(st, i));
+            break;
+          default:
+            break;
+        }
+      }
+      row(values);
+      ++n;
+    }
+    if (rc != SQLITE_DONE) fail(table.name);
+    return n;
+  }
+
+ private:
+  [[noreturn]] void fail(const QString& what) {
+    throw Failure(kWriteFailed, QStringLiteral("無法讀取暫存副本（%1）：%2")
+                                    .arg(what, QString::fromUtf8(sqlite3_errmsg(db_))));
+  }
+  sqlite3* db_ = nullptr;
+};
 
 QString pgName(const QString& name) {
   QString q = name.toLower();
@@ -134,22 +185,44 @@ QString pgName(const QString& name) {
 }  // namespace
 
 std::vector<TableCopy> toPostgres(const QString& source, const QString& connStr, bool replace,
-                                  const Progress& progress) {
-  auto jet = openSource(source);
+                                  const Progress& progress,
+                                  const std::function<std::optional<QString>()>& askPassword) {
+  // A string for another backend would fail only after the whole source was read.
+  const QString provider = connectionStringValue(connStr, {"Provider"}).value_or(QString()).trimmed();
+  if (chooseBackend(connStr, provider) != BackendKind::Postgres)
+    throw Failure(kUsage, QStringLiteral("--pg 的值不是 PostgreSQL 的連線字串（要有 Provider=PostgreSQL）：%1")
+                              .arg(maskPasswords(connStr)));
+  checkSource(source);
+  // The source is read into a private SQLite copy first (in a child process, as every
+  // Access file is); the rows go to the server from there.
+  QTemporaryDir scratch;
+  if (!scratch.isValid())
+    throw Failure(kWriteFailed, QStringLiteral("無法建立暫存資料夾：%1").arg(scratch.errorString()));
+  const QString copyPath = scratch.filePath(QStringLiteral("source.sqlite"));
+  const JetApartCopy jet = copyInto(source, copyPath, {});
+  CopyRows rows(copyPath);
   Connection cnn;
   cnn.setCommandTimeout(0);
   try {
-    cnn.Open(connStr);
+    try {
+      cnn.Open(connStr);
+    } catch (const RunError& e) {
+      // No password in the string, none in PGPASSWORD or ~/.pgpass: asked, once.
+      if (!askPassword || !e.description().contains(QLatin1String("no password supplied"))) throw;
+      const std::optional<QString> typed = askPassword();
+      if (!typed) throw;
+      cnn.Open(connStr, {}, *typed);
+    }
   } catch (const RunError& e) {
     throw Failure(kWriteFailed, QStringLiteral("無法連線 %1：%2").arg(maskPasswords(connStr), e.description()));
   }
   std::vector<TableCopy> copies;
   try {
     cnn.BeginTrans();
-    if (progress.start) progress.start(declaredRows(*jet));
+    if (progress.start) progress.start(declaredRows(jet.tables));
     qint64 allRows = 0;
-    for (int t = 0; t < int(jet->tables().size()); ++t) {
-      const JetTable& table = jet->tables()[size_t(t)];
+    for (int t = 0; t < int(jet.tables.size()); ++t) {
+      const JetTable& table = jet.tables[size_t(t)];
       const QString name = pgName(table.name);
       auto exists = cnn.Execute(QStringLiteral(
           "SELECT count(*) FROM information_schema.tables WHERE table_schema = current_schema() "
@@ -190,7 +263,7 @@ std::vector<TableCopy> toPostgres(const QString& source, const QString& connStr,
       };
       TableCopy copy;
       copy.name = table.name;
-      copy.rowsRead = jet->readRows(t, [&](const std::vector<JetValue>& values) {
+      copy.rowsRead = rows.read(table, [&](const std::vector<JetValue>& values) {
         for (int i = 0; i < ncols; ++i) {
           const JetValue& v = values[size_t(i)];
           QVariant value;
@@ -241,6 +314,72 @@ std::vector<TableCopy> toPostgres(const QString& source, const QString& connStr,
   return copies;
 }
 
+namespace {
+
+std::function<void(const QString&)>& renameHook() {
+  static std::function<void(const QString&)> hook;
+  return hook;
+}
+
+// The journal of a suite conversion: one line per file, its name and the name of its
+// finished temporary copy, written (synced) before the first rename and removed after
+// the last. A run that finds it finishes what the killed run began.
+QString journalPath(const QDir& dir) { return dir.absoluteFilePath(QStringLiteral(".mat318-convert.journal")); }
+
+bool isSqliteFile(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) &&
+         detail::databaseFileKind(f.read(detail::kDatabaseSignatureBytes)) == detail::DatabaseFileKind::Sqlite;
+}
+
+void renameOrFail(const QString& from, const QString& to) {
+  if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+    throw Failure(kWriteFailed, QStringLiteral("無法更名 %1：%2").arg(from, systemReason()));
+}
+
+// Finishes the renames a killed run left half done: every copy in the journal was whole
+// before the first rename, so each file is taken forward to its copy; a file whose copy
+// is gone gets its original back.
+void finishJournal(const QDir& dir, const std::function<void(const QString&)>& note) {
+  QFile journal(journalPath(dir));
+  if (!journal.exists()) return;
+  if (!journal.open(QIODevice::ReadOnly))
+    throw Failure(kWriteFailed, QStringLiteral("無法讀取 %1：%2").arg(journal.fileName(), journal.errorString()));
+  const QList<QByteArray> lines = journal.readAll().split('\n');
+  journal.close();
+  for (const QByteArray& line : lines) {
+    const QList<QByteArray> parts = line.split('\t');
+    if (parts.size() != 2) continue;
+    const QString name = QString::fromUtf8(parts[0]), tmpName = QString::fromUtf8(parts[1]);
+    // Only names of this folder, as this program wrote them.
+    if (name.contains(u'/') || tmpName.contains(u'/') || !tmpName.startsWith(QLatin1String(".mat318-"))) continue;
+    const QString path = dir.absoluteFilePath(name), kept = path + QStringLiteral(".jet"),
+                  tmp = dir.absoluteFilePath(tmpName);
+    const bool hasPath = QFileInfo::exists(path), hasKept = QFileInfo::exists(kept),
+               hasTmp = QFileInfo::exists(tmp);
+    if (hasPath && isSqliteFile(path)) {
+      if (hasTmp) QFile::remove(tmp);
+      continue;
+    }
+    if (hasTmp) {
+      QFile::setPermissions(tmp, QFile::permissions(hasPath ? path : kept));
+      if (hasPath) renameOrFail(path, kept);
+      renameOrFail(tmp, path);
+      note(QStringLiteral("%1：完成上次中斷的轉換（原檔保留為 %1.jet）").arg(path));
+    } else if (!hasPath && hasKept) {
+      renameOrFail(kept, path);
+      note(QStringLiteral("%1：上次中斷的轉換已復原為原檔").arg(path));
+    }
+  }
+  syncFolder(dir.absolutePath());
+  QFile::remove(journal.fileName());
+  syncFolder(dir.absolutePath());
+}
+
+}  // namespace
+
+void setSuiteRenameHook(std::function<void(const QString& file)> hook) { renameHook() = std::move(hook); }
+
 void convertSuite(const QString& datFolder, bool replace, const Progress& progress,
                   const std::function<void(const QString&, const std::vector<TableCopy>&)>& report,
                   const std::function<void(const QString&)>& note) {
@@ -249,8 +388,11 @@ void convertSuite(const QString& datFolder, bool replace, const Progress& progre
     throw Failure(kBadSource, QStringLiteral("找不到資料夾 %1").arg(datFolder));
   struct Planned {
     QString path, kept, tmp;
+    std::shared_ptr<QTemporaryFile> tmpFile;  // open and locked while it is ours
     std::vector<TableCopy> copies;
   };
+  finishJournal(dir, note);  // before the stale temporary files go: its copies are among them
+  removeStaleTemporaries(dir.absolutePath());
   std::vector<Planned> plan;
   const QStringList present = dir.entryList(QDir::Files);
   for (const char* suiteName : {"MAT318.MDB", "OXMENU.MDB", "OXMSG.MDB"}) {
@@ -258,6 +400,11 @@ void convertSuite(const QString& datFolder, bool replace, const Progress& progre
     for (const QString& f : present)
       if (f.compare(QLatin1String(suiteName), Qt::CaseInsensitive) == 0) found = dir.filePath(f);
     if (found.isEmpty()) {
+      // Its original kept beside a missing file: the folder lost a database.
+      if (QFileInfo::exists(dir.filePath(QLatin1String(suiteName) + QStringLiteral(".jet"))))
+        throw Failure(kBadSource, QStringLiteral("%1 不見了，只有 %2：請把原檔改回原名後再執行")
+                                      .arg(dir.filePath(QLatin1String(suiteName)),
+                                           dir.filePath(QLatin1String(suiteName) + QStringLiteral(".jet"))));
       note(QStringLiteral("%1：沒有這個檔案，略過").arg(QLatin1String(suiteName)));
       continue;
     }
@@ -279,21 +426,39 @@ void convertSuite(const QString& datFolder, bool replace, const Progress& progre
   // Every file is converted before any is renamed: a failure leaves the folder as it was.
   try {
     for (Planned& p : plan) {
-      auto jet = openSource(p.path);
-      p.tmp = writeTemporaryCopy(*jet, dir.absolutePath(), QFileInfo(p.path).fileName(), progress, p.copies);
+      checkSource(p.path);
+      p.tmpFile = std::make_shared<QTemporaryFile>(dir.absolutePath() + QStringLiteral("/.mat318-XXXXXX.tmp"));
+      p.tmpFile->setAutoRemove(false);
+      if (!p.tmpFile->open())
+        throw Failure(kWriteFailed, QStringLiteral("無法在 %1 建立檔案：%2").arg(datFolder, p.tmpFile->errorString()));
+      ::flock(p.tmpFile->handle(), LOCK_EX | LOCK_NB);
+      p.tmp = p.tmpFile->fileName();
+      p.copies = copyInto(p.path, p.tmp, progress).copies;
     }
   } catch (...) {
     for (const Planned& p : plan)
       if (!p.tmp.isEmpty()) QFile::remove(p.tmp);
     throw;
   }
+  if (plan.empty()) return;
+  {
+    QByteArray lines;
+    for (const Planned& p : plan)
+      lines += QFileInfo(p.path).fileName().toUtf8() + '\t' + QFileInfo(p.tmp).fileName().toUtf8() + '\n';
+    FileReplacement journal(journalPath(dir));
+    if (!journal.open() || journal.file().write(lines) != lines.size() || !journal.commit()) {
+      for (const Planned& p : plan) QFile::remove(p.tmp);
+      throw Failure(kWriteFailed, QStringLiteral("無法寫入 %1").arg(journal.errorString()));
+    }
+  }
   for (size_t i = 0; i < plan.size(); ++i) {
     const Planned& p = plan[i];
     QFile::setPermissions(p.tmp, QFile::permissions(p.path));
     const QByteArray path = QFile::encodeName(p.path), kept = QFile::encodeName(p.kept),
                      tmp = QFile::encodeName(p.tmp);
-    if (std::rename(path.constData(), kept.constData()) != 0 ||
-        std::rename(tmp.constData(), path.constData()) != 0) {
+    const bool moved = std::rename(path.constData(), kept.constData()) == 0;
+    if (moved && renameHook()) renameHook()(p.path);
+    if (!moved || std::rename(tmp.constData(), path.constData()) != 0) {
       const QString why = systemReason();
       // Put back what was moved: this file and the ones done before it.
       for (size_t j = 0; j <= i; ++j) {
@@ -304,9 +469,12 @@ void convertSuite(const QString& datFolder, bool replace, const Progress& progre
         }
       }
       for (const Planned& d : plan) QFile::remove(d.tmp);
+      QFile::remove(journalPath(dir));
       throw Failure(kWriteFailed, QStringLiteral("無法更名 %1：%2").arg(p.path, why));
     }
   }
+  syncFolder(dir.absolutePath());
+  QFile::remove(journalPath(dir));
   syncFolder(dir.absolutePath());
   for (const Planned& p : plan) report(p.path, p.copies);
 }

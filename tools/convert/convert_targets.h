@@ -4,10 +4,11 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
-#include "db/jet/jet_snapshot.h"
+#include "db/jet/jet_apart.h"
 
 namespace mat::convert {
 
@@ -33,10 +34,7 @@ using detail::TableCopy;
 
 // What a conversion tells while it runs: the rows it will copy in all (the files' own
 // counts), then each copied row (CopyProgress).
-struct Progress {
-  std::function<void(qint64 totalRows)> start;
-  CopyProgress step;
-};
+using Progress = detail::JetCopyProgress;
 
 // SOURCE (an Access file) into a new SQLite file TARGET. Throws Failure; TARGET is then
 // as it was.
@@ -46,16 +44,25 @@ std::vector<TableCopy> toSqlite(const QString& source, const QString& target, bo
 // SOURCE into the PostgreSQL database of connStr, in one transaction: tables that exist
 // there are refused unless replace (then dropped and made anew). Throws Failure; the
 // database is then as it was.
+// The string needs no password: libpq takes it from PGPASSWORD or ~/.pgpass, and when
+// none is found there askPassword (if given) is asked once.
 std::vector<TableCopy> toPostgres(const QString& source, const QString& connStr, bool replace,
-                                  const Progress& progress);
+                                  const Progress& progress,
+                                  const std::function<std::optional<QString>()>& askPassword = {});
 
 // The suite's three files of datFolder (MAT318.MDB, OXMENU.MDB, OXMSG.MDB; names in any
 // letter case): each Access file among them is converted to SQLite under its own name,
 // the original kept as NAME.MDB.jet. Files that are SQLite already are left alone. All
 // are converted first and renamed only when every one succeeded. report(file, copies)
 // is called for each converted file, note(text) for each file left alone.
+// A run killed between its renames is finished (or undone) by the next run, from a
+// journal in the folder; a suite file missing beside its kept original is an error.
 void convertSuite(const QString& datFolder, bool replace, const Progress& progress,
                   const std::function<void(const QString&, const std::vector<TableCopy>&)>& report,
                   const std::function<void(const QString&)>& note);
+
+// For tests: called after each file's original was renamed to NAME.MDB.jet, before its
+// copy takes the name.
+void setSuiteRenameHook(std::function<void(const QString& file)> hook);
 
 }  // namespace mat::convert

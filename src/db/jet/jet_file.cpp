@@ -60,6 +60,7 @@ JetFile::JetFile(const QString& path) : path_(path), h_(std::make_unique<Handle>
   if (!mdb_read_catalog(mdb, MDB_TABLE))
     throwJetError(errBadFileFormat,
                   QStringLiteral("The table list of '%1' cannot be read.").arg(path));
+  checkCatalogue();
   for (unsigned i = 0; i < mdb->num_catalog; ++i) {
     auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
     if (entry->object_type != MDB_TABLE || !mdb_is_user_table(entry)) continue;
@@ -111,6 +112,41 @@ JetFile::JetFile(const QString& path) : path_(path), h_(std::make_unique<Handle>
 
 JetFile::~JetFile() = default;
 
+void JetFile::checkCatalogue() {
+  // The catalogue is itself a table: when its pages cannot all be read, tables would go
+  // missing without a word, so its live rows must number what its definition says.
+  MdbHandle* mdb = h_->mdb;
+  char name[] = "MSysObjects";
+  MdbTableDef* def = mdb_read_table_by_name(mdb, name, MDB_TABLE);
+  if (!def)
+    throwJetError(errBadFileFormat,
+                  QStringLiteral("The table list of '%1' cannot be read.").arg(path_));
+  h_->defs.push_back(def);  // freed with the handle
+  qint64 rows = 0;
+  mdb_rewind_table(def);
+  while (mdb_read_next_dpg(def)) {
+    const int onPage = mdb_get_int16(mdb->pg_buf, mdb->fmt->row_count_offset);
+    for (int r = 0; r < onPage; ++r) {
+      int start = 0;
+      size_t size = 0;
+      if (mdb_find_row(mdb, r, &start, &size) != 0 || size == 0 || (start & kDeletedRow)) continue;
+      ++rows;
+    }
+  }
+  const qint64 declared = def->num_rows;
+  h_->defs.pop_back();
+  mdb_free_tabledef(def);
+  if (rows != declared)
+    throwJetError(errRowCountDiffers, damagedTableText(QStringLiteral("MSysObjects"), rows, declared));
+}
+
+QString JetFile::damagedTableText(const QString& table, qint64 read, qint64 declared) const {
+  return QStringLiteral("Table %1 of '%2': %3 rows read, its definition says %4; the file is damaged.")
+      .arg(table, path_)
+      .arg(read)
+      .arg(declared);
+}
+
 qint64 JetFile::readRows(int t, const std::function<void(const std::vector<JetValue>&)>& row) {
   MdbHandle* mdb = h_->mdb;
   MdbTableDef* def = h_->defs.at(size_t(t));
@@ -136,7 +172,10 @@ qint64 JetFile::readRows(int t, const std::function<void(const std::vector<JetVa
       if (start & kDeletedRow) continue;
       start &= kRowOffsetMask;
       const int n = mdb_crack_row(def, start, size, fields.data());
-      if (n != ncols) fail(QStringLiteral("a row holds %1 values for %2 columns").arg(n).arg(ncols));
+      // A row written before columns were added to its table holds fewer values: the
+      // added columns are NULL in it. More values than columns is damage.
+      if (n < 0 || n > ncols) fail(QStringLiteral("a row holds %1 values for %2 columns").arg(n).arg(ncols));
+      for (JetValue& v : values) v = JetValue();
       for (int i = 0; i < n; ++i) {
         const MdbField& f = fields[size_t(i)];
         if (f.colnum < 0 || f.colnum >= ncols) fail(QStringLiteral("a value of an unknown column"));
@@ -201,12 +240,19 @@ qint64 JetFile::readRows(int t, const std::function<void(const std::vector<JetVa
             break;
           case MDB_TEXT: {
             QByteArray& out = texts[size_t(f.colnum)];
+            v.kind = JetValue::Text;
+            if (mdb->f->jet_version != MDB_VER_JET3) {
+              // Decoded here: libmdb's own conversion turns a character beyond U+FFFF
+              // (a surrogate pair) into "??".
+              out = jetWideText(p, size_t(f.siz));
+              v.bytes = out;
+              break;
+            }
             out.resize(qsizetype(f.siz) * 2 + 16);
             const int len = f.siz == 0 ? 0
                                        : mdb_unicode2ascii(mdb, reinterpret_cast<const char*>(p),
                                                            size_t(f.siz), out.data(),
                                                            size_t(out.size()));
-            v.kind = JetValue::Text;
             v.bytes = QByteArrayView(out.constData(), std::max(0, len));
             break;
           }
@@ -227,10 +273,10 @@ qint64 JetFile::readRows(int t, const std::function<void(const std::vector<JetVa
             if (const char* s = owned[size_t(f.colnum)].get()) v.bytes = QByteArrayView(s, qsizetype(std::strlen(s)));
             break;
           case MDB_REPID:
-            owned[size_t(f.colnum)].reset(
-                mdb_col_to_string(mdb, mdb->pg_buf, f.start, MDB_REPID, f.siz));
+            if (f.siz < 16) fail(QStringLiteral("a short Replication ID value"));
+            texts[size_t(f.colnum)] = jetGuidText(p);
             v.kind = JetValue::Text;
-            if (const char* s = owned[size_t(f.colnum)].get()) v.bytes = QByteArrayView(s, qsizetype(std::strlen(s)));
+            v.bytes = texts[size_t(f.colnum)];
             break;
           case MDB_OLE: {
             if (f.siz < 12) {
@@ -264,6 +310,9 @@ qint64 JetFile::readRows(int t, const std::function<void(const std::vector<JetVa
       for (auto& o : owned) o.reset();
     }
   }
+  // Pages libmdb skips (zeroed, or not of this table) lose their rows without a word.
+  if (count != table.declaredRows)
+    throwJetError(errRowCountDiffers, damagedTableText(table.name, count, table.declaredRows));
   return count;
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "db/jet/jet_errors.h"
 #include "db/jet/jet_types.h"
 
 namespace mat::detail {
@@ -42,7 +43,9 @@ struct JetValue {
 class JetFile {
  public:
   // Opens path read-only and reads its catalogue. Throws BackendError (errFileNotFound
-  // 53 for a missing file, errBadFileFormat for one libmdb cannot read) naming the file.
+  // 53 for a missing file, errBadFileFormat for one libmdb cannot read or whose catalogue
+  // holds fewer rows than its definition says) naming the file. libmdb is not written
+  // for hostile files: run this in a child process (jet_apart.h), never in the program.
   explicit JetFile(const QString& path);
   ~JetFile();
   JetFile(const JetFile&) = delete;
@@ -53,17 +56,17 @@ class JetFile {
 
   // Calls row(values) for every row of table i, in the file's order, values one per
   // column. Returns the number of rows read. Throws BackendError when a value cannot be
-  // read; what row() throws passes through.
+  // read, and errRowCountDiffers after the last row when the rows read are not the count
+  // the table's definition gives; what row() throws passes through.
   qint64 readRows(int table, const std::function<void(const std::vector<JetValue>&)>& row);
 
  private:
+  void checkCatalogue();
+  QString damagedTableText(const QString& table, qint64 read, qint64 declared) const;
   struct Handle;
   QString path_;
   std::unique_ptr<Handle> h_;
   std::vector<JetTable> tables_;
 };
-
-// Error number of a file that is not a readable Access database.
-inline constexpr long errBadFileFormat = 3343;  // "Unrecognized database format"
 
 }  // namespace mat::detail

@@ -129,4 +129,45 @@ double jetSingleValue(float value) {
   return out;
 }
 
+QByteArray jetWideText(const unsigned char* p, size_t n) {
+  QString units;
+  units.reserve(qsizetype(n));
+  if (n >= 2 && p[0] == 0xFF && p[1] == 0xFE) {
+    // A zero byte switches between one and two bytes a character, in either mode (so a
+    // two-byte character whose low byte is zero never stands in a compressed text).
+    bool oneByte = true;
+    for (size_t i = 2; i < n;) {
+      if (p[i] == 0) {
+        oneByte = !oneByte;
+        ++i;
+      } else if (oneByte) {
+        units += QChar(char16_t(p[i++]));
+      } else if (i + 1 < n) {
+        units += QChar(char16_t(p[i] | p[i + 1] << 8));
+        i += 2;
+      } else {
+        break;
+      }
+    }
+  } else {
+    for (size_t i = 0; i + 1 < n; i += 2) units += QChar(char16_t(p[i] | p[i + 1] << 8));
+  }
+  // A half of a pair without its other half (the UTF-8 coder would write "?").
+  for (qsizetype i = 0; i < units.size(); ++i) {
+    if (units[i].isHighSurrogate() && i + 1 < units.size() && units[i + 1].isLowSurrogate()) {
+      ++i;
+    } else if (units[i].isSurrogate()) {
+      units[i] = QChar::ReplacementCharacter;
+    }
+  }
+  return units.toUtf8();
+}
+
+QByteArray jetGuidText(const unsigned char* b) {
+  char out[40];
+  std::snprintf(out, sizeof out, "{%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X}", b[3],
+                b[2], b[1], b[0], b[5], b[4], b[7], b[6], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
+  return QByteArray(out, 38);
+}
+
 }  // namespace mat::detail

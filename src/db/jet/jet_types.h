@@ -47,6 +47,16 @@ std::optional<QByteArray> jetDateText(double days);
 // 12345678 -> "1234.5678", -5 -> "-0.0005", 20000 -> "2".
 QByteArray jetCurrencyText(qint64 tenThousandths);
 
+// A Text value of a Jet 4 file as UTF-8: UTF-16 little-endian, or, after the mark FF FE,
+// "compressed" (one byte a character, a zero byte switching to two bytes a character and
+// back). Surrogate pairs become their one character; a lone half becomes U+FFFD; an odd
+// last byte is dropped.
+QByteArray jetWideText(const unsigned char* bytes, size_t size);
+
+// A Replication ID (16 bytes as stored: a little-endian 32-bit, two 16-bit parts, then
+// 8 bytes) as "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}", upper-case hex.
+QByteArray jetGuidText(const unsigned char* bytes);
+
 // A Single value as the shortest decimal that reads back as the same float (0.1f gives
 // 0.1, not 0.100000001490116).
 double jetSingleValue(float value);
