@@ -31,6 +31,7 @@
 #include "app/globals.h"
 #include "app/run_error.h"
 #include "bench_support.h"
+#include "business/lookups.h"
 #include "db/client.h"
 #include "db/connect.h"
 #include "db/db_globals.h"
@@ -151,13 +152,13 @@ void checkRows(fmMAT318& f, int materials, RecordingUi& ui) {
     fail(QStringLiteral("%1 rows in the grid for %2 materials").arg(f.fgList->rows() - 1).arg(materials));
 }
 
-// The backend process of the worker's session (PostgreSQL): the session running the
-// material SELECT that is not ours.
-std::optional<qint64> workerBackend(Connection& admin) {
+// The backend process of the worker's session (PostgreSQL): the newest client session
+// that is neither ours nor the main connection's (mainPid). The server is this run's own.
+std::optional<qint64> workerBackend(Connection& admin, qint64 mainPid) {
   auto rs = admin.Execute(QStringLiteral(
-      "SELECT pid FROM pg_stat_activity WHERE pid <> pg_backend_pid() AND state = 'active' "
-      "AND query LIKE '%BuySuppno, STKNo%'"));
-  if (rs->Eof()) return std::nullopt;
+      "SELECT pid FROM pg_stat_activity WHERE backend_type = 'client backend' "
+      "AND pid NOT IN (pg_backend_pid(), %1) ORDER BY backend_start DESC LIMIT 1").arg(mainPid));
+  if (rs->Eof() || rs->value(0).toLongLong() <= 0) return std::nullopt;
   return rs->value(0).toLongLong();
 }
 
@@ -167,9 +168,11 @@ struct CancelFigures {
   bool stopped = false;  // the server process was stopped before 取消
 };
 
-// A query of all materials cancelled after `after` ms; with stopServer the worker's
-// server process is stopped first (and let go again afterwards).
+// A query of all materials cancelled after `after` ms; with admin the worker's server
+// process is stopped first, as soon as it is found (and let go again afterwards).
 CancelFigures cancelMidQuery(fmMAT318& f, int after, Connection* admin) {
+  qint64 mainPid = 0;
+  if (admin) mainPid = gvCnt->Execute(QStringLiteral("SELECT pg_backend_pid()"))->value(0).toLongLong();
   CancelFigures c;
   TickWatch watch;
   QElapsedTimer sinceCancel;
@@ -179,13 +182,13 @@ CancelFigures cancelMidQuery(fmMAT318& f, int after, Connection* admin) {
       if (c.toTickMs < 0 && c.toReturnMs >= 0) c.toTickMs = ms(sinceCancel);
       return;
     }
-    if (now < after) return;
-    if (admin) {
-      stoppedPid = workerBackend(*admin);
-      if (!stoppedPid) return;  // not yet at the SELECT
+    if (admin && !stoppedPid) {
+      stoppedPid = workerBackend(*admin, mainPid);
+      if (!stoppedPid) return;  // not yet connected
       ::kill(pid_t(*stoppedPid), SIGSTOP);
       c.stopped = true;
     }
+    if (now < after) return;
     sinceCancel.start();
     QTest::mouseClick(f.cmdCancel, Qt::LeftButton);
   };
@@ -230,11 +233,13 @@ void runBackend(const char* name, fmMAT318& f, int materials, RecordingUi& ui, C
   std::printf("ratio worker / window thread: query %.3f, list %.3f\n", qw.totalMs / q1.totalMs,
               lw.totalMs / l1.totalMs);
 
-  const CancelFigures c = cancelMidQuery(f, 200, nullptr);
-  std::printf("取消 200 ms into the query: handler back after %.1f ms, next tick after %.1f ms\n",
+  // Half-way through the query as measured above.
+  const int half = std::max(20, int(qw.totalMs / 2));
+  const CancelFigures c = cancelMidQuery(f, half, nullptr);
+  std::printf("取消 %d ms into the query: handler back after %.1f ms, next tick after %.1f ms\n", half,
               c.toReturnMs, c.toTickMs);
   if (admin) {
-    const CancelFigures s = cancelMidQuery(f, 200, admin);
+    const CancelFigures s = cancelMidQuery(f, half, admin);
     if (!s.stopped) {
       std::printf("取消 with the server process stopped: the worker's session was not found\n");
     } else {

@@ -1,6 +1,7 @@
 #include "material/material_run.h"
 
 #include <thread>
+#include <utility>
 
 #include "material/material_report.h"
 #include "report/kept_lines.h"
@@ -86,8 +87,12 @@ void MaterialRun::cancel() {
   if (stop) std::thread(std::move(stop)).detach();
 }
 
-void MaterialRun::notify() {
-  if (cancelled_ || wakePosted_.exchange(true)) return;
+void MaterialRun::notify(bool urgent) {
+  if (cancelled_) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (!urgent && now - lastWake_ < std::chrono::milliseconds(kWakeEveryMs)) return;
+  lastWake_ = now;
+  if (wakePosted_.exchange(true)) return;
   std::lock_guard g(lock_);
   if (wake_) wake_();
 }
@@ -118,7 +123,7 @@ void MaterialRun::work(const MaterialRunRequest& request) {
           waiting_.rows.add(cells);
           ++waiting_.rowsRead;
         }
-        notify();
+        notify(!std::exchange(rowsWoken_, true));  // the first rows at once
       };
       if (request.kind == MaterialRunRequest::Query) {
         // A lookup that fails is reported by the window and the rows go on, without the
@@ -133,7 +138,7 @@ void MaterialRun::work(const MaterialRunRequest& request) {
               std::lock_guard g(lock_);
               waiting_.lookupErrors.push_back(e);
             }
-            notify();
+            notify(true);
             return false;
           }
         };
@@ -184,7 +189,7 @@ void MaterialRun::work(const MaterialRunRequest& request) {
     reportRows_ = reportRows;
     waiting_.ended = true;
   }
-  notify();
+  notify(true);
 }
 
 }  // namespace mat

@@ -17,6 +17,7 @@
 #include <QStringView>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -60,6 +61,10 @@ class MaterialRowBlock {
 
 class MaterialRun {
  public:
+  // The longest rows wait before the caller is woken for them (it should look for them
+  // that often as well).
+  static constexpr int kWakeEveryMs = 15;
+
   // Starts the run on a new thread.
   static std::shared_ptr<MaterialRun> start(MaterialRunRequest request, std::function<void()> wake);
   ~MaterialRun();
@@ -89,8 +94,9 @@ class MaterialRun {
  private:
   MaterialRun() = default;
   void work(const MaterialRunRequest& request);
-  // Called by the worker with the lock not held.
-  void notify();
+  // Called by the worker with the lock not held: wakes the caller at most every
+  // kWakeEveryMs (the caller also looks on its own that often), at once when urgent.
+  void notify(bool urgent = false);
   void check() const;  // throws when cancelled
 
   std::mutex lock_;
@@ -103,6 +109,8 @@ class MaterialRun {
   int reportRows_ = 0;
   std::atomic<bool> cancelled_{false};
   std::atomic<bool> wakePosted_{false};
+  std::chrono::steady_clock::time_point lastWake_;  // the worker's own
+  bool rowsWoken_ = false;                          // the worker's own: first rows told
 };
 
 }  // namespace mat

@@ -28,9 +28,6 @@ void fmMAT318::cmdPrint_Click() {
     vsp.endDoc();
   };
   const bool built = guardedSub(QStringLiteral("fmMAT427_cmdPrint_Click"), ShowRunError, [&] {
-    // A lost connection met by a guarded routine on the way (the page stamps' parameters)
-    // ends the whole build too: reported once, here.
-    LostConnectionEndsWork work;
     elaMsg->setCaption(QString());
     fgList->setRows(fgList->fixedRows());
     frmPrint& report = frmPrint::Default();
@@ -63,7 +60,13 @@ void fmMAT318::cmdPrint_Click() {
     const std::unique_ptr<KeptLines> kept = run->takeKeptLines();
     report.vsp->takeDocument(*doc);
     *report.fgList = std::move(*kept);
-    report.vsp->endDoc();
+    {
+      // A lost connection met by the page stamps (their parameters) ends the list too:
+      // reported once, here. Only around the stamps: the window answers other events
+      // while the worker reads, and their own errors are theirs to report.
+      LostConnectionEndsWork work;
+      report.vsp->endDoc();
+    }
     report.showReport();
   });
   ignoreErrors({[&] { elaMsg->setFloodPercent(0); }});

@@ -12,9 +12,9 @@
 #include "app/run_error.h"
 #include "forms/flex_grid.h"
 #include "forms/message_bar.h"
-#include "forms/redraw_off.h"
 #include "material_form/fm_mat318.h"
 #include "platform/ui_services.h"
+#include "report/suite_fonts.h"
 
 namespace mat {
 
@@ -22,6 +22,8 @@ namespace {
 // The longest the window's thread spends on taking rows before it lets other events
 // run: a repaint, a click, 取消.
 constexpr int kSliceMs = 12;
+// Rows the grid takes in one insertion.
+constexpr int kRowsAtOnce = 2000;
 }  // namespace
 
 std::shared_ptr<MaterialRun> fmMAT318::runOnWorker(MaterialRunRequest request, bool showRows) {
@@ -37,6 +39,8 @@ std::shared_ptr<MaterialRun> fmMAT318::runOnWorker(MaterialRunRequest request, b
   runShowsRows_ = showRows;
   runRows_.clear();
   runRowsFrom_ = 0;
+  // The suite's font names are set up here, once, before a worker lays text out.
+  substituteSuiteFonts();
 
   QEventLoop loop;
   runLoop_ = &loop;
@@ -46,7 +50,12 @@ std::shared_ptr<MaterialRun> fmMAT318::runOnWorker(MaterialRunRequest request, b
     QMetaObject::invokeMethod(this, [this] { takeFromRun(); }, Qt::QueuedConnection);
   });
   std::shared_ptr<MaterialRun> run = run_;
+  // The worker wakes the window at most this often; what came in between is looked for.
+  QTimer look;
+  connect(&look, &QTimer::timeout, this, [this] { takeFromRun(); });
+  look.start(MaterialRun::kWakeEveryMs);
   if (!runEnded_ && !runCancelled_) loop.exec();
+  look.stop();
   runLoop_ = nullptr;
   run_.reset();
   runRows_.clear();
@@ -77,31 +86,36 @@ void fmMAT318::takeFromRun() {
     taking_ = false;
     return;
   }
-  // Rows into the grid, for a slice of time.
+  // Rows into the grid for a slice of time, a block of rows at a time: the grid keeps
+  // its redraw on and shows them as they come.
   QElapsedTimer slice;
   slice.start();
   const bool firstRows = fgList->rows() == fgList->fixedRows() && !runRows_.empty();
-  {
-    RedrawOff redraw(*fgList);
-    int n = 0;
-    while (!runRows_.empty()) {
-      const MaterialRowBlock& block = runRows_.front();
-      runRowsFrom_ = block.forEach(runRowsFrom_, [&](std::span<const QStringView> cells) {
-        fgList->appendRow(cells);
-        return ++n % 64 != 0 || slice.elapsed() < kSliceMs;
-      });
-      if (runRowsFrom_ < block.rows()) break;
-      runRows_.pop_front();
-      runRowsFrom_ = 0;
-    }
+  std::vector<QStringView> cells;
+  std::vector<std::pair<size_t, size_t>> rowCells;  // first cell, cells
+  std::vector<std::span<const QStringView>> rows;
+  while (!runRows_.empty() && slice.elapsed() < kSliceMs) {
+    const MaterialRowBlock& block = runRows_.front();
+    cells.clear();
+    rowCells.clear();
+    runRowsFrom_ = block.forEach(runRowsFrom_, [&](std::span<const QStringView> row) {
+      rowCells.emplace_back(cells.size(), row.size());
+      cells.insert(cells.end(), row.begin(), row.end());
+      return rowCells.size() < size_t(kRowsAtOnce);
+    });
+    rows.clear();
+    for (const auto& [first, count] : rowCells) rows.emplace_back(cells.data() + first, count);
+    fgList->appendRows(rows);
+    if (runRowsFrom_ < block.rows()) continue;
+    runRows_.pop_front();
+    runRowsFrom_ = 0;
   }
   if (firstRows && runShowsRows_) tabPage->setCurrentIndex(1);
-  if (t.percentLaidOut > 0) {
-    elaMsg->setCaption(QStringLiteral("已排版 %1 頁").arg(t.pagesBuilt));
-    elaMsg->setFloodPercent(t.percentLaidOut);
-  } else if (t.rowsRead > 0) {
-    elaMsg->setCaption(QStringLiteral("已讀取 %1 筆").arg(t.rowsRead));
-  }
+  const QString progress = t.percentLaidOut > 0 ? QStringLiteral("已排版 %1 頁").arg(t.pagesBuilt)
+                           : t.rowsRead > 0      ? QStringLiteral("已讀取 %1 筆").arg(t.rowsRead)
+                                                 : QString();
+  if (!progress.isEmpty() && progress != elaMsg->caption()) elaMsg->setCaption(progress);
+  if (t.percentLaidOut > 0 && t.percentLaidOut != elaMsg->floodPercent()) elaMsg->setFloodPercent(t.percentLaidOut);
   taking_ = false;
   if (!runRows_.empty()) {
     // More rows than one slice: the rest after the events waiting now.
