@@ -221,6 +221,13 @@ void runBackend(const char* name, fmMAT318& f, int materials, RecordingUi& ui, C
     }
     return b;
   };
+  // What a run pays before its first statement: its own connection.
+  const Connection::OpenArgs args = gvCnt->openArgs();
+  const double openMs = bench::bestMs(3, [&] {
+    Connection c;
+    c.openLike(args);
+  });
+  std::printf("the worker's connection opens in %.1f ms\n", openMs);
   const Figures q1 = best([&] { singleThreadQuery(f); });
   const Figures qw = best([&] { f.cmdQRY_Click(); });
   line("query", "window thread", q1);

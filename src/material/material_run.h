@@ -82,8 +82,8 @@ class MaterialRun {
 
   // Once take() said ended: the error that ended the run, if any.
   const std::optional<RunError>& error() const { return error_; }
-  // Report: the list, built and not yet ended (PrintDoc::takeDocument), and its kept
-  // lines; rows in the list.
+  // Report: the list as laid out (PrintDoc::takeDocument makes it the caller's, to end
+  // and stamp there) and its kept lines; rows in the list.
   std::unique_ptr<PrintDoc> takeDocument();
   std::unique_ptr<KeptLines> takeKeptLines();
   int reportRows() const { return reportRows_; }

@@ -72,11 +72,13 @@ class fmMAT318 : public QWidget {
   // gives false.
   bool GetSuppName(const QString& pvSuppNo, QString& pvSuppName);
 
-  // Builds fvWhere and gvSQL from the criteria boxes, runs the query on gvCnt and
-  // appends one grid row per material (supplier names looked up once per supplier of
-  // this run). Does not empty the grid first. The first failure (the query or a supplier
-  // lookup) ends the fill and is reported once under "fmMAT427_QryData"; rows added
-  // before it stay.
+  // Builds fvWhere and gvSQL from the criteria boxes, runs the query on a worker's
+  // connection opened like gvCnt and appends one grid row per material as they come
+  // (supplier names looked up once per supplier of this run). Does not empty the grid
+  // first. A supplier lookup that fails is reported under "fmMAT427_GetSuppName" and the
+  // row keeps an empty name; a failing query (or a lost connection) ends the fill and is
+  // reported once under "fmMAT427_QryData"; rows added before it stay (a lost connection
+  // empties the grid). Cancelled: the grid is emptied and the message bar says 已取消.
   void QryData();
 
   // The button actions, as a click runs them. The query and the list are read (and the

@@ -53,8 +53,8 @@ int threadCount() { return int(QDir(u"/proc/self/task"_s).entryList(QDir::Dirs |
 
 class WorkerRunTest : public test::DbTest {
  protected:
-  static constexpr int kMaterials = 200;
-  static constexpr int kSleepMs = 20;  // a row: the whole statement would take 4 s
+  static constexpr int kMaterials = 500;
+  static constexpr int kSleepMs = 40;  // a row: the whole statement would take 20 s
 
   void SetUp() override {
     sqlite3_auto_extension(sleepExtension());
@@ -188,7 +188,7 @@ TEST_P(WorkerRunTest, ARunThatEndsFillsTheGridAndTheListAsBefore) {
   QTest::mouseClick(form->cmdQRY, Qt::LeftButton);
   ASSERT_EQ(form->fgList->rows(), form->fgList->fixedRows() + kMaterials);
   EXPECT_EQ(form->fgList->textMatrix(1, 0), u"M0000"_s);
-  EXPECT_EQ(form->fgList->textMatrix(kMaterials, 0), u"M0199"_s);
+  EXPECT_EQ(form->fgList->textMatrix(kMaterials, 0), u"M0499"_s);
   EXPECT_EQ(form->fgList->textMatrix(kMaterials, 6), u"永豐五金行"_s);
   EXPECT_EQ(form->tabPage->currentIndex(), 1);
   EXPECT_EQ(form->elaMsg->caption(), QString());
@@ -198,7 +198,7 @@ TEST_P(WorkerRunTest, ARunThatEndsFillsTheGridAndTheListAsBefore) {
   EXPECT_TRUE(w.isVisible());
   EXPECT_EQ(w.fgList->rows(), 3 + kMaterials);
   EXPECT_FALSE(w.vsp->building());
-  EXPECT_TRUE(test::findText(*w.vsp, w.vsp->pageCount(), u"M0199"_s));
+  EXPECT_TRUE(test::findText(*w.vsp, w.vsp->pageCount(), u"M0499"_s));
   // Stamped on the window's side: every page carries its number.
   EXPECT_TRUE(test::findText(*w.vsp, 2, u"頁次:2/%1"_s.arg(w.vsp->pageCount())));
   EXPECT_TRUE(ui.boxes.isEmpty()) << ui.boxes.value(0).text.toStdString();
@@ -218,14 +218,14 @@ TEST_P(WorkerRunTest, ClosingTheWindowDuringARunStopsItAndLeavesNoThread) {
   EXPECT_EQ(ui.boxes[1].text, u"確定要離開嗎?"_s);
   EXPECT_EQ(form->fgList->rows(), form->fgList->fixedRows());
   EXPECT_EQ(form->elaMsg->caption(), u"已取消"_s);
-  // The worker ends with its statement, stopped on the server: well before the 4 s the
+  // The worker ends with its statement, stopped on the server: well before the 20 s the
   // statement would take.
-  QTRY_COMPARE_WITH_TIMEOUT(threadCount(), threadsBefore, 2000);
+  QTRY_COMPARE_WITH_TIMEOUT(threadCount(), threadsBefore, 10000);
 
   // Answering No to the stop question leaves the run going to its end.
   ui.boxes.clear();
   ui.answers.enqueue(vbNo);
-  form->txtSTKNo1->setText(u"M0190"_s);  // ten rows, read slowly
+  form->txtSTKNo1->setText(u"M0490"_s);  // ten rows, read slowly
   clickWhile(form->cmdQRY, {{50, [&] { form->cmdExit_Click(); }}});
   ASSERT_EQ(ui.boxes.size(), 1);
   EXPECT_EQ(form->fgList->rows(), form->fgList->fixedRows() + 10);
@@ -239,10 +239,16 @@ TEST_P(WorkerRunTest, AServerSessionEndedMidRunGivesOneError) {
   for (QPushButton* button : {form->cmdQRY, form->cmdPrint}) {
     SCOPED_TRACE(button->objectName().toStdString());
     ui.boxes.clear();
-    clickWhile(button, {{300, [&] {
-                           cnn->Execute(u"SELECT pg_terminate_backend(pid) FROM pg_locks "
-                                        "WHERE locktype = 'advisory' AND objid = %1"_s.arg(sessionKey));
-                         }}});
+    // Ended as soon as the worker's session reads the view.
+    QTimer end;
+    QObject::connect(&end, &QTimer::timeout, [&] {
+      auto rs = cnn->Execute(u"SELECT count(pg_terminate_backend(pid)) FROM pg_locks "
+                             "WHERE locktype = 'advisory' AND objid = %1"_s.arg(sessionKey));
+      if (rs->value(0).toInt() > 0) end.stop();
+    });
+    end.start(100);
+    QTest::mouseClick(button, Qt::LeftButton);
+    end.stop();
     QStringList shown;
     for (const RecordedBox& b : ui.boxes) shown << b.text;
     ASSERT_EQ(ui.boxes.size(), 1) << shown.join(u" | "_s).toStdString();
