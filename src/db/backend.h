@@ -7,6 +7,7 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -82,6 +83,9 @@ class BackendConnection {
   virtual std::vector<Parameter> procedureParameters(const QString& name) = 0;
   virtual void callProcedure(const QString& name, std::vector<Parameter*>& params,
                              long timeoutSeconds) = 0;
+  // Stops the statement that runs on this connection, from any thread (see
+  // Connection::canceller); empty when the backend has no way to.
+  virtual std::function<void()> canceller() { return {}; }
   // The database product the driver reports (ODBC's DBMS name), for the dialect of a
   // provider that does not say; empty where the provider says it all.
   virtual QString dbmsName() const { return {}; }

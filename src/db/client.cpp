@@ -186,6 +186,20 @@ void Connection::Close() {
   transactionLost_ = unitOpen_ = false;
 }
 
+Connection::OpenArgs Connection::openArgs() const {
+  return {connectionString_, openUser_, openPassword_, connectionTimeout_, commandTimeout_};
+}
+
+void Connection::openLike(const OpenArgs& args) {
+  connectionTimeout_ = args.connectionTimeout;
+  commandTimeout_ = args.commandTimeout;
+  Open(args.connectionString, args.user, args.password);
+}
+
+std::function<void()> Connection::canceller() const {
+  return backend_ ? backend_->canceller() : std::function<void()>();
+}
+
 int Connection::State() const { return backend_ ? adStateOpen : adStateClosed; }
 
 QString Connection::backendName() const { return backend_ ? backend_->name() : QString(); }

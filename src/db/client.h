@@ -29,7 +29,8 @@
 // many rows read Recordset::view instead: the same value straight from the driver's
 // buffer, with no QVariant, QString or QDateTime made unless the caller asks for one.
 //
-// Objects are used from the one user-interface thread; none of them is thread-safe.
+// None of the objects is thread-safe: a connection and its row sets are used by one
+// thread at a time (the window's, or a worker's own connection; see canceller()).
 #include <QByteArrayView>
 #include <QDate>
 #include <QString>
@@ -37,6 +38,7 @@
 #include <QTime>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -106,6 +108,22 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // the file does not exist, or the server refuses; the connection then stays closed.
   void Open(const QString& connStr = {}, const QString& user = {}, const QString& password = {});
   void Close();
+  // What an open connection was opened with, so another thread can open its own twin
+  // (the same string, login and time-outs) with openLike: a value, nothing shared.
+  struct OpenArgs {
+    QString connectionString;
+    QString user;
+    QString password;
+    long connectionTimeout = 15;
+    long commandTimeout = 30;
+  };
+  OpenArgs openArgs() const;
+  void openLike(const OpenArgs& args);
+  // Asks the server to stop the statement running on this connection. Take it on the
+  // thread that uses the connection, once open; the function it gives may be called from
+  // any thread, at any time, also after the connection is gone (it then does nothing).
+  // An empty function when the backend cannot be stopped from outside.
+  std::function<void()> canceller() const;
   int State() const;  // adStateClosed / adStateOpen
 
   // Runs one statement. A statement that gives rows returns an open forward-only row

@@ -257,6 +257,19 @@ class FlexGridModel : public QAbstractTableModel {
            });
   }
 
+  void appendGridRows(std::vector<GridRow>&& fresh) {
+    const int at = int(rows.size());
+    const int vr = at - g_->fixedRows_;
+    const int count = int(fresh.size());
+    change([&] {
+      if (vr < 0) return false;
+      beginInsertRows({}, vr, vr + count - 1);
+      return true;
+    },
+           [&] { endInsertRows(); },
+           [&] { rows.insert(rows.end(), std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end())); });
+  }
+
   void removeGridRows(int at, int count) {
     const int vr = at - g_->fixedRows_;
     change([&] {
@@ -557,6 +570,16 @@ void FlexGrid::appendRow(std::vector<QString>&& cells) {
 
 void FlexGrid::appendRow(std::span<const QStringView> cells) {
   insertRow(rows(), cells.first(std::min(cells.size(), size_t(cols()))), false);
+}
+
+void FlexGrid::appendRows(std::span<const std::span<const QStringView>> list) {
+  if (list.empty()) return;
+  const size_t n = size_t(cols());
+  std::vector<GridRow> fresh(list.size());
+  for (size_t i = 0; i < list.size(); ++i)
+    fresh[i].cells = RowCells::pack(list[i].first(std::min(list[i].size(), n)));
+  model_->appendGridRows(std::move(fresh));
+  if (redraw_) syncCurrent();
 }
 
 void FlexGrid::insertRow(int pos, std::span<const QStringView> cells, bool positioned) {

@@ -127,6 +127,9 @@ class FlexGrid : public QWidget, public GridCells {
   // The same for cells seen in the caller's buffers: each cell's characters are copied
   // into the grid's row once, with no string made per cell.
   void appendRow(std::span<const QStringView> cells);
+  // Appends rows of such cells, the view told of them once (a fill that shows its rows
+  // while they come appends them a block at a time, its redraw on).
+  void appendRows(std::span<const std::span<const QStringView>> rows);
   // Removes row `at`, or the current row without one.
   void removeItem(std::optional<int> at = {});
   // Empties every cell text and colour; counts, row data and sizes stay.

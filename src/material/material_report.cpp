@@ -40,6 +40,12 @@ QString materialBodyRow(std::span<const QStringView> cells) {
 
 MaterialReportResult buildMaterialReport(const MaterialCriteria& criteria, Connection& cnn, PrintDoc& doc,
                                          KeptLines& kept, const MaterialReportHooks& hooks) {
+  return buildMaterialReport(criteria, materialSelect(materialWhere(criteria)), cnn, doc, kept, hooks);
+}
+
+MaterialReportResult buildMaterialReport(const MaterialCriteria& criteria, const QString& select,
+                                         Connection& cnn, PrintDoc& doc, KeptLines& kept,
+                                         const MaterialReportHooks& hooks) {
   MaterialReportResult result;
   try {
     const QString title = QString::fromUtf16(kMaterialReportTitle);
@@ -73,7 +79,7 @@ MaterialReportResult buildMaterialReport(const MaterialCriteria& criteria, Conne
     std::vector<QString> bodyRows;
     // Every lookup throws on failure: the first error ends the list.
     auto lookup = [&cnn](const QString& no, QString& name) { return suppNameOn(cnn, no, name); };
-    readMaterialRows(materialSelect(materialWhere(criteria)), cnn, lookup, [&](std::span<const QStringView> cells) {
+    readMaterialRows(select, cnn, lookup, [&](std::span<const QStringView> cells) {
       if (hooks.row) hooks.row(cells);
       bodyRows.push_back(materialBodyRow(cells));
     });

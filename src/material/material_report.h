@@ -69,5 +69,10 @@ struct MaterialReportHooks {
 // showing it never waits for an end that does not come.
 MaterialReportResult buildMaterialReport(const MaterialCriteria& criteria, Connection& cnn, PrintDoc& doc,
                                          KeptLines& kept, const MaterialReportHooks& hooks = {});
+// The same with the SELECT made beforehand (materialSelect of materialWhere of the
+// criteria): it reads no program-wide setting, so a worker thread can build the list.
+MaterialReportResult buildMaterialReport(const MaterialCriteria& criteria, const QString& select,
+                                         Connection& cnn, PrintDoc& doc, KeptLines& kept,
+                                         const MaterialReportHooks& hooks = {});
 
 }  // namespace mat

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -112,6 +113,8 @@ fmMAT318::fmMAT318(QWidget* parent) : QWidget(parent) {
 }
 
 fmMAT318::~fmMAT318() {
+  // A run still going hands nothing more to this window.
+  if (run_) run_->cancel();
   // The focus moves while the widgets go; nothing of this form may react to it then.
   disconnect(qApp, nullptr, this, nullptr);
 }
@@ -230,6 +233,15 @@ void fmMAT318::buildControls() {
   cmdExit = new QPushButton(QStringLiteral("&Z結束"), elaSBar);
   cmdExit->setObjectName(QStringLiteral("cmdExit"));
   placeTwips(cmdExit, 9570, 60, 1095, 450);
+  // Over the mode label, which stays empty, while a query or list is being read.
+  cmdCancel = new QPushButton(QStringLiteral("取消"), elaSBar);
+  cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+  placeTwips(cmdCancel, 105, 60, 1320, 450);
+  cmdCancel->hide();
+  escCancel_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  escCancel_->setContext(Qt::WindowShortcut);
+  escCancel_->setEnabled(false);
+  connect(escCancel_, &QShortcut::activated, this, [this] { cmdCancel_Click(); });
 
   // Tab order of the design (tab indexes 0-5, 11, 15, 20-24): the entry boxes, the exit
   // button, the tab control (its tab bar; the grid of the second page follows it), the
@@ -259,6 +271,7 @@ void fmMAT318::buildControls() {
   connect(cmdQRY, &QPushButton::clicked, this, [this] { cmdQRY_Click(); });
   connect(cmdPrint, &QPushButton::clicked, this, [this] { cmdPrint_Click(); });
   connect(cmdExit, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
+  connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
   connect(elaMsg, &MessageBar::clicked, this, [this] { elaMsg->setCaption(QString()); });
   tabPage->setCurrentIndex(0);
 }
@@ -321,6 +334,7 @@ void fmMAT318::showEvent(QShowEvent* e) {
 void fmMAT318::closeEvent(QCloseEvent* e) {
   ignoreErrors({[&] { elaMsg->setCaption(QString()); }});
   if (!cmdExit->isEnabled()) {
+    cmdCancel_Click();  // a run going stops with the window
     e->accept();
     return;
   }
@@ -330,6 +344,7 @@ void fmMAT318::closeEvent(QCloseEvent* e) {
 }
 
 void fmMAT318::cmdExit_Click() {
+  if (run_ && !askStopRun()) return;
   int answer = 0;
   ignoreErrors({[&] { elaMsg->setCaption(QString()); },
                 [&] {
@@ -452,11 +467,12 @@ void fmMAT318::focusChanged(QWidget* old, QWidget* now) {
 }
 
 void fmMAT318::cmdQRY_Click() {
+  if (run_) return;  // a click that arrived while a run goes
   guardedSub(QStringLiteral("fmMat427_cmdQRY_Click"), ShowRunError, [&] {
     elaMsg->setCaption(QString());
     fgList->setRows(fgList->fixedRows());
     QryData();
-    if (lostConnection_) return;  // the message bar already says why
+    if (lostConnection_ || runCancelled_) return;  // the message bar already says why
     if (fgList->rows() == fgList->fixedRows()) {
       gvPrompt = QStringLiteral("無資料，請檢查條件");
       DispElaMsg(elaMsg, gvPrompt);
@@ -467,24 +483,28 @@ void fmMAT318::cmdQRY_Click() {
 }
 
 void fmMAT318::QryData() {
+  if (run_) return;
   lostConnection_ = false;
+  runCancelled_ = false;
   bool ok;
   try {
     ok = guardedSub(QStringLiteral("fmMAT427_QryData"), ShowRunError, [&] {
-      // The first lost connection ends the fill: reported once, not once per row.
-      LostConnectionEndsWork work;
       MaterialCriteria c{txtSTKNo1->text(), txtSTKNo2->text(), txtLType->text(),
                          txtSuppNo->text(), txtDateB->text(),  txtDateE->text()};
       fvWhere = materialWhere(c);
       const QString select = materialSelect(fvWhere);
       gvSQL = select;
-      RedrawOff redraw(*fgList);
-      // A lookup that fails otherwise is reported by GetSuppName and the fill goes on.
-      auto lookup = [this](const QString& no, QString& name) { return GetSuppName(no, name); };
-      const int rows = readMaterialRows(select, mainConnection(), lookup,
-                                        [&](std::span<const QStringView> cells) { fgList->appendRow(cells); });
-      redraw.restore();
-      if (rows > 0) fgList->autoSize(0, fgList->cols() - 1);
+      // Everything the worker needs is read here, on the window's thread, and handed
+      // over as values.
+      const auto run = runOnWorker({MaterialRunRequest::Query, mainConnection().openArgs(), select, c}, true);
+      if (!run) {
+        showCancelled();
+        return;
+      }
+      // A lost connection ends the fill (reported once); other failures keep the rows
+      // read before them.
+      if (run->error()) throw *run->error();
+      if (fgList->rows() > fgList->fixedRows()) fgList->autoSize(0, fgList->cols() - 1);
     });
   } catch (const RunError& e) {  // a lost connection, passed on to the enclosing work
     ignoreErrors({[&] { showGridStart(); }});
@@ -498,7 +518,9 @@ void fmMAT318::QryData() {
 
 void fmMAT318::showLostConnection(const QString& why) {
   lostConnection_ = true;
+  // The result page shows from the first rows of a fill on: back to the criteria.
   ignoreErrors({[&] { fgList->setRows(fgList->fixedRows()); },
+                [&] { tabPage->setCurrentIndex(0); },
                 [&] { elaMsg->setCaption(why); }});
 }
 

@@ -13,12 +13,17 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <deque>
 #include <functional>
+#include <memory>
 
 #include "mat318_version.h"
+#include "material/material_run.h"
 
+class QEventLoop;
 class QLabel;
 class QLineEdit;
+class QShortcut;
 class QPushButton;
 class QTabWidget;
 class QFrame;
@@ -67,20 +72,31 @@ class fmMAT318 : public QWidget {
   // gives false.
   bool GetSuppName(const QString& pvSuppNo, QString& pvSuppName);
 
-  // Builds fvWhere and gvSQL from the criteria boxes, runs the query on gvCnt and
-  // appends one grid row per material (supplier names looked up once per supplier of
-  // this run). Does not empty the grid first. The first failure (the query or a supplier
-  // lookup) ends the fill and is reported once under "fmMAT427_QryData"; rows added
-  // before it stay.
+  // Builds fvWhere and gvSQL from the criteria boxes, runs the query on a worker's
+  // connection opened like gvCnt and appends one grid row per material as they come
+  // (supplier names looked up once per supplier of this run). Does not empty the grid
+  // first. A supplier lookup that fails is reported under "fmMAT427_GetSuppName" and the
+  // row keeps an empty name; a failing query (or a lost connection) ends the fill and is
+  // reported once under "fmMAT427_QryData"; rows added before it stay (a lost connection
+  // empties the grid). Cancelled: the grid is emptied and the message bar says 已取消.
   void QryData();
 
-  // The button actions, as a click runs them.
+  // The button actions, as a click runs them. The query and the list are read (and the
+  // list laid out) on a worker thread with a connection of its own; the handlers wait
+  // for it in a local event loop, so the window paints and answers meanwhile (cmdCancel
+  // and Esc stop the run) and the handlers return only when the run has ended.
   void cmdQRY_Click();
   // Builds the material list (buildMaterialReport) from the criteria boxes on the report
   // window and shows it; the rows fill the result grid as well.
   void cmdPrint_Click();
   // Asks "確定要離開嗎?"; Yes ends the program, No returns with everything unchanged.
+  // During a run it first asks whether to stop it; No leaves the run going.
   void cmdExit_Click();
+  // Stops the query or list being read: the handler that started it returns at once,
+  // with the grid emptied and "已取消" in the message bar. Nothing when no run goes.
+  void cmdCancel_Click();
+  // A query or list is being read.
+  bool running() const { return bool(run_); }
 
   // Shows the form modally as a query dialogue; afterwards pvWhere = fvWhere and
   // pvRecCount = empty, the form is unloaded and true is returned. pvQueryTable is not
@@ -112,6 +128,7 @@ class fmMAT318 : public QWidget {
   QLabel* lblStatus;
   MessageBar* elaMsg;
   QPushButton* cmdExit;
+  QPushButton* cmdCancel;  // shown while a run goes, over lblMode
   QPushButton* cmdPrint;
   QPushButton* cmdQRY;
   QTabWidget* tabPage;
@@ -145,12 +162,32 @@ class fmMAT318 : public QWidget {
   // After a lost connection: the grid holds only its heading row and the message bar
   // says why.
   void showLostConnection(const QString& why);
+  // Runs request on a worker thread and waits for it in a local event loop, its rows
+  // appended to the grid as they come (switching to the result page with the first when
+  // showRows). Null when the run was cancelled; else the ended run (error, document).
+  std::shared_ptr<MaterialRun> runOnWorker(MaterialRunRequest request, bool showRows);
+  // Takes what the worker handed over and shows it; a slice at a time.
+  void takeFromRun();
+  // Asks whether to stop the run going; true when it was stopped.
+  bool askStopRun();
+  // The grid and the message bar after a cancelled run.
+  void showCancelled();
 
   bool loaded_ = false;
   bool printing_ = false;
   bool inLoad_ = false;
   bool lostConnection_ = false;  // the latest QryData ended on a lost connection
   QList<QPointer<QLineEdit>> pendingDates_;
+  // The run going (null when none) and the local loop waiting for it.
+  std::shared_ptr<MaterialRun> run_;
+  QEventLoop* runLoop_ = nullptr;
+  bool runCancelled_ = false;  // the latest run was cancelled
+  bool runEnded_ = false;
+  bool runShowsRows_ = false;
+  bool taking_ = false;
+  std::deque<MaterialRowBlock> runRows_;  // taken, not yet in the grid
+  int runRowsFrom_ = 0;                    // rows of runRows_.front() already in the grid
+  QShortcut* escCancel_ = nullptr;
   QList<QWidget*> tabOrder_;
 };
 

@@ -49,6 +49,38 @@ void PrintDoc::endDoc() {
   emit endDocument();
 }
 
+void PrintDoc::takeDocument(PrintDoc& built) {
+  startDoc();
+  orientation_ = built.orientation_;
+  marginLeft_ = built.marginLeft_;
+  marginRight_ = built.marginRight_;
+  marginTop_ = built.marginTop_;
+  marginBottom_ = built.marginBottom_;
+  x_ = built.x_;
+  y_ = built.y_;
+  fontName_ = built.fontName_;
+  fontSize_ = built.fontSize_;
+  fontBold_ = built.fontBold_;
+  align_ = built.align_;
+  separators_ = built.separators_;
+  pages_ = std::move(built.pages_);
+  fonts_ = std::move(built.fonts_);
+  fontIndex_ = std::move(built.fontIndex_);
+  pictures_ = std::move(built.pictures_);
+  pictureIndex_ = std::move(built.pictureIndex_);
+  layouts_ = std::move(built.layouts_);
+  table_ = std::move(built.table_);
+  built.pages_.clear();
+  built.fonts_.clear();
+  built.fontIndex_.clear();
+  built.pictures_.clear();
+  built.pictureIndex_.clear();
+  built.layouts_.clear();
+  built.building_ = false;
+  building_ = true;
+  overlay_ = -1;
+}
+
 void PrintDoc::newPage() {
   pages_.emplace_back();
   x_ = marginLeft_;

@@ -112,6 +112,11 @@ class PrintDoc : public QObject {
   void startDoc();
   // Ends the document and emits endDocument(); does nothing when none was started.
   void endDoc();
+  // Takes over the pages, page set-up and settings of a document built elsewhere (on a
+  // worker thread, which is done with it) as this document, open: endDoc() then ends it
+  // as if it had been built here (the owner's stamping included). Emits startDocument().
+  // built is left empty.
+  void takeDocument(PrintDoc& built);
   bool building() const { return building_; }
   int pageCount() const { return int(pages_.size()); }
 

@@ -126,7 +126,8 @@ QStringList TextMeasure::wrap(const QString& text, double maxWidth) const {
 }
 
 const TextMeasure& TextMeasure::of(const QFont& font) {
-  static std::map<std::tuple<QString, int, bool>, std::unique_ptr<TextMeasure>> cache;
+  // One cache per thread: a report laid out on a worker thread measures with its own.
+  thread_local std::map<std::tuple<QString, int, bool>, std::unique_ptr<TextMeasure>> cache;
   auto key = std::make_tuple(font.family(), font.pixelSize(), font.bold());
   auto& slot = cache[key];
   if (!slot) slot = std::make_unique<TextMeasure>(font);

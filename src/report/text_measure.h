@@ -32,7 +32,7 @@ class TextMeasure {
   // wider than maxWidth stands alone.
   QStringList wrap(const QString& text, double maxWidth) const;
 
-  // The cached measure of a font (one per family, size and weight).
+  // The cached measure of a font (one per family, size and weight, per thread).
   static const TextMeasure& of(const QFont& font);
 
  private:

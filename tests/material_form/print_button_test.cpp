@@ -154,15 +154,17 @@ TEST_P(MaterialReportTest, NoMatchStillShowsTheHeadingAndAHundredRowsKeepAHundre
   EXPECT_TRUE(ui.boxes.isEmpty());
 }
 
-// Records the message bar's flood each time the report lets pending events run.
-class ProgressUi : public RecordingUi {
+// Records the message bar's flood each time the bar is painted.
+class ProgressSeen : public QObject {
  public:
-  explicit ProgressUi(MessageBar* bar) : bar_(bar) {}
-  void doEvents() override {
-    RecordingUi::doEvents();
-    floods << bar_->floodPercent();
-  }
+  explicit ProgressSeen(MessageBar* bar) : bar_(bar) { bar->installEventFilter(this); }
   QList<int> floods;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) floods << bar_->floodPercent();
+    return false;
+  }
 
  private:
   MessageBar* bar_;
@@ -176,12 +178,11 @@ TEST_P(MaterialReportTest, LongReportsShowTheirProgressAndLetTheWindowRepaint) {
     cnn->Execute(u"INSERT INTO STK (STKNo, StkName, BuySuppNo) VALUES "_s + values.join(u','));
   }
   setCriteria(u"L"_s, u"L99999"_s, QString(), QString(), QString());
-  ProgressUi progress(form->elaMsg);
-  setUi(&progress);
+  ProgressSeen progress(form->elaMsg);
   clickPrint();
-  setUi(&ui);
-  EXPECT_TRUE(progress.boxes.isEmpty());
+  EXPECT_TRUE(ui.boxes.isEmpty());
   EXPECT_EQ(keptLines().size(), 3 + 4000);
+  progress.floods.removeAll(0);  // the bar painted before and after the layout
   ASSERT_FALSE(progress.floods.isEmpty()) << "the report never let the window repaint";
   EXPECT_TRUE(std::is_sorted(progress.floods.begin(), progress.floods.end()));
   EXPECT_GT(progress.floods.first(), 0);

@@ -21,6 +21,8 @@ JetConnection::JetConnection(const QString& path) : path_(path) {
   }
 }
 
+std::function<void()> JetConnection::canceller() { return snapshot_->canceller(); }
+
 std::unique_ptr<BackendRows> JetConnection::execute(const QString& sql, const QVariantList& params,
                                                     long* affected, long timeoutSeconds) {
   return snapshot_->execute(sql, params, affected, timeoutSeconds);

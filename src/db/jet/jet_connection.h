@@ -23,6 +23,7 @@ class JetConnection : public BackendConnection {
   void commit() override;
   void rollback() noexcept override;
   bool inTransaction() const override;
+  std::function<void()> canceller() override;  // the snapshot's
   QString rowKeyExpression() const override;
   QString lockingSuffix() const override;
   std::vector<Parameter> procedureParameters(const QString& name) override;

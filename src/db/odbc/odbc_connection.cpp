@@ -212,6 +212,13 @@ OdbcHandle OdbcConnection::statement(long timeoutSeconds) {
   return stmt;
 }
 
+std::function<void()> OdbcConnection::canceller() {
+  return [running = running_] {
+    std::lock_guard g(running->lock);
+    if (running->handle) SQLCancel(running->handle);
+  };
+}
+
 void OdbcConnection::run(const QString& sql) {
   OdbcHandle stmt = statement(0);
   std::u16string text = wide(sql);
@@ -320,6 +327,18 @@ std::unique_ptr<BackendRows> OdbcConnection::execute(const QString& sql, const Q
   std::u16string text = wide(dbms_ == Dbms::Sqlite ? sqliteOdbcSql(sql) : sql);
   OdbcParams store(params.size());
   SQLRETURN rc;
+  // canceller() may stop the statement while it runs; never once its handle is gone.
+  struct Running {
+    RunningStatement& r;
+    Running(RunningStatement& running, SQLHSTMT h) : r(running) {
+      std::lock_guard g(r.lock);
+      r.handle = h;
+    }
+    ~Running() {
+      std::lock_guard g(r.lock);
+      r.handle = nullptr;
+    }
+  } running(*running_, stmt.get());
   if (params.isEmpty()) {
     rc = SQLExecDirectW(stmt.get(), sqlw(text), SQLINTEGER(text.size()));
   } else {

@@ -15,6 +15,7 @@
 #include <QHash>
 
 #include <memory>
+#include <mutex>
 
 #include <sql.h>
 
@@ -71,11 +72,19 @@ class OdbcConnection : public BackendConnection,
   [[noreturn]] void failBroken(SQLSMALLINT handleType, SQLHANDLE handle, const QString& sql) override;
   bool broken() const override { return lost_; }
 
+  // SQLCancel on the statement being executed.
+  std::function<void()> canceller() override;
+
  private:
   // Connects dbc_ as the target says, within connectTimeout (0: no limit) and a margin;
   // a driver that does not answer by then is abandoned with a clear error.
   SQLRETURN connectBounded(const OdbcTarget& target, long connectTimeout);
   static constexpr long kConnectMarginSeconds = 3;
+  // The statement handle while SQLExecDirect / SQLExecute runs, for canceller().
+  struct RunningStatement {
+    std::mutex lock;
+    SQLHSTMT handle = nullptr;
+  };
   // A new statement handle with the time-out set.
   OdbcHandle statement(long timeoutSeconds);
   // Binds values to the statement's markers, from 1, as input parameters.
@@ -101,6 +110,7 @@ class OdbcConnection : public BackendConnection,
   bool inTransaction_ = false;
   bool lost_ = false;
   int lockWaitMs_ = -1;
+  std::shared_ptr<RunningStatement> running_ = std::make_shared<RunningStatement>();
   QHash<QString, std::pair<QString, std::vector<Parameter>>> procs_;  // lower name -> name, list
 };
 

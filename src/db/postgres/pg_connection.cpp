@@ -157,6 +157,16 @@ PgConnection::PgConnection(const ParsedConnectionString& connStr, const QString&
 
 void PgConnDeleter::operator()(PGconn* conn) const { PQfinish(conn); }
 
+std::function<void()> PgConnection::canceller() {
+  if (!conn_) return {};
+  std::shared_ptr<PGcancel> key(PQgetCancel(conn_.get()), PQfreeCancel);
+  if (!key) return {};
+  return [key] {
+    char err[256];
+    PQcancel(key.get(), err, sizeof err);
+  };
+}
+
 // Transaction control and session settings go alone: in a failed transaction the
 // settings before a ROLLBACK would fail, and the ROLLBACK with them. They are bounded on
 // the client (cancel, then give up), as a COMMIT waiting for a standby or a pooler

@@ -61,6 +61,8 @@ class PgConnection : public BackendConnection {
   void rollback() noexcept override;
   bool inTransaction() const override;
   bool broken() const override { return !conn_; }
+  // PQcancel with the session's cancel key; the key outlives the connection.
+  std::function<void()> canceller() override;
   bool readOnly() const override { return readOnly_; }
   QString rowKeyExpression() const override { return QStringLiteral("ctid"); }
   QString lockingSuffix() const override { return QStringLiteral(" FOR UPDATE"); }

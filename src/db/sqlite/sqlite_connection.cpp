@@ -48,6 +48,12 @@ SqliteConnection::SqliteConnection(const QString& path, const QString& readOnlyR
   run("SELECT count(*) FROM sqlite_master");
 }
 
+std::function<void()> SqliteConnection::canceller() {
+  return [weak = weak_from_this()] {
+    if (const auto self = weak.lock()) sqlite3_interrupt(self->db_.get());
+  };
+}
+
 void SqliteConnection::run(const char* sql) {
   const int rc = sqlite3_exec(db_.get(), sql, nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) throwSqliteError(db_.get(), rc, QString::fromUtf8(sql));

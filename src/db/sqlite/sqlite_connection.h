@@ -33,6 +33,8 @@ class SqliteConnection : public BackendConnection,
   void commit() override;
   void rollback() noexcept override;
   bool inTransaction() const override;
+  // sqlite3_interrupt, while the connection lives.
+  std::function<void()> canceller() override;
   QString rowKeyExpression() const override { return QStringLiteral("rowid"); }
   QString lockingSuffix() const override { return {}; }
   std::vector<Parameter> procedureParameters(const QString& name) override;

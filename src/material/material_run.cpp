@@ -1,0 +1,195 @@
+#include "material/material_run.h"
+
+#include <thread>
+#include <utility>
+
+#include "material/material_report.h"
+#include "report/kept_lines.h"
+#include "report/print_doc.h"
+
+namespace mat {
+
+namespace {
+
+// Thrown inside the worker once the run is cancelled, to leave the rows and the layout.
+RunError cancelledError() { return RunError(errInvalidCall, QStringLiteral("The run was cancelled.")); }
+
+}  // namespace
+
+void MaterialRowBlock::add(std::span<const QStringView> cells) {
+  rowFirst_.push_back(cellEnds_.size());
+  rowCells_.push_back(int(cells.size()));
+  for (QStringView cell : cells) {
+    text_ += cell;
+    cellEnds_.push_back(text_.size());
+  }
+}
+
+int MaterialRowBlock::forEach(int from, const std::function<bool(std::span<const QStringView>)>& row) const {
+  QStringView all(text_);
+  std::vector<QStringView> cells;
+  for (int r = from; r < rows(); ++r) {
+    const size_t first = rowFirst_[size_t(r)];
+    cells.clear();
+    qsizetype start = first == 0 ? 0 : cellEnds_[first - 1];
+    for (int c = 0; c < rowCells_[size_t(r)]; ++c) {
+      const qsizetype end = cellEnds_[first + size_t(c)];
+      cells.push_back(all.sliced(start, end - start));
+      start = end;
+    }
+    if (!row(cells)) return r + 1;
+  }
+  return rows();
+}
+
+std::shared_ptr<MaterialRun> MaterialRun::start(MaterialRunRequest request, std::function<void()> wake) {
+  std::shared_ptr<MaterialRun> run(new MaterialRun);
+  run->wake_ = std::move(wake);
+  // The thread holds the run as long as it works: a cancelled run's thread ends on its
+  // own when its statement returns, and nobody waits for it.
+  std::thread([run, request = std::move(request)] { run->work(request); }).detach();
+  return run;
+}
+
+MaterialRun::~MaterialRun() = default;
+
+MaterialRun::Taken MaterialRun::take() {
+  wakePosted_ = false;
+  std::lock_guard g(lock_);
+  Taken t = std::move(waiting_);
+  waiting_ = Taken{};
+  waiting_.rowsRead = t.rowsRead;
+  waiting_.pagesBuilt = t.pagesBuilt;
+  waiting_.percentLaidOut = t.percentLaidOut;
+  waiting_.ended = t.ended;
+  return t;
+}
+
+std::unique_ptr<PrintDoc> MaterialRun::takeDocument() {
+  std::lock_guard g(lock_);
+  return std::move(doc_);
+}
+
+std::unique_ptr<KeptLines> MaterialRun::takeKeptLines() {
+  std::lock_guard g(lock_);
+  return std::move(kept_);
+}
+
+void MaterialRun::cancel() {
+  std::function<void()> stop;
+  {
+    std::lock_guard g(lock_);
+    if (cancelled_.exchange(true)) return;
+    wake_ = nullptr;
+    stop = std::move(stopServer_);
+  }
+  // Asking a server to stop may itself wait on the network: never on the caller's thread.
+  if (stop) std::thread(std::move(stop)).detach();
+}
+
+void MaterialRun::notify(bool urgent) {
+  if (cancelled_) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (!urgent && now - lastWake_ < std::chrono::milliseconds(kWakeEveryMs)) return;
+  lastWake_ = now;
+  if (wakePosted_.exchange(true)) return;
+  std::lock_guard g(lock_);
+  if (wake_) wake_();
+}
+
+void MaterialRun::check() const {
+  if (cancelled_) throw cancelledError();
+}
+
+void MaterialRun::work(const MaterialRunRequest& request) {
+  std::optional<RunError> error;
+  std::unique_ptr<PrintDoc> doc;
+  std::unique_ptr<KeptLines> kept;
+  int reportRows = 0;
+  {
+    const auto connection = std::make_shared<Connection>();
+    Connection& cnn = *connection;
+    try {
+      cnn.openLike(request.database);
+      {
+        std::lock_guard g(lock_);
+        stopServer_ = cnn.canceller();
+      }
+      check();
+      auto addRow = [&](std::span<const QStringView> cells) {
+        check();
+        {
+          std::lock_guard g(lock_);
+          waiting_.rows.add(cells);
+          ++waiting_.rowsRead;
+        }
+        notify(!std::exchange(rowsWoken_, true));  // the first rows at once
+      };
+      if (request.kind == MaterialRunRequest::Query) {
+        // A lookup that fails is reported by the window and the rows go on, without the
+        // name; a lost connection ends the run.
+        auto lookup = [&](const QString& no, QString& name) {
+          check();
+          try {
+            return suppNameOn(cnn, no, name);
+          } catch (const RunError& e) {
+            if (e.number() == errConnectionLost || cancelled_) throw;
+            {
+              std::lock_guard g(lock_);
+              waiting_.lookupErrors.push_back(e);
+            }
+            notify(true);
+            return false;
+          }
+        };
+        readMaterialRows(request.select, cnn, lookup, addRow);
+      } else {
+        doc = std::make_unique<PrintDoc>();
+        kept = std::make_unique<KeptLines>();
+        MaterialReportHooks hooks;
+        hooks.row = addRow;
+        int shown = -1;
+        hooks.progress = [&](int done, int total) {
+          check();
+          const int percent = int((qint64(done) * 100 + total - 1) / total);
+          if (percent == shown) return;
+          shown = percent;
+          {
+            std::lock_guard g(lock_);
+            waiting_.percentLaidOut = percent;
+            waiting_.pagesBuilt = doc->pageCount();
+          }
+          notify();
+        };
+        const MaterialReportResult result =
+            buildMaterialReport(request.criteria, request.select, cnn, *doc, *kept, hooks);
+        if (result.status == MaterialReportResult::Failed) error = result.error;
+        reportRows = result.rows;
+        // The window's thread takes the document over; it belongs to no thread until then.
+        doc->moveToThread(nullptr);
+      }
+    } catch (const RunError& e) {
+      error = e;
+    } catch (const std::exception& e) {
+      error = RunError(errInvalidCall, QString::fromUtf8(e.what()));
+    }
+    // A list that did not end well is not handed over.
+    if (error || cancelled_) {
+      doc.reset();
+      kept.reset();
+    }
+    std::lock_guard g(lock_);
+    stopServer_ = nullptr;  // the connection closes now
+  }
+  {
+    std::lock_guard g(lock_);
+    error_ = error;
+    doc_ = std::move(doc);
+    kept_ = std::move(kept);
+    reportRows_ = reportRows;
+    waiting_.ended = true;
+  }
+  notify(true);
+}
+
+}  // namespace mat
