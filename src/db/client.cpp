@@ -187,7 +187,7 @@ void Connection::Close() {
 }
 
 Connection::OpenArgs Connection::openArgs() const {
-  return {connectionString_, openUser_, openPassword_, connectionTimeout_, commandTimeout_};
+  return {connectionString_.text(), openUser_, openPassword_, connectionTimeout_, commandTimeout_};
 }
 
 void Connection::openLike(const OpenArgs& args) {

@@ -21,7 +21,7 @@
 #include "app/clock.h"
 #include "app/globals.h"
 #include "db/client.h"
-#include "db/db_globals.h"
+#include "suite/db_globals.h"
 #include "forms/flex_grid.h"
 #include "forms/message_bar.h"
 #include "material_form/fm_mat318.h"

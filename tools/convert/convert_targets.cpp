@@ -188,8 +188,8 @@ std::vector<TableCopy> toPostgres(const QString& source, const QString& connStr,
                                   const Progress& progress,
                                   const std::function<std::optional<QString>()>& askPassword) {
   // A string for another backend would fail only after the whole source was read.
-  const QString provider = connectionStringValue(connStr, {"Provider"}).value_or(QString()).trimmed();
-  if (chooseBackend(connStr, provider) != BackendKind::Postgres)
+  const ParsedConnectionString parsed(connStr);
+  if (chooseBackend(parsed, parsed.trimmedValue({"Provider"})) != BackendKind::Postgres)
     throw Failure(kUsage, QStringLiteral("--pg 的值不是 PostgreSQL 的連線字串（要有 Provider=PostgreSQL）：%1")
                               .arg(maskPasswords(connStr)));
   checkSource(source);
