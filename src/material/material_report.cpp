@@ -108,7 +108,9 @@ MaterialReportResult buildMaterialReport(const MaterialCriteria& criteria, const
     result.status = MaterialReportResult::Failed;
     result.error = RunError(errInvalidCall, QString::fromUtf8(e.what()));
   }
-  doc.endDoc();
+  // A failed list does no more database work: its pages are not stamped.
+  if (result.status == MaterialReportResult::Failed) doc.abandonDoc();
+  else doc.endDoc();
   return result;
 }
 

@@ -49,6 +49,11 @@ void PrintDoc::endDoc() {
   emit endDocument();
 }
 
+void PrintDoc::abandonDoc() {
+  building_ = false;
+  table_.reset();
+}
+
 void PrintDoc::takeDocument(PrintDoc& built) {
   startDoc();
   orientation_ = built.orientation_;

@@ -112,6 +112,10 @@ class PrintDoc : public QObject {
   void startDoc();
   // Ends the document and emits endDocument(); does nothing when none was started.
   void endDoc();
+  // Ends a document whose build failed without emitting endDocument(): its owner's
+  // end-of-document work (the page stamps, which read the database again) is not done for
+  // pages nobody will keep.
+  void abandonDoc();
   // Takes over the pages, page set-up and settings of a document built elsewhere (on a
   // worker thread, which is done with it) as this document, open: endDoc() then ends it
   // as if it had been built here (the owner's stamping included). Emits startDocument().

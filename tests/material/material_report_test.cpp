@@ -138,6 +138,10 @@ TEST_P(MaterialReportFunction, ATabOrLineBreakInAValueStaysInItsCell) {
 }
 
 TEST_P(MaterialReportFunction, StopsAtTheFirstErrorAndEndsTheDocument) {
+  // A failed list is not stamped: the stamps would read the database again (after a lost
+  // server, connect again) only for pages nobody keeps.
+  int stamped = 0;
+  QObject::connect(&doc, &PrintDoc::endDocument, [&] { ++stamped; });
   int rowsHanded = 0;
   MaterialReportHooks hooks;
   hooks.row = [&](std::span<const QStringView>) { ++rowsHanded; };
@@ -161,6 +165,7 @@ TEST_P(MaterialReportFunction, StopsAtTheFirstErrorAndEndsTheDocument) {
   EXPECT_EQ(keptLines(), QStringList{u"物料資料列印"_s});
   EXPECT_FALSE(doc.building());
   EXPECT_TRUE(ui.boxes.isEmpty());  // the caller reports it
+  EXPECT_EQ(stamped, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, MaterialReportFunction, MAT_DB_BACKENDS);
