@@ -216,12 +216,18 @@ QString signalText(int sig) {
 
 }  // namespace
 
+std::unique_lock<std::recursive_mutex> jetReadLock() {
+  static std::recursive_mutex lock;
+  return std::unique_lock<std::recursive_mutex>(lock);
+}
+
 void setJetReadLimits(const JetReadLimits& l) { limits() = l; }
 
 void setJetReadFinishedHook(std::function<void()> hook) { finishedHook() = std::move(hook); }
 
 JetApartCopy copyJetFileApart(const QString& jetPath, const QString& sqlitePath,
                               const JetCopyProgress& progress) {
+  const auto oneAtATime = jetReadLock();
   const qint64 size = QFileInfo(jetPath).size();
   const int seconds = limits().seconds > 0 ? limits().seconds : int(60 + size / (256 * 1024));
   const qint64 memory = limits().memoryBytes > 0 ? limits().memoryBytes : qint64(1) << 30;

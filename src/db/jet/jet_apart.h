@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <mutex>
 #include <vector>
 
 #include "db/jet/jet_file.h"
@@ -34,6 +35,11 @@ struct JetApartCopy {
 // (its lines folded into the message); otherwise the child's own error (a missing or
 // unreadable file, errRowCountDiffers, a SQLite error of the copy with source "SQLite").
 // Nothing is left at sqlitePath on failure.
+// The process's Access-file reads, one at a time: the read forks, and a child forked while
+// another thread of ours is inside SQLite or a first-use initialisation would wait for
+// ever on a lock that thread held. Every open of an Access file holds it (recursive).
+std::unique_lock<std::recursive_mutex> jetReadLock();
+
 JetApartCopy copyJetFileApart(const QString& jetPath, const QString& sqlitePath,
                               const JetCopyProgress& progress = {});
 

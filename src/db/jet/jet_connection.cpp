@@ -1,5 +1,6 @@
 #include "db/jet/jet_connection.h"
 
+#include "db/jet/jet_apart.h"
 #include "db/jet/jet_errors.h"
 #include "db/jet/jet_snapshot.h"
 #include "db/sqlite/sqlite_connection.h"
@@ -11,6 +12,7 @@ std::shared_ptr<BackendConnection> openJet(const QString& path, long) {
 }
 
 JetConnection::JetConnection(const QString& path) : path_(path) {
+  const auto oneAtATime = jetReadLock();
   const QString refusal = jetReadOnlyMessage(path);
   const QString snapshot = jetSnapshot(path);
   try {
