@@ -30,11 +30,20 @@ std::vector<Parameter> OdbcConnection::procedureParameters(const QString& name) 
   std::vector<Parameter> inputs, outputs;
   bool returns = false;
   QString found;
+  // On PostgreSQL the procedure of the session's own schema: another schema's of the same
+  // name (another database of the server's, a test's) must not add its arguments.
+  std::u16string schema;
+  if (dbms_ == Dbms::Postgres) {
+    const auto rows = execute(QStringLiteral("SELECT current_schema()"), {}, nullptr, 0);
+    if (rows && !rows->atEnd()) schema = wide(rows->value(0).toString());
+  }
   // Names are kept as written or folded to lower case (PostgreSQL): try both.
   for (const QString& candidate : {name, name.toLower()}) {
     OdbcHandle stmt = statement(0);
     std::u16string proc = wide(candidate);
-    if (!odbcOk(SQLProcedureColumnsW(stmt.get(), nullptr, 0, nullptr, 0,
+    if (!odbcOk(SQLProcedureColumnsW(stmt.get(), nullptr, 0,
+                                     schema.empty() ? nullptr : reinterpret_cast<SQLWCHAR*>(schema.data()),
+                                     SQLSMALLINT(schema.size()),
                                      reinterpret_cast<SQLWCHAR*>(proc.data()), SQLSMALLINT(proc.size()),
                                      nullptr, 0)))
       fail(stmt, QStringLiteral("SQLProcedureColumns ") + candidate);
