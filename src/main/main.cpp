@@ -2,10 +2,14 @@
 // which leaves the login and connection in the per-user settings store.
 #include <QApplication>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "report/suite_fonts.h"
 #include "material/batch_report.h"
 #include "material_form/fm_mat318.h"
 #include "material_form/start.h"
+#include "platform/detached_threads.h"
 #include "platform/display_check.h"
 #include "platform/qt/program_icon.h"
 #include "platform/qt/qt_translations.h"
@@ -28,5 +32,12 @@ int main(int argc, char** argv) {
   // A start that ended in an error report leaves no window: the process ends with Main,
   // as a failed start.
   if (!mat::gvMainForm || !mat::gvMainForm->isVisible()) return 1;
-  return app.exec();
+  const int rc = app.exec();
+  // A run stopped at the close may still be ending its statement; its thread must not
+  // outlive the program's statics. A server that never answers is not waited for.
+  if (!mat::waitForDetachedThreads(std::chrono::seconds(10))) {
+    std::fflush(nullptr);
+    std::_Exit(rc);
+  }
+  return rc;
 }

@@ -1,9 +1,9 @@
 #include "material/material_run.h"
 
-#include <thread>
 #include <utility>
 
 #include "material/material_report.h"
+#include "platform/detached_threads.h"
 #include "report/kept_lines.h"
 #include "report/print_doc.h"
 
@@ -46,8 +46,8 @@ std::shared_ptr<MaterialRun> MaterialRun::start(MaterialRunRequest request, std:
   std::shared_ptr<MaterialRun> run(new MaterialRun);
   run->wake_ = std::move(wake);
   // The thread holds the run as long as it works: a cancelled run's thread ends on its
-  // own when its statement returns, and nobody waits for it.
-  std::thread([run, request = std::move(request)] { run->work(request); }).detach();
+  // own when its statement returns, and only the end of the program waits for it.
+  startDetached([run, request = std::move(request)] { run->work(request); });
   return run;
 }
 
@@ -84,7 +84,7 @@ void MaterialRun::cancel() {
     stop = std::move(stopServer_);
   }
   // Asking a server to stop may itself wait on the network: never on the caller's thread.
-  if (stop) std::thread(std::move(stop)).detach();
+  if (stop) startDetached(std::move(stop));
 }
 
 void MaterialRun::notify(bool urgent) {

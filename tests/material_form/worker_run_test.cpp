@@ -25,6 +25,7 @@
 #include "forms/flex_grid.h"
 #include "forms/message_bar.h"
 #include "material_form/fm_mat318.h"
+#include "platform/detached_threads.h"
 #include "platform/test_ui.h"
 #include "preview/frm_print.h"
 #include "report/kept_lines.h"
@@ -76,6 +77,8 @@ class WorkerRunTest : public test::DbTest {
   }
   void TearDown() override {
     form.reset();
+    // A stopped run ends on its own, soon: its statement is stopped on the server.
+    EXPECT_TRUE(waitForDetachedThreads(std::chrono::seconds(10)));
     clock.reset();
     DbTest::TearDown();
     sqlite3_cancel_auto_extension(sleepExtension());

@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/detached_threads.h"
+
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen"
                                                                     : qgetenv("QT_QPA_PLATFORM"));
@@ -20,5 +25,12 @@ int main(int argc, char** argv) {
                                                   QFileDevice::ExeOwner);
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  const int rc = RUN_ALL_TESTS();
+  // A run a test stopped may still be ending; the statics must not go under it.
+  if (!mat::waitForDetachedThreads(std::chrono::seconds(30))) {
+    std::fprintf(stderr, "A thread left by the tests still works; ending without cleanup.\n");
+    std::fflush(nullptr);
+    std::_Exit(rc == 0 ? 1 : rc);
+  }
+  return rc;
 }
