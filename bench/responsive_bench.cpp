@@ -106,7 +106,8 @@ void singleThreadQuery(fmMAT318& f) {
   f.fgList->setRows(f.fgList->fixedRows());
   RedrawOff redraw(*f.fgList);
   auto lookup = [](const QString& no, QString& name) { return GetSuppName(no, name); };
-  readMaterialRows(materialSelect(materialWhere(criteriaOf(f))), *gvCnt, lookup,
+  const QString where = materialWhere(criteriaOf(f));
+  readMaterialRows(materialSelect(where), where, *gvCnt, lookup,
                    [&](std::span<const QStringView> cells) { f.fgList->appendRow(cells); });
   redraw.restore();
   f.fgList->autoSize(0, f.fgList->cols() - 1);

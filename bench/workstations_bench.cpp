@@ -1,7 +1,9 @@
 // Many workstations on one database: N processes, each running the material query and
 // building the report's lines in a loop on 20,000 demo materials (one in eight also
 // taking a document number per report), for SECONDS, first through the pooler, then
-// connecting directly to the primary. Prints per road: reports per second, p50 and p99
+// connecting directly to the primary. Prints per road: the reports that ended inside the
+// window (one window for all stations, from before the first starts; a report still
+// running at its end is counted apart, not as done), reports per second, p50 and p99
 // latency of one report, errors (with the first error's text), and the most server
 // connections the database had in use; then the pooler's throughput against the direct
 // one. Direct connections beyond the server's limit fail: what the program says then is
@@ -14,6 +16,7 @@
 //   eval "$(MAT318_BOUNCER_POOL=10 bash scripts/pg-test-cluster start /tmp/wsb)"
 #include <QCoreApplication>
 #include <QDate>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
@@ -69,9 +72,10 @@ void prepare(const QString& primary) {
   demo::insertMaterials(data, demo::materials(kMaterials, suppliers, QDate::currentDate()));
 }
 
-// One workstation: reports until the time is up; prints "L <ms>" per report and
-// "E <text>" per failed one.
-int station(const QString& conn, int seconds, bool numbers) {
+// One workstation: reports until the window ends (deadline: ms since the epoch, the same
+// for every station); prints "L <ms>" per report that ended inside the window, "O <ms>"
+// per report that ended after it, and "E <text>" per failed one.
+int station(const QString& conn, qint64 deadline, bool numbers) {
   RecordingUi quiet;
   setUi(&quiet);
   gvDBType = QStringLiteral("PG_SQL");
@@ -80,34 +84,32 @@ int station(const QString& conn, int seconds, bool numbers) {
   gvCnt = std::make_shared<Connection>();
   gvCnt->setConnectionTimeout(30);
   gvCnt->setCommandTimeout(60);
-  QElapsedTimer total;
-  total.start();
+  auto now = [] { return QDateTime::currentMSecsSinceEpoch(); };
   try {
     gvCnt->Open(conn + QStringLiteral(";Search Path=") + kSchema);
   } catch (const RunError& e) {
     std::printf("E %s\n", qPrintable(e.description().simplified()));
     return 0;
   }
-  while (total.elapsed() < seconds * 1000LL) {
+  while (now() < deadline) {
     QElapsedTimer one;
     one.start();
     const int boxes = quiet.boxes.size();
     try {
-      auto rs = gvCnt->Execute(materialSelect(materialWhere({})));
-      SuppNameCache supp;
+      // The rows as the program reads them (suppliers' names read beforehand), each made
+      // into a line of the list.
+      const QString where = materialWhere({});
       QStringList lines;
-      const int suppCol = rs->columnIndex(QStringLiteral("BuySuppNo"));
-      for (; !rs->Eof(); rs->MoveNext()) {
-        QString line;
-        for (int i = 1; i < rs->columnCount(); ++i) {
-          rs->view(i).appendText(line);
-          line += u'|';
-        }
-        line += supp.name(rs->view(suppCol).text(), [](const QString& no, QString& name) {
-          return GetSuppName(no, name);
-        });
-        lines << line;
-      }
+      readMaterialRows(materialSelect(where), where, *gvCnt,
+                       [](const QString& no, QString& name) { return GetSuppName(no, name); },
+                       [&](std::span<const QStringView> cells) {
+                         QString line;
+                         for (QStringView cell : cells) {
+                           line += cell;
+                           line += u'|';
+                         }
+                         lines << line;
+                       });
       if (numbers) {
         long next = 0;
         QString text;
@@ -121,7 +123,7 @@ int station(const QString& conn, int seconds, bool numbers) {
       std::printf("E %s\n", qPrintable(quiet.boxes.last().text.simplified()));
       continue;
     }
-    std::printf("L %.3f\n", one.nsecsElapsed() / 1e6);
+    std::printf("%c %.3f\n", now() <= deadline ? 'L' : 'O', one.nsecsElapsed() / 1e6);
   }
   std::fflush(stdout);
   return 0;
@@ -129,6 +131,8 @@ int station(const QString& conn, int seconds, bool numbers) {
 
 struct Figures {
   double perSecond = 0, p50 = 0, p99 = 0;
+  int reports = 0;  // ended inside the window
+  int late = 0;     // started inside the window, ended after it
   int errors = 0, serverConnections = 0;
   QString firstError;
 };
@@ -137,10 +141,13 @@ Figures runRoad(const QString& conn, const QString& admin, int n, int seconds) {
   Connection watch;
   watch.Open(admin);
   std::vector<std::unique_ptr<QProcess>> stations;
+  // One window for all: it starts now, before any station has started, so starting the
+  // stations is part of what the window holds.
+  const qint64 deadline = QDateTime::currentMSecsSinceEpoch() + seconds * 1000LL;
   for (int i = 0; i < n; ++i) {
     auto p = std::make_unique<QProcess>();
     p->start(QCoreApplication::applicationFilePath(),
-             {QStringLiteral("--station"), conn, QString::number(seconds), QString::number(i % 8 == 0 ? 1 : 0)});
+             {QStringLiteral("--station"), conn, QString::number(deadline), QString::number(i % 8 == 0 ? 1 : 0)});
     stations.push_back(std::move(p));
   }
   Figures f;
@@ -158,12 +165,14 @@ Figures runRoad(const QString& conn, const QString& admin, int n, int seconds) {
     p->waitForFinished(600000);
     for (const QByteArray& line : p->readAllStandardOutput().split('\n')) {
       if (line.startsWith("L ")) latencies.push_back(line.mid(2).toDouble());
+      if (line.startsWith("O ")) ++f.late;
       if (line.startsWith("E ")) {
         if (f.errors++ == 0) f.firstError = QString::fromUtf8(line.mid(2));
       }
     }
   }
   std::sort(latencies.begin(), latencies.end());
+  f.reports = int(latencies.size());
   f.perSecond = latencies.size() / double(seconds);
   if (!latencies.empty()) {
     f.p50 = latencies[latencies.size() / 2];
@@ -173,8 +182,9 @@ Figures runRoad(const QString& conn, const QString& admin, int n, int seconds) {
 }
 
 void print(const char* road, int n, const Figures& f) {
-  std::printf("%-8s N=%-4d %8.1f reports/s  p50 %8.1f ms  p99 %8.1f ms  errors %5d  server connections %3d\n",
-              road, n, f.perSecond, f.p50, f.p99, f.errors, f.serverConnections);
+  std::printf("%-8s N=%-4d %6d reports in the window (%d ended after it)  %8.1f reports/s  p50 %8.1f ms  "
+              "p99 %8.1f ms  errors %5d  server connections %3d\n",
+              road, n, f.reports, f.late, f.perSecond, f.p50, f.p99, f.errors, f.serverConnections);
   if (f.errors) std::printf("         first error: %s\n", qPrintable(f.firstError));
 }
 
@@ -183,7 +193,7 @@ void print(const char* road, int n, const Figures& f) {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const QStringList args = app.arguments();
-  if (args.size() == 5 && args[1] == u"--station") return station(args[2], args[3].toInt(), args[4] == u"1");
+  if (args.size() == 5 && args[1] == u"--station") return station(args[2], args[3].toLongLong(), args[4] == u"1");
   if (args.size() != 3) fail(QStringLiteral("usage: workstations_bench N SECONDS"));
   const int n = args[1].toInt(), seconds = args[2].toInt();
   if (n < 1 || seconds < 1) fail(QStringLiteral("usage: workstations_bench N SECONDS"));

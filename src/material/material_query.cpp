@@ -65,8 +65,42 @@ bool suppNameOn(Connection& cnn, const QString& suppNo, QString& name) {
   return true;
 }
 
-int readMaterialRows(const QString& select, Connection& cnn, const SuppLookup& lookup,
-                     const std::function<void(std::span<const QStringView> cells)>& row) {
+void prefetchSupplierNames(Connection& cnn, const QString& where, SuppNameCache& cache,
+                           const std::function<void()>& stop) {
+  // The lookup asks for the number without its outer blanks (QuoteStr): a number with
+  // blanks, or empty, is left to it.
+  auto plain = [](const QString& no) { return !no.isEmpty() && trimBlanks(no) == no; };
+  // Each row's number and the name it stands for; false when the statement failed.
+  auto read = [&](const QString& sql, bool names) {
+    try {
+      const auto rs = cnn.Execute(sql);
+      for (; !rs->Eof(); rs->MoveNext()) {
+        const QString no = rs->view(0).text();
+        if (plain(no)) cache.know(no, names ? rs->view(1).text() : QString());
+      }
+      return true;
+    } catch (const RunError& e) {
+      if (e.number() == errConnectionLost) throw;
+      return false;
+    }
+  };
+  // Misses first: a name found for the same text below wins.
+  if (!read(QStringLiteral(" Select Distinct BuySuppNo From STK ") + where +
+                QStringLiteral(" and Not Exists (Select SuppNo From Supp Where Supp.SuppNo = STK.BuySuppNo)"),
+            false))
+    return;
+  if (stop) stop();
+  read(QStringLiteral(" Select SuppNo ,SuppName From Supp Where SuppNo In (Select BuySuppNo From STK ") + where +
+           u')',
+       true);
+}
+
+int readMaterialRows(const QString& select, const QString& where, Connection& cnn, const SuppLookup& lookup,
+                     const std::function<void(std::span<const QStringView> cells)>& row,
+                     const std::function<void()>& stop) {
+  SuppNameCache supp;
+  prefetchSupplierNames(cnn, where, supp, stop);
+  if (stop) stop();
   const auto rs = cnn.Execute(select);
   if (rs->Eof()) return 0;
   // Field positions once per run; the row loop then reads by position.
@@ -77,7 +111,6 @@ int readMaterialRows(const QString& select, Connection& cnn, const SuppLookup& l
     at[i] = rs->columnIndex(QString::fromLatin1(names[i]));
     if (at[i] < 0) rs->Fields(QString::fromLatin1(names[i]));  // throws "item not found"
   }
-  SuppNameCache supp;
   // Each row's texts are written one after another into one buffer, straight from the
   // driver's, and handed on as views: no text is made per cell.
   QString line;

@@ -63,6 +63,8 @@ class SuppNameCache {
     return found;
   }
   int size() const { return int(names_.size()); }
+  // What a lookup would give, known beforehand: the name, or none (no Supp row).
+  void know(const QString& suppNo, const QString& name) { names_.insert(suppNo, name); }
 
  private:
   QHash<QString, QString> names_;
@@ -76,15 +78,29 @@ bool suppNameOn(Connection& cnn, const QString& suppNo, QString& name);
 // How a run looks a supplier's name up: true with the name when the supplier exists.
 using SuppLookup = std::function<bool(const QString& suppNo, QString& name)>;
 
-// Runs select (materialSelect) on cnn and hands each row to row as the result grid
+// The names of the suppliers of the materials where (materialWhere) selects, read in two
+// statements before the rows: those Supp has, and the supplier numbers it has not. A
+// number not known by its exact text afterwards (another letter case, which some
+// databases take as equal; outer blanks, which the lookup drops; the empty number) is
+// still looked up on its own,
+// so the names are the ones the lookup gives. A failure other than a lost connection
+// leaves the cache as it was (the lookups then report it). stop: see readMaterialRows.
+void prefetchSupplierNames(Connection& cnn, const QString& where, SuppNameCache& cache,
+                           const std::function<void()>& stop = {});
+
+// Runs select (materialSelect of where) on cnn and hands each row to row as the result grid
 // holds it: STKNo, STKName, STKDscp, Unit, BuyPrice, BuyDate, the supplier's name
-// (lookup, once per supplier number of the run; empty when there is none) and ReMark,
+// (prefetchSupplierNames, then lookup for a number that leaves unknown; empty when
+// there is none) and ReMark,
 // as texts (NULL as empty text). A value holding a tab or a line break stays whole in its
 // own cell: the row always has eight cells. The views are
 // valid during the call only. Returns the number of rows. A failure of the statement,
 // a field or a lookup that throws ends the run with its RunError; nothing is reported
 // here.
-int readMaterialRows(const QString& select, Connection& cnn, const SuppLookup& lookup,
-                     const std::function<void(std::span<const QStringView> cells)>& row);
+// stop, when given, is called between the statements and throws to end the read (a
+// cancelled run: a name read that failed is not a reason to stop).
+int readMaterialRows(const QString& select, const QString& where, Connection& cnn, const SuppLookup& lookup,
+                     const std::function<void(std::span<const QStringView> cells)>& row,
+                     const std::function<void()>& stop = {});
 
 }  // namespace mat

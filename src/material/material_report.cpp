@@ -40,11 +40,12 @@ QString materialBodyRow(std::span<const QStringView> cells) {
 
 MaterialReportResult buildMaterialReport(const MaterialCriteria& criteria, Connection& cnn, PrintDoc& doc,
                                          KeptLines& kept, const MaterialReportHooks& hooks) {
-  return buildMaterialReport(criteria, materialSelect(materialWhere(criteria)), cnn, doc, kept, hooks);
+  const QString where = materialWhere(criteria);
+  return buildMaterialReport(criteria, materialSelect(where), where, cnn, doc, kept, hooks);
 }
 
 MaterialReportResult buildMaterialReport(const MaterialCriteria& criteria, const QString& select,
-                                         Connection& cnn, PrintDoc& doc, KeptLines& kept,
+                                         const QString& where, Connection& cnn, PrintDoc& doc, KeptLines& kept,
                                          const MaterialReportHooks& hooks) {
   MaterialReportResult result;
   try {
@@ -79,10 +80,13 @@ MaterialReportResult buildMaterialReport(const MaterialCriteria& criteria, const
     std::vector<QString> bodyRows;
     // Every lookup throws on failure: the first error ends the list.
     auto lookup = [&cnn](const QString& no, QString& name) { return suppNameOn(cnn, no, name); };
-    readMaterialRows(select, cnn, lookup, [&](std::span<const QStringView> cells) {
-      if (hooks.row) hooks.row(cells);
-      bodyRows.push_back(materialBodyRow(cells));
-    });
+    readMaterialRows(
+        select, where, cnn, lookup,
+        [&](std::span<const QStringView> cells) {
+          if (hooks.row) hooks.row(cells);
+          bodyRows.push_back(materialBodyRow(cells));
+        },
+        hooks.stop);
 
     const QString layout = QString::fromUtf16(kMaterialReportLayout);
     const QString heading = QString::fromUtf16(kMaterialReportHeading);

@@ -45,8 +45,10 @@ struct MaterialReportResult {
   std::optional<RunError> error;   // Failed: the first error met
 };
 
-// What a caller follows while the report is built (both optional).
+// What a caller follows while the report is built (all optional).
 struct MaterialReportHooks {
+  // Between the statements: throws to stop the report (a cancelled run).
+  std::function<void()> stop;
   // Each material as the result grid holds it, as it is read.
   std::function<void(std::span<const QStringView> cells)> row;
   // While the table is laid out: rows done of the total, after each row.
@@ -69,10 +71,10 @@ struct MaterialReportHooks {
 // showing it never waits for an end that does not come.
 MaterialReportResult buildMaterialReport(const MaterialCriteria& criteria, Connection& cnn, PrintDoc& doc,
                                          KeptLines& kept, const MaterialReportHooks& hooks = {});
-// The same with the SELECT made beforehand (materialSelect of materialWhere of the
+// The same with the SELECT made beforehand (materialSelect of where, materialWhere of the
 // criteria): it reads no program-wide setting, so a worker thread can build the list.
 MaterialReportResult buildMaterialReport(const MaterialCriteria& criteria, const QString& select,
-                                         Connection& cnn, PrintDoc& doc, KeptLines& kept,
+                                         const QString& where, Connection& cnn, PrintDoc& doc, KeptLines& kept,
                                          const MaterialReportHooks& hooks = {});
 
 }  // namespace mat

@@ -142,12 +142,13 @@ void MaterialRun::work(const MaterialRunRequest& request) {
             return false;
           }
         };
-        readMaterialRows(request.select, cnn, lookup, addRow);
+        readMaterialRows(request.select, request.where, cnn, lookup, addRow, [this] { check(); });
       } else {
         doc = std::make_unique<PrintDoc>();
         kept = std::make_unique<KeptLines>();
         MaterialReportHooks hooks;
         hooks.row = addRow;
+        hooks.stop = [this] { check(); };
         int shown = -1;
         hooks.progress = [&](int done, int total) {
           check();
@@ -162,7 +163,7 @@ void MaterialRun::work(const MaterialRunRequest& request) {
           notify();
         };
         const MaterialReportResult result =
-            buildMaterialReport(request.criteria, request.select, cnn, *doc, *kept, hooks);
+            buildMaterialReport(request.criteria, request.select, request.where, cnn, *doc, *kept, hooks);
         if (result.status == MaterialReportResult::Failed) error = result.error;
         reportRows = result.rows;
         // The window's thread takes the document over; it belongs to no thread until then.

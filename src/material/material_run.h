@@ -38,7 +38,8 @@ struct MaterialRunRequest {
   enum Kind { Query, Report };
   Kind kind = Query;
   Connection::OpenArgs database;  // the main connection's, for the worker's own
-  QString select;                 // materialSelect(materialWhere(criteria))
+  QString where;                  // materialWhere(criteria)
+  QString select;                 // materialSelect(where)
   MaterialCriteria criteria;      // the list's criteria lines (Report)
 };
 

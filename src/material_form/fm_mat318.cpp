@@ -496,7 +496,7 @@ void fmMAT318::QryData() {
       gvSQL = select;
       // Everything the worker needs is read here, on the window's thread, and handed
       // over as values.
-      const auto run = runOnWorker({MaterialRunRequest::Query, mainConnection().openArgs(), select, c}, true);
+      const auto run = runOnWorker({MaterialRunRequest::Query, mainConnection().openArgs(), fvWhere, select, c}, true);
       if (!run) {
         showCancelled();
         return;

@@ -40,7 +40,7 @@ void fmMAT318::cmdPrint_Click() {
     // Read and laid out on the worker from these values; the window's thread stamps the
     // pages (the stamps read the system parameters on the main connection).
     const auto run = runOnWorker(
-        {MaterialRunRequest::Report, mainConnection().openArgs(), materialSelect(fvWhere), c}, false);
+        {MaterialRunRequest::Report, mainConnection().openArgs(), fvWhere, materialSelect(fvWhere), c}, false);
     elaMsg->setFloodPercent(0);
     if (!run) {
       report.hide();

@@ -115,6 +115,39 @@ TEST_P(SameRowsEverywhere, CriteriaMeanTheSameOnEveryBackend) {
   }
 }
 
+TEST_P(SameRowsEverywhere, SupplierNamesAreReadBeforeTheRowsAsTheLookupGivesThem) {
+  cnn->Execute(u"INSERT INTO Supp (SuppNo, SuppName) VALUES ('S0001', '永豐五金行'), ('S0002', NULL), "
+               "('S0003', '不用的廠商')"_s);
+  // Exact numbers, one in another letter case, one with a trailing blank, one Supp has
+  // not, Null and empty.
+  const char* suppliers[] = {"'S0001'", "'s0001'", "'S0001 '", "'S0002'", "'S9999'", "NULL", "''", "'S0001'"};
+  int n = 0;
+  for (const char* no : suppliers)
+    cnn->Execute(u"INSERT INTO STK (STKNo, BuySuppNo) VALUES ('M%1', %2)"_s.arg(n++).arg(QLatin1String(no)));
+  QStringList lookedUp;
+  auto lookup = [&](const QString& no, QString& name) {
+    lookedUp << no;
+    return suppNameOn(*cnn, no, name);
+  };
+  for (const MaterialCriteria& c : {MaterialCriteria{}, MaterialCriteria{{}, {}, {}, u"s0001"_s, {}, {}}}) {
+    lookedUp.clear();
+    const QString where = materialWhere(c);
+    QStringList got, expected;
+    readMaterialRows(materialSelect(where), where, *cnn, lookup, [&](std::span<const QStringView> cells) {
+      got << cells[6].toString();
+      // What a lookup of this row's own number gives.
+      auto rs = cnn->Execute(u"SELECT BuySuppNo FROM STK WHERE STKNo = '%1'"_s.arg(cells[0]));
+      QString name;
+      suppNameOn(*cnn, valueText(rs->Fields(u"BuySuppNo"_s).Value()), name);
+      expected << name;
+    });
+    EXPECT_EQ(got, expected) << c.suppNo.toStdString();
+    // Only the numbers not known by their exact text are looked up on their own.
+    for (const QString& no : lookedUp)
+      EXPECT_TRUE(no == u"s0001" || no == u"S0001 " || no.isEmpty()) << no.toStdString();
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Db, SameRowsEverywhere, MAT_DB_BACKENDS);
 
 TEST(SuppNameCacheTest, LooksEachSupplierUpOnceAndKeepsMisses) {
