@@ -92,12 +92,12 @@ int closedPort() {
   return ntohs(a.sin_port);
 }
 
-// Driver contexts: the real drivers, run once.
+// Driver contexts: the real drivers.
 class OdbcDrivers : public MatTest {
  protected:
   void SetUp() override {
     MatTest::SetUp();
-    if (!onceContexts()) GTEST_SKIP() << "driver contexts run once, in the first run";
+    if (!onceContexts()) GTEST_SKIP() << "driver contexts run with MAT318_ONCE_CONTEXTS";
   }
   // The error of opening connStr, which must fail.
   RunError openError(const QString& connStr, long timeout = 5) {

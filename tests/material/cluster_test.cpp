@@ -33,7 +33,7 @@ class Cluster : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!test::onceContexts() || qEnvironmentVariableIsEmpty("MAT318_PG_PRIMARY"))
-      GTEST_SKIP() << "the test cluster runs once, with MAT318_ONCE_CONTEXTS";
+      GTEST_SKIP() << "the test cluster runs with MAT318_ONCE_CONTEXTS";
     primary = qEnvironmentVariable("MAT318_PG_PRIMARY");
     standby = qEnvironmentVariable("MAT318_PG_STANDBY");
     bouncer = qEnvironmentVariable("MAT318_PG_BOUNCER");

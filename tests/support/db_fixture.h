@@ -58,9 +58,9 @@ inline QString sourceSchemaFolder() {
 // cases must then run, and a missing or unreachable server fails the run.
 inline bool postgresRequired() { return !qEnvironmentVariableIsEmpty("MAT318_REQUIRE_PG"); }
 
-// Set by the test command for its first run only: contexts that test a driver or a
-// library rather than our own code (ODBC, Access files, server clusters, the package) run
-// once, not again under the sanitizers.
+// Set by the test command for its runs (the sanitizer run too): contexts that need what it
+// sets up besides the PostgreSQL server (the ODBC drivers named, Access-file fixtures, the
+// server cluster), so a quick run of a test executable by hand leaves them out.
 inline bool onceContexts() { return !qEnvironmentVariableIsEmpty("MAT318_ONCE_CONTEXTS"); }
 
 // ODBC contexts: the same SQLite file through the SQLite ODBC driver, and the same
@@ -102,7 +102,7 @@ inline std::vector<DbBackend> availableBackends() {
 }
 
 // PostgreSQL through the test cluster's poolers (transaction mode, a pool of 4 server
-// connections each), for the tests of what many workstations share; run once. The second
+// connections each), for the tests of what many workstations share. The second
 // drops unknown startup parameters silently in front of a database whose DateStyle is the
 // program's own, so nothing about the session can be told from what the server reports.
 inline std::vector<DbBackend> poolerBackends() {
@@ -278,7 +278,7 @@ inline QStringList sqliteTableNames(Connection& cnn) {
 
 // The Access file's context: the demo data read through its snapshot (DbKind::Jet), or
 // the SQLite file it was made from (DbKind::Sqlite), each a private copy. Runs only when
-// onceContexts(): it tests a library, not our code, so not again under the sanitizers.
+// onceContexts().
 inline std::vector<DbBackend> jetContexts() {
   std::vector<DbBackend> list;
   list.push_back({DbKind::Sqlite, "SQLite", QStringLiteral("ACCESS"), false, true, false});

@@ -108,12 +108,18 @@ int main(int argc, char** argv) {
         return closeCode;
       }
     }
-    if (xcb_connection_has_error(c)) return 4;
+    if (xcb_connection_has_error(c)) {
+      xcb_disconnect(c);
+      return 4;
+    }
     if (retitleMs >= 0 && elapsed() >= retitleMs) {
       setTitle(c, main, retitle);
       retitleMs = -1;
     }
-    if (elapsed() >= lifetimeMs) return 99;
+    if (elapsed() >= lifetimeMs) {
+      xcb_disconnect(c);  // every way out lets go of the connection (leak-checked builds)
+      return 99;
+    }
     pollfd p{xcb_get_file_descriptor(c), POLLIN, 0};
     ::poll(&p, 1, 20);
   }
