@@ -182,8 +182,13 @@ int main(int argc, char** argv) {
             std::printf("%s\n", qPrintable(text));
           });
     } else if (pgGiven) {
-      const auto copies = toPostgres(files[0], pg, replace, bar.progress(),
-                                     [] { return mat::askSecretOnTerminal(QStringLiteral("資料庫密碼：")); });
+      const auto copies = toPostgres(
+          files[0], pg, replace, bar.progress(),
+          [] { return mat::askSecretOnTerminal(QStringLiteral("資料庫密碼：")); },
+          [&](const QString& text) {
+            bar.finish();
+            std::printf("%s\n", qPrintable(text));
+          });
       bar.finish();
       printCounts(QStringLiteral("%1 已複製到 PostgreSQL").arg(files[0]), copies);
     } else {
