@@ -441,6 +441,18 @@ TEST_F(JetFileTest, AFileAsShopsHaveItReadsAsWritten) {
     for (int i = 0; i < want.size(); ++i) EXPECT_EQ(got[i].toStdString(), want[i].toStdString()) << t.name.toStdString();
   }
 
+  // The file's unique index over two prices one double cannot tell apart stays unique.
+  {
+    const SqliteHandle db = openSqliteFile(snapshot);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db.get(), "SELECT sql FROM sqlite_master WHERE tbl_name = 'Price' AND sql LIKE '%\"UnitPrice\"%'",
+                       -1, &st, nullptr);
+    QStringList sql;
+    while (st && sqlite3_step(st) == SQLITE_ROW) sql << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    EXPECT_TRUE(sql.filter(QStringLiteral("CREATE UNIQUE INDEX")).size() == 1) << sql.join(u'\n').toStdString();
+  }
+
   // The program's SQL on exact values: ordered and compared by value, read as numbers.
   auto cnn = openFile(path);
   QStringList order;
