@@ -25,10 +25,12 @@
 #include "db/jet/jet_signature.h"
 #include "db/jet/jet_snapshot.h"
 #include "db/jet/jet_types.h"
+#include "db/sqlite/decimal_text.h"
 #include "platform/file_replace.h"
 #include "suite/records.h"
 #include "suite/system_tables.h"
 #include "support/db_fixture.h"
+#include "support/evolved_fixture.h"
 #include "support/jet_damage.h"
 #include "support/scoped_env.h"
 
@@ -135,6 +137,25 @@ TEST(JetValues, DatesCurrencyAndSinglesReadExactly) {
   EXPECT_EQ(detail::jetSingleValue(0.1f), 0.1);
   EXPECT_EQ(detail::jetSingleValue(16777216.0f), 16777216.0);
   EXPECT_EQ(detail::jetSingleValue(-2.5e-7f), -2.5e-7);
+}
+
+// Currency and Decimal are kept as text in SQLite; their order is that of their values,
+// exact where a double is not.
+TEST(JetValues, ExactDecimalsCompareByValue) {
+  struct Case {
+    const char *a, *b;
+    int order;
+  } cases[] = {
+      {"922337203685477.5806", "922337203685477.5807", -1},  // one double for both
+      {"-922337203685477.5808", "-922337203685477.5807", -1},
+      {"35.5", "35.5000", 0},       {"9", "10", -1},       {"-0.0", "0", 0},
+      {"0.0001", "0", 1},           {"-1", "-0.5", -1},    {"1e-10", "0.0000000001", 0},
+      {"12", "abc", -1},            {"abc", "abd", -1},    {"+7", "7", 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(detail::compareDecimalText(c.a, c.b), c.order) << c.a << " " << c.b;
+    EXPECT_EQ(detail::compareDecimalText(c.b, c.a), -c.order) << c.b << " " << c.a;
+  }
 }
 
 // ---------------------------------------------------------- snapshot against source
@@ -404,47 +425,58 @@ TEST_F(JetFileTest, ACacheThatCannotBeWrittenGivesAClearMessage) {
   }
 }
 
-// The texts of a column of a SQLite file, in the order of its first column; NULL as
-// "NULL", any other value as [text].
-QStringList sqliteColumnTexts(const QString& file, const QString& table, const QString& column) {
-  sqlite3* db = nullptr;
-  QStringList out;
-  if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-    sqlite3_close(db);
-    return {QStringLiteral("cannot open ") + file};
-  }
-  const QByteArray sql = "SELECT \"" + column.toUtf8() + "\" FROM \"" + table.toUtf8() + "\" ORDER BY 1";
-  sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK)
-    out << QString::fromUtf8(sqlite3_errmsg(db));
-  while (st && sqlite3_step(st) == SQLITE_ROW)
-    out << (sqlite3_column_type(st, 0) == SQLITE_NULL
-                ? QStringLiteral("NULL")
-                : u'[' + QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) + u']');
-  sqlite3_finalize(st);
-  sqlite3_close(db);
-  return out;
-}
-
-// A file as shops have it: rows written before columns were added read NULL there, texts
-// keep their characters beyond U+FFFF (keys that differ only there stay apart), and a
-// Replication ID keeps its form, as the file's record of its values says.
-TEST_F(JetFileTest, AFileWithColumnsAddedAfterItsRowsReadsAsWritten) {
+// A file as shops have it, every value as the file's record of them says: rows written
+// before columns were added read NULL there, texts keep their characters beyond U+FFFF in
+// Text and Memo (keys that differ only there stay apart), Currency and Decimal keep every
+// digit, a Replication ID keeps its form.
+TEST_F(JetFileTest, AFileAsShopsHaveItReadsAsWritten) {
   const QString path = copyJetFixture(QStringLiteral("evolved/EVOLVED.MDB"), tmp.path());
-  const QString expected = jetFixtureFolder() + QStringLiteral("/evolved/EVOLVED.expected.sqlite");
   const QString snapshot = detail::jetSnapshot(path);
-  struct Case {
-    const char* table;
-    const char* column;
-  } cases[] = {
-      {"Customer", "CustNo"}, {"Customer", "CustName"}, {"Customer", "Phone"}, {"Customer", "JoinedOn"},
-      {"Invoice", "SyncID"},   {"Tag", "TagCode"},      {"Tag", "Label"},       {"Tag", "LabelWide"},
-  };
-  for (const Case& c : cases) {
-    const QString table = QString::fromLatin1(c.table), column = QString::fromLatin1(c.column);
-    EXPECT_EQ(sqliteColumnTexts(snapshot, table, column), sqliteColumnTexts(expected, table, column))
-        << c.table << "." << c.column;
+  const std::vector<EvolvedTable> tables = evolvedTables();
+  ASSERT_EQ(tables.size(), 5u);
+  for (const EvolvedTable& t : tables) {
+    const QStringList want = sqliteEvolvedRows(evolvedRecord(), t);
+    const QStringList got = sqliteEvolvedRows(snapshot, t);
+    ASSERT_EQ(got.size(), want.size()) << t.name.toStdString();
+    for (int i = 0; i < want.size(); ++i) EXPECT_EQ(got[i].toStdString(), want[i].toStdString()) << t.name.toStdString();
   }
+
+  // The file's unique index over two prices one double cannot tell apart stays unique.
+  {
+    const SqliteHandle db = openSqliteFile(snapshot);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db.get(), "SELECT sql FROM sqlite_master WHERE tbl_name = 'Price' AND sql LIKE '%\"UnitPrice\"%'",
+                       -1, &st, nullptr);
+    QStringList sql;
+    while (st && sqlite3_step(st) == SQLITE_ROW) sql << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    EXPECT_TRUE(sql.filter(QStringLiteral("CREATE UNIQUE INDEX")).size() == 1) << sql.join(u'\n').toStdString();
+  }
+
+  // The program's SQL on exact values: ordered and compared by value, read as numbers.
+  auto cnn = openFile(path);
+  QStringList order;
+  auto rs = cnn->Execute(QStringLiteral("SELECT PriceNo FROM Price WHERE UnitPrice IS NOT NULL ORDER BY UnitPrice"));
+  for (; !rs->Eof(); rs->MoveNext()) order << rs->value(0).toString();
+  EXPECT_EQ(order.join(u','), QStringLiteral("3,4,7,6,5,8,2,1"));
+  struct Count {
+    const char* where;
+    int rows;
+  } counts[] = {
+      {"UnitPrice = 35.5", 1},
+      {"UnitPrice > 12", 4},
+      {"UnitPrice = '922337203685477.5806'", 1},
+      {"UnitPrice > '922337203685477.5806'", 1},
+      {"Cost < 0", 3},
+  };
+  for (const Count& c : counts)
+    EXPECT_EQ(cnn->Execute(QStringLiteral("SELECT count(*) FROM Price WHERE ") + QLatin1String(c.where))->value(0).toInt(),
+              c.rows)
+        << c.where;
+  const QVariant price = cnn->Execute(QStringLiteral("SELECT UnitPrice FROM Price WHERE PriceNo = 8"))->value(0);
+  EXPECT_EQ(price.typeId(), QMetaType::Double);
+  EXPECT_EQ(price.toDouble(), 35.5);
+  EXPECT_NEAR(cnn->Execute(QStringLiteral("SELECT sum(Total) FROM Invoice"))->value(0).toDouble(), 157.3457, 1e-9);
 }
 
 // Something other than a file under a database's name is named for what it is.
@@ -493,6 +525,8 @@ TEST_F(JetFileTest, DamagedFilesAreRefusedWholeWithOneClearMessage) {
        {QStringLiteral("Table STK"), QStringLiteral("350 rows read, its definition says 360")}},
       {"every data page zeroed", JetDamage::DataPagesZeroed, detail::errBadFileFormat,
        {QStringLiteral("The table list")}},
+      {"two rows with one key", JetDamage::DuplicateKey, detail::errBadFileFormat,
+       {QStringLiteral("Table STK"), QStringLiteral("two rows hold the same RNo 1")}},
   };
   for (const Case& c : cases) {
     const QString path = tmpPath(QStringLiteral("DAMAGED.MDB"));
@@ -506,6 +540,7 @@ TEST_F(JetFileTest, DamagedFilesAreRefusedWholeWithOneClearMessage) {
       EXPECT_TRUE(e.description().contains(path)) << c.what << ": " << e.description().toStdString();
       for (const QString& part : c.says)
         EXPECT_TRUE(e.description().contains(part)) << c.what << ": " << e.description().toStdString();
+      EXPECT_FALSE(e.description().contains(QLatin1String("cache folder"))) << c.what << ": " << e.description().toStdString();
     }
     EXPECT_EQ(cnn.State(), adStateClosed) << c.what;
     EXPECT_TRUE(cacheEntries(cacheHome()).isEmpty()) << c.what << ": " << cacheEntries(cacheHome()).join(u' ').toStdString();

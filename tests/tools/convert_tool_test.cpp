@@ -19,6 +19,7 @@
 #include "db/client.h"
 #include "platform/file_replace.h"
 #include "support/db_fixture.h"
+#include "support/evolved_fixture.h"
 #include "support/jet_damage.h"
 
 namespace mat::test {
@@ -127,6 +128,71 @@ TEST_F(ConvertTool, PostgresTargetHoldsTheSourceDataInOneTransaction) {
   EXPECT_EQ(cnn->Execute(QStringLiteral("SELECT count(*) FROM STK"))->value(0).toInt(), 360);
 }
 
+// The file as shops have it converts to SQLite and to PostgreSQL equal to its record,
+// value by value. PostgreSQL keeps 63 bytes of a name: a longer one keeps the server's own
+// cut when no other name shares it (SQL with the whole name still finds it); two that do
+// are both renamed, and every renaming is said.
+TEST_F(ConvertTool, AFileAsShopsHaveItConvertsEqualToItsRecord) {
+  const QString source = copyJetFixture(QStringLiteral("evolved/EVOLVED.MDB"), tmp.path());
+  const std::vector<EvolvedTable> tables = evolvedTables();
+  ASSERT_EQ(tables.size(), 5u);
+  const QString target = path(QStringLiteral("evolved.sqlite"));
+  ASSERT_EQ(run({source, target}), 0) << err.toStdString();
+  for (const EvolvedTable& t : tables) {
+    const QStringList want = sqliteEvolvedRows(evolvedRecord(), t);
+    const QStringList got = sqliteEvolvedRows(target, t);
+    ASSERT_EQ(got.size(), want.size()) << t.name.toStdString();
+    for (int i = 0; i < want.size(); ++i) EXPECT_EQ(got[i].toStdString(), want[i].toStdString()) << "SQLite " << t.name.toStdString();
+  }
+
+  const QString base = qEnvironmentVariable("MAT318_PG_CONN");
+  if (base.isEmpty()) GTEST_SKIP() << "no PostgreSQL server (MAT318_PG_CONN)";
+  auto admin = open(base);
+  const QString schema = QStringLiteral("cv_%1").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+  admin->Execute(QStringLiteral("CREATE SCHEMA ") + schema);
+  struct Drop {
+    std::shared_ptr<Connection> admin;
+    QString schema;
+    ~Drop() {
+      try {
+        admin->Execute(QStringLiteral("DROP SCHEMA ") + schema + QStringLiteral(" CASCADE"));
+      } catch (...) {
+      }
+    }
+  } drop{admin, schema};
+  const QString connStr = base + QStringLiteral(";Search Path=") + schema;
+  ASSERT_EQ(run({QStringLiteral("--pg"), connStr, source}), 0) << err.toStdString();
+  auto cnn = open(connStr);
+  for (const EvolvedTable& t : tables) {
+    QStringList pgColumns;
+    const QStringList want = sqliteEvolvedRows(evolvedRecord(), t);
+    const QStringList got = postgresEvolvedRows(*cnn, t.name.toLower(), t, &pgColumns);
+    ASSERT_EQ(got.size(), want.size()) << t.name.toStdString() << ": " << got.join(u'\n').toStdString();
+    for (int i = 0; i < want.size(); ++i) EXPECT_EQ(got[i].toStdString(), want[i].toStdString()) << "PostgreSQL " << t.name.toStdString();
+    for (int c = 0; c < int(t.columns.size()); ++c) {
+      const QString name = t.columns[size_t(c)].name.toLower();
+      if (name.toUtf8().size() <= 63) {
+        EXPECT_EQ(pgColumns[c], name);
+        continue;
+      }
+      EXPECT_TRUE(out.contains(t.columns[size_t(c)].name + QStringLiteral(" 超過")) && out.contains(pgColumns[c]))
+          << name.toStdString() << " -> " << pgColumns[c].toStdString() << "\n" << out.toStdString();
+      EXPECT_EQ(pgColumns.count(pgColumns[c]), 1) << pgColumns[c].toStdString();
+    }
+  }
+  // The long column names that share their first 63 bytes: neither whole name reaches
+  // the other's values; the one that shares its cut with no other is found by its whole name.
+  const QString longTable = QStringLiteral("小吃店顧客點數兌換與消費明細歷年累計統計報表資料");
+  for (const char* column : {"顧客最近一次來店消費所使用之付款方式與其他甲類備註", "顧客最近一次來店消費所使用之付款方式與其他乙類備註"})
+    EXPECT_THROW(cnn->Execute(QStringLiteral("SELECT ") + QString::fromUtf8(column) + QStringLiteral(" FROM ") + longTable),
+                 RunError)
+        << column;
+  EXPECT_EQ(cnn->Execute(QStringLiteral("SELECT count(No顧客會員卡號碼與發卡門市及發卡日期之完整登錄資料) FROM ") + longTable)
+                ->value(0)
+                .toInt(),
+            2);
+}
+
 TEST_F(ConvertTool, TargetIsWrittenWholeOrNotAtAll) {
   const QString source = copyJetFixture(QStringLiteral("OXMSG.MDB"), tmp.path());
   const QString target = path(QStringLiteral("target.db"));
@@ -190,6 +256,7 @@ TEST_F(ConvertTool, DamagedSourceIsRefusedAndNothingIsWritten) {
       {"a table definition that crashes libmdb", JetDamage::LibmdbCrash, 2, "is a damaged Access file"},
       {"one data page zeroed", JetDamage::OneDataPageZeroed, 5, "Table STK"},
       {"every data page zeroed", JetDamage::DataPagesZeroed, 2, "The table list"},
+      {"two rows with one key", JetDamage::DuplicateKey, 2, "Table STK"},
   };
   for (const Case& c : cases) {
     const QString source = path(QStringLiteral("BAD.MDB"));

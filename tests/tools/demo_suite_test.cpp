@@ -11,6 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <pty.h>
+#include <unistd.h>
+
+#include <map>
+#include <optional>
+
 #include "app/values.h"
 #include "db/client.h"
 #include "db/connection_string.h"
@@ -60,13 +66,25 @@ class DemoTool : public ::testing::Test {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE"})
       env.remove(QString::fromLatin1(name));
     if (display) env.insert(QStringLiteral("QT_QPA_PLATFORM"), QString::fromLatin1(display));
+    for (const auto& [k, v] : extraEnv) env.insert(k, v);
     QProcess p;
     p.setProcessEnvironment(env);
+    if (terminal) p.setStandardInputFile(terminal->slavePath);
     p.start(installedTool.isEmpty() ? QString::fromUtf8(MAT318_DEMO_TOOL) : installedTool, args);
-    p.write(input);
-    p.closeWriteChannel();
+    QByteArray errBytes;
+    if (terminal) {
+      // Typed as a person types: once the question shows.
+      p.setReadChannel(QProcess::StandardError);
+      while (!errBytes.contains(terminal->prompt) && p.state() != QProcess::NotRunning && p.waitForReadyRead(60000))
+        errBytes += p.readAllStandardError();
+      const QByteArray line = terminal->typed + '\n';
+      if (errBytes.contains(terminal->prompt)) (void)!::write(terminal->master, line.data(), size_t(line.size()));
+    } else {
+      p.write(input);
+      p.closeWriteChannel();
+    }
     if (!p.waitForFinished(120000)) return -2;
-    err = QString::fromUtf8(p.readAllStandardError());
+    err = QString::fromUtf8(errBytes + p.readAllStandardError());
     out = QString::fromUtf8(p.readAllStandardOutput());
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
   }
@@ -101,6 +119,14 @@ class DemoTool : public ::testing::Test {
   QTemporaryDir tmp;
   QString err, out;
   QByteArray input;  // standard input of the next run
+  std::map<QString, QString> extraEnv;  // set for the next run
+  // A terminal as standard input of the next run, and the line typed on it after prompt.
+  struct Terminal {
+    int master = -1, slave = -1;
+    QString slavePath;
+    QByteArray prompt, typed;
+  };
+  std::optional<Terminal> terminal;
 };
 
 // Without a display the tool says so before it writes anything: no tree, no hand-over
@@ -318,6 +344,82 @@ TEST_F(DemoTool, ATreeOnAServerRemembersIt) {
             password);
   EXPECT_TRUE(GetSetting(QStringLiteral("SYS"), QStringLiteral("OX"), QStringLiteral("OXMENUCNTSTR"))
                   .contains(QStringLiteral("mat318menu")));
+}
+
+// The server's password never has to stand on the command line, where every user sees it
+// with ps: a --pg string without it takes it from PGPASSWORD or a password file (the
+// client library's own places), or asks on the terminal; with none of them nothing is
+// built. A password typed is kept as one in the string is: only scrambled.
+TEST_F(DemoTool, ServerPasswordIsTakenFromTheEnvironmentOrTheTerminal) {
+  const QString pg = qEnvironmentVariable("MAT318_PG_CONN");
+  if (pg.isEmpty()) GTEST_SKIP() << "no PostgreSQL server (MAT318_PG_CONN)";
+  QString password, port;
+  QStringList bare;
+  for (const auto& [k, v] : parseConnectionString(pg)) {
+    if (k.compare(QStringLiteral("Password"), Qt::CaseInsensitive) == 0) password = v;
+    else bare << k + u'=' + quoteConnectionStringValue(v);
+    if (k.compare(QStringLiteral("Port"), Qt::CaseInsensitive) == 0) port = v;
+  }
+  if (password.isEmpty()) GTEST_SKIP() << "the test server's string holds no password";
+  QFile passFile(tmp.filePath(QStringLiteral("pgpass")));
+  ASSERT_TRUE(passFile.open(QIODevice::WriteOnly));
+  passFile.write(QStringLiteral("*:%1:*:*:%2\n").arg(port, password).toUtf8());
+  passFile.close();
+  passFile.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+  const QString noPassFile = tmp.filePath(QStringLiteral("no-pgpass"));
+
+  struct Case {
+    const char* name;
+    QString passwordVar, passFile;
+    bool onTerminal;
+    QByteArray typed;
+    int exit;
+    bool storesPassword;  // DBPWD in the tree's settings
+  };
+  const Case cases[] = {
+      {"PGPASSWORD", password, noPassFile, false, {}, 0, false},
+      {"password file", {}, passFile.fileName(), false, {}, 0, false},
+      {"typed on the terminal", {}, noPassFile, true, password.toUtf8(), 0, true},
+      {"nothing typed on the terminal", {}, noPassFile, true, {}, 1, false},
+      {"no terminal to ask on", {}, noPassFile, false, {}, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QDir(tree()).removeRecursively();
+    extraEnv = {{QStringLiteral("PGPASSWORD"), c.passwordVar}, {QStringLiteral("PGPASSFILE"), c.passFile}};
+    if (c.onTerminal) {
+      Terminal t;
+      char name[64] = {};
+      ASSERT_EQ(::openpty(&t.master, &t.slave, name, nullptr, nullptr), 0);
+      t.slavePath = QString::fromLocal8Bit(name);
+      t.prompt = QByteArray("資料庫密碼");
+      t.typed = c.typed;
+      terminal = t;
+    }
+    const int code = run({"--pg", bare.join(u';'), "--materials", "3", "--rebuild", "--no-start", tree()});
+    if (terminal) {
+      ::close(terminal->master);
+      ::close(terminal->slave);
+      terminal.reset();
+    }
+    ASSERT_EQ(code, c.exit) << err.toStdString();
+    EXPECT_FALSE(err.contains(password)) << err.toStdString();
+    const QString ini = tree() + QStringLiteral("/DAT/OXPARAM.INI");
+    if (c.exit != 0) {
+      EXPECT_TRUE(err.contains(QStringLiteral("PGPASSWORD"))) << err.toStdString();
+      EXPECT_FALSE(QFileInfo::exists(ini));
+      continue;
+    }
+    QFile settings(ini);
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    const QByteArray text = settings.readAll();
+    EXPECT_FALSE(text.contains(password.toUtf8()));
+    EXPECT_EQ(text.contains("DBPWD="), c.storesPassword);
+    const QString app = GetSetting(QStringLiteral("SYS"), QStringLiteral("OX"), QStringLiteral("APID"));
+    EXPECT_EQ(Encrypt(GetSetting(QStringLiteral("OX_FEN"), QStringLiteral("DBPWD"), app), QStringLiteral("OX_FEN")),
+              c.storesPassword ? password : QString());
+  }
+  extraEnv.clear();
 }
 
 // --help and --version print and end before anything is checked or written; every option

@@ -13,7 +13,6 @@
 #include <QFileInfo>
 #include <QStringList>
 
-#include <termios.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -22,6 +21,7 @@
 
 #include "convert_targets.h"
 #include "mat318_version.h"
+#include "platform/terminal_secret.h"
 
 namespace {
 
@@ -109,28 +109,6 @@ void printCounts(const QString& what, const std::vector<TableCopy>& copies) {
     std::printf("  %-20s %10lld 筆（核對相符）\n", qPrintable(c.name), static_cast<long long>(c.rowsWritten));
 }
 
-// The database password typed on the terminal without echo; nullopt when there is no
-// terminal to ask on.
-std::optional<QString> askPasswordOnTerminal() {
-  if (!::isatty(STDIN_FILENO)) return std::nullopt;
-  std::fprintf(stderr, "資料庫密碼：");
-  std::fflush(stderr);
-  termios old {};
-  const bool quiet = ::tcgetattr(STDIN_FILENO, &old) == 0;
-  if (quiet) {
-    termios silent = old;
-    silent.c_lflag &= ~tcflag_t(ECHO);
-    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &silent);
-  }
-  std::string line;
-  for (int c; (c = std::getchar()) != EOF && c != '\n';) line += char(c);
-  if (quiet) ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &old);
-  std::fprintf(stderr, "\n");
-  QString typed = QString::fromLocal8Bit(line.data(), qsizetype(line.size()));
-  std::fill(line.begin(), line.end(), '\0');
-  return typed;
-}
-
 int usageError(const QString& why) {
   std::fprintf(stderr, "mat318-convert: %s\n\n%s", qPrintable(why), usageText());
   return kUsage;
@@ -204,7 +182,13 @@ int main(int argc, char** argv) {
             std::printf("%s\n", qPrintable(text));
           });
     } else if (pgGiven) {
-      const auto copies = toPostgres(files[0], pg, replace, bar.progress(), askPasswordOnTerminal);
+      const auto copies = toPostgres(
+          files[0], pg, replace, bar.progress(),
+          [] { return mat::askSecretOnTerminal(QStringLiteral("資料庫密碼：")); },
+          [&](const QString& text) {
+            bar.finish();
+            std::printf("%s\n", qPrintable(text));
+          });
       bar.finish();
       printCounts(QStringLiteral("%1 已複製到 PostgreSQL").arg(files[0]), copies);
     } else {

@@ -1,5 +1,6 @@
 #include "convert_targets.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -23,6 +24,7 @@
 #include "db/jet/jet_apart.h"
 #include "db/jet/jet_signature.h"
 #include "db/jet/jet_types.h"
+#include "db/sqlite/decimal_text.h"
 #include "platform/file_replace.h"
 
 namespace mat::convert {
@@ -119,6 +121,11 @@ class CopyRows {
   explicit CopyRows(const QString& path) {
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
       fail(path);
+    try {
+      detail::registerDecimalCollation(db_);
+    } catch (const BackendError&) {
+      fail(path);
+    }
   }
   ~CopyRows() { sqlite3_close_v2(db_); }
   CopyRows(const CopyRows&) = delete;
@@ -176,17 +183,63 @@ class CopyRows {
   sqlite3* db_ = nullptr;
 };
 
-QString pgName(const QString& name) {
-  QString q = name.toLower();
-  q.replace(u'"', QStringLiteral("\"\""));
-  return u'"' + q + u'"';
+// The longest start of text that takes at most bytes bytes in UTF-8, whole characters
+// only (as PostgreSQL cuts a name).
+QString cutToBytes(const QString& text, qsizetype bytes) {
+  QString out;
+  qsizetype used = 0;
+  for (qsizetype i = 0; i < text.size();) {
+    const qsizetype n = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+    const qsizetype size = text.mid(i, n).toUtf8().size();
+    if (used + size > bytes) break;
+    out += text.mid(i, n);
+    used += size;
+    i += n;
+  }
+  return out;
+}
+
+}  // namespace
+
+QStringList postgresNames(const QStringList& names) {
+  QStringList lowered, cut;
+  for (const QString& n : names) {
+    lowered << n.toLower();
+    cut << cutToBytes(lowered.back(), kPostgresNameBytes);
+  }
+  QStringList out;
+  for (qsizetype i = 0; i < names.size(); ++i) {
+    if (cut[i] == lowered[i] || cut.count(cut[i]) == 1) {
+      out << cut[i];
+      continue;
+    }
+    // Names that share their cut: neither keeps it, so SQL that writes either whole name
+    // (cut by the server to the shared start) finds no column rather than the wrong one.
+    const QByteArray mark =
+        QCryptographicHash::hash(lowered[i].toUtf8(), QCryptographicHash::Sha1).toHex().left(8);
+    out << cutToBytes(lowered[i], kPostgresNameBytes - 9) + u'_' + QString::fromLatin1(mark);
+  }
+  for (qsizetype i = 0; i < out.size(); ++i)
+    if (out.count(out[i]) > 1)
+      throw Failure(kWriteFailed, QStringLiteral("名稱 %1 在 PostgreSQL 與另一個名稱相同（名稱最多 %2 位元組）")
+                                      .arg(names[i])
+                                      .arg(kPostgresNameBytes));
+  return out;
+}
+
+namespace {
+
+QString quotedPgName(QString name) {
+  name.replace(u'"', QStringLiteral("\"\""));
+  return u'"' + name + u'"';
 }
 
 }  // namespace
 
 std::vector<TableCopy> toPostgres(const QString& source, const QString& connStr, bool replace,
                                   const Progress& progress,
-                                  const std::function<std::optional<QString>()>& askPassword) {
+                                  const std::function<std::optional<QString>()>& askPassword,
+                                  const std::function<void(const QString&)>& note) {
   // A string for another backend would fail only after the whole source was read.
   const ParsedConnectionString parsed(connStr);
   if (chooseBackend(parsed, parsed.trimmedValue({"Provider"})) != BackendKind::Postgres)
@@ -216,6 +269,15 @@ std::vector<TableCopy> toPostgres(const QString& source, const QString& connStr,
   } catch (const RunError& e) {
     throw Failure(kWriteFailed, QStringLiteral("無法連線 %1：%2").arg(maskPasswords(connStr), e.description()));
   }
+  QStringList sourceTables;
+  for (const JetTable& table : jet.tables) sourceTables << table.name;
+  const QStringList tableNames = postgresNames(sourceTables);
+  for (int t = 0; t < int(tableNames.size()); ++t)
+    if (tableNames[t] != sourceTables[t].toLower() && note)
+      note(QStringLiteral("資料表 %1 超過 PostgreSQL 名稱的 %2 位元組，改名為 %3")
+               .arg(sourceTables[t])
+               .arg(kPostgresNameBytes)
+               .arg(tableNames[t]));
   std::vector<TableCopy> copies;
   try {
     cnn.BeginTrans();
@@ -223,20 +285,28 @@ std::vector<TableCopy> toPostgres(const QString& source, const QString& connStr,
     qint64 allRows = 0;
     for (int t = 0; t < int(jet.tables.size()); ++t) {
       const JetTable& table = jet.tables[size_t(t)];
-      const QString name = pgName(table.name);
+      const QString name = quotedPgName(tableNames[t]);
       auto exists = cnn.Execute(QStringLiteral(
           "SELECT count(*) FROM information_schema.tables WHERE table_schema = current_schema() "
-          "AND table_name = '") + table.name.toLower().replace(u'\'', QStringLiteral("''")) + u'\'');
+          "AND table_name = '") + QString(tableNames[t]).replace(u'\'', QStringLiteral("''")) + u'\'');
       if (exists->value(0).toLongLong() > 0) {
         if (!replace)
           throw Failure(kTargetExists, QStringLiteral("資料表 %1 已存在（要覆蓋請加 --replace）").arg(table.name));
         cnn.Execute(QStringLiteral("DROP TABLE ") + name + QStringLiteral(" CASCADE"));
       }
+      QStringList columnNames;
+      for (const auto& c : table.columns) columnNames << c.name;
+      const QStringList pgColumns = postgresNames(columnNames);
       QStringList defs;
       QString autoColumn;
-      for (const auto& c : table.columns) {
-        defs << pgName(c.name) + u' ' + detail::postgresColumnType(c.kind);
-        if (c.kind.autoNumber) autoColumn = c.name;
+      for (int c = 0; c < int(table.columns.size()); ++c) {
+        defs << quotedPgName(pgColumns[c]) + u' ' + detail::postgresColumnType(table.columns[size_t(c)].kind);
+        if (table.columns[size_t(c)].kind.autoNumber) autoColumn = pgColumns[c];
+        if (pgColumns[c] != columnNames[c].toLower() && note)
+          note(QStringLiteral("資料表 %1 的欄位 %2 超過 PostgreSQL 名稱的 %3 位元組，改名為 %4")
+                   .arg(table.name, columnNames[c])
+                   .arg(kPostgresNameBytes)
+                   .arg(pgColumns[c]));
       }
       cnn.Execute(QStringLiteral("CREATE TABLE ") + name + QStringLiteral(" (") + defs.join(QStringLiteral(", ")) + u')');
       if (progress.step) progress.step(table.name, 0, allRows);
@@ -289,8 +359,8 @@ std::vector<TableCopy> toPostgres(const QString& source, const QString& connStr,
       flush();
       if (!autoColumn.isEmpty())
         cnn.Execute(QStringLiteral("SELECT setval(pg_get_serial_sequence('") + name.mid(1, name.size() - 2).replace(u'\'', QStringLiteral("''")) +
-                    QStringLiteral("', '") + autoColumn.toLower().replace(u'\'', QStringLiteral("''")) +
-                    QStringLiteral("'), (SELECT COALESCE(MAX(") + pgName(autoColumn) +
+                    QStringLiteral("', '") + QString(autoColumn).replace(u'\'', QStringLiteral("''")) +
+                    QStringLiteral("'), (SELECT COALESCE(MAX(") + quotedPgName(autoColumn) +
                     QStringLiteral("), 0) + 1 FROM ") + name + QStringLiteral("), false)"));
       copy.rowsWritten = cnn.Execute(QStringLiteral("SELECT count(*) FROM ") + name)->value(0).toLongLong();
       if (copy.rowsWritten != copy.rowsRead)

@@ -45,10 +45,22 @@ std::vector<TableCopy> toSqlite(const QString& source, const QString& target, bo
 // there are refused unless replace (then dropped and made anew). Throws Failure; the
 // database is then as it was.
 // The string needs no password: libpq takes it from PGPASSWORD or ~/.pgpass, and when
-// none is found there askPassword (if given) is asked once.
+// none is found there askPassword (if given) is asked once. Names are lower-cased, and
+// those longer than the server keeps are named as postgresNames says, each told to note.
 std::vector<TableCopy> toPostgres(const QString& source, const QString& connStr, bool replace,
                                   const Progress& progress,
-                                  const std::function<std::optional<QString>()>& askPassword = {});
+                                  const std::function<std::optional<QString>()>& askPassword = {},
+                                  const std::function<void(const QString&)>& note = {});
+
+// PostgreSQL keeps the first 63 bytes of a name and drops the rest without a word.
+constexpr int kPostgresNameBytes = 63;
+
+// The names as the server is given them (names of one table's columns, or of the
+// tables): lower-cased; one longer than 63 bytes cut as the server cuts it (so SQL that
+// writes the whole name still finds it), unless another name of the set cuts to the same:
+// then each of those gets a shorter cut and "_" and 8 hex digits from its whole name.
+// Throws Failure when two names still come out the same.
+QStringList postgresNames(const QStringList& names);
 
 // The suite's three files of datFolder (MAT318.MDB, OXMENU.MDB, OXMSG.MDB; names in any
 // letter case): each Access file among them is converted to SQLite under its own name,

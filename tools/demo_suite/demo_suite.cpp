@@ -19,7 +19,9 @@
 // The tree: EXE/MAT318 (a copy of the built program), DAT/OXPARAM.INI (code page 950),
 // DAT/OXMSG.MDB (message catalogue), LOG/, and on the SQLite default DAT/MAT318.MDB
 // (business data) and DAT/OXMENU.MDB (users and rights). With --pg the business and menu
-// tables go into the schemas mat318demo and mat318menu of that PostgreSQL database.
+// tables go into the schemas mat318demo and mat318menu of that PostgreSQL database; its
+// string need not hold the password (a command line is seen by every user): the client
+// library takes it from PGPASSWORD or ~/.pgpass, else it is asked on the terminal.
 // The login (user, group, connection strings, scrambled password) is handed over through
 // the per-user settings store; --handover-only writes only that (the program empties it
 // at each start) and starts the program again. --cnt hands over that string as the
@@ -41,7 +43,6 @@
 
 #include <QRandomGenerator>
 
-#include <termios.h>
 #include <unistd.h>
 
 #include <iostream>
@@ -64,6 +65,7 @@
 #include "platform/file_replace.h"
 #include "platform/settings_store.h"
 #include "platform/suite_folder.h"
+#include "platform/terminal_secret.h"
 #include "text/scrambler.h"
 #include "text/sql_text.h"
 
@@ -179,25 +181,43 @@ QString randomPassword() {
 // One line from the terminal without echo (prompted on standard error), or from
 // standard input when it is no terminal.
 std::optional<QString> readPassword() {
-  const bool tty = ::isatty(STDIN_FILENO);
-  termios old{};
-  if (tty) {
-    std::fputs("示範使用者 ADMIN、CLERK 的密碼: ", stderr);
-    std::fflush(stderr);
-    ::tcgetattr(STDIN_FILENO, &old);
-    termios quiet = old;
-    quiet.c_lflag &= ~tcflag_t(ECHO);
-    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
-  }
+  if (::isatty(STDIN_FILENO)) return askSecretOnTerminal(QStringLiteral("示範使用者 ADMIN、CLERK 的密碼: "));
   std::string line;
-  const bool read = bool(std::getline(std::cin, line));
-  if (tty) {
-    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &old);
-    std::fputs("\n", stderr);
-  }
-  if (!read) return std::nullopt;
+  if (!std::getline(std::cin, line)) return std::nullopt;
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return QString::fromStdString(line);
+}
+
+bool hasPassword(const QString& cnt) {
+  for (const auto& [k, v] : parseConnectionString(cnt))
+    if (k.compare(QLatin1String("Password"), Qt::CaseInsensitive) == 0 ||
+        k.compare(QLatin1String("PWD"), Qt::CaseInsensitive) == 0)
+      return true;
+  return false;
+}
+
+// The --pg string as this run uses it. A string without a password lets the server's
+// client library find one (PGPASSWORD, ~/.pgpass); when it finds none the password is
+// asked on the terminal and added here, so the tree keeps it (scrambled) as it keeps one
+// given in the string. nullopt (said why) when the server wants a password that nobody
+// gave.
+std::optional<QString> withServerPassword(const QString& pg) {
+  if (pg.isEmpty() || hasPassword(pg)) return pg;
+  try {
+    Connection probe;
+    probe.Open(pg);
+    return pg;
+  } catch (const RunError& e) {
+    // Any other failure is reported where the string is first used.
+    if (!e.description().contains(QLatin1String("no password supplied"))) return pg;
+  }
+  const std::optional<QString> typed = askSecretOnTerminal(QStringLiteral("資料庫密碼 (--pg)："));
+  if (!typed || typed->isEmpty()) {
+    say(QStringLiteral("--pg: the server asks for a password: none in PGPASSWORD or ~/.pgpass, and none "
+                       "typed on a terminal; nothing written or started"));
+    return std::nullopt;
+  }
+  return pg + QStringLiteral(";Password=") + quoteConnectionStringValue(*typed);
 }
 
 // Gives the demo users ADMIN and CLERK the password, in its stored form.
@@ -397,7 +417,9 @@ int help() {
       "      已有套件的資料夾保留其資料，只交付登入並啟動程式。\n"
       "\n"
       "選項：\n"
-      "  --pg 連線字串         業務與選單資料表放在此 PostgreSQL 資料庫 (綱要 mat318demo、mat318menu)\n"
+      "  --pg 連線字串         業務與選單資料表放在此 PostgreSQL 資料庫 (綱要 mat318demo、mat318menu)；\n"
+      "                        連線字串不必寫密碼 (寫在命令列上別人用 ps 看得到)：密碼取自\n"
+      "                        PGPASSWORD 或 ~/.pgpass，都沒有時在終端機上詢問\n"
       "  --cnt 連線字串        交付此連線字串作為業務資料庫連線\n"
       "  --user ADMIN|CLERK    登入的使用者：ADMIN 可列印，CLERK 只能查詢 (預設 ADMIN)\n"
       "  --materials N         建立時示範資料的物料筆數 (預設 360)\n"
@@ -495,6 +517,10 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+
+  // Before the demo users' password is asked: the server's comes first.
+  if (const std::optional<QString> pg = withServerPassword(o.pg)) o.pg = *pg;
+  else return 1;
 
   if (o.askPassword) {
     const std::optional<QString> pwd = readPassword();

@@ -14,6 +14,7 @@
 #include "db/backend.h"
 #include "db/jet/jet_errors.h"
 #include "db/jet/jet_file.h"
+#include "db/sqlite/decimal_text.h"
 #include "db/sqlite/sqlite_errors.h"
 
 namespace mat::detail {
@@ -88,6 +89,7 @@ std::vector<TableCopy> writeSqliteCopy(JetFile& source, const QString& path,
                                    nullptr);
     if (rc != SQLITE_OK) throwSqliteError(out.db, rc, {});
     sqlite3_extended_result_codes(out.db, 1);
+    registerDecimalCollation(out.db);  // its indexes are built in the collation's order
     // The file is new and thrown away on failure: no journal; it is synced once at the end.
     out.run(QStringLiteral("PRAGMA journal_mode = OFF"));
     out.run(QStringLiteral("PRAGMA synchronous = OFF"));
@@ -109,6 +111,9 @@ std::vector<TableCopy> writeSqliteCopy(JetFile& source, const QString& path,
       int prc = sqlite3_prepare_v2(out.db, insertText.constData(), int(insertText.size()), &ins.s, nullptr);
       if (prc != SQLITE_OK) throwSqliteError(out.db, prc, insert);
       if (progress) progress(table.name, 0, allRows);
+      int keyColumn = -1;
+      for (int c = 0; c < int(table.columns.size()); ++c)
+        if (table.columns[size_t(c)].kind.autoNumber) keyColumn = c;
       TableCopy copy;
       copy.name = table.name;
       copy.rowsRead = source.readRows(t, [&](const std::vector<JetValue>& values) {
@@ -132,6 +137,14 @@ std::vector<TableCopy> writeSqliteCopy(JetFile& source, const QString& path,
         }
         const int src = sqlite3_step(ins.s);
         sqlite3_reset(ins.s);
+        // The auto-number is the copy's row key: two rows of the file holding the same
+        // one is the file's damage, said as such.
+        if ((src & 0xff) == SQLITE_CONSTRAINT && keyColumn >= 0)
+          throwJetError(errBadFileFormat,
+                        QStringLiteral("Table %1 of '%2': two rows hold the same %3 %4, the table's key; "
+                                       "the file is damaged.")
+                            .arg(table.name, source.path(), table.columns[size_t(keyColumn)].name)
+                            .arg(values[size_t(keyColumn)].integer));
         if (src != SQLITE_DONE) throwSqliteError(out.db, src, insert);
         ++allRows;
         if (progress) progress(table.name, copy.rowsWritten + 1, allRows);

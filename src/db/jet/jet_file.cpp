@@ -161,6 +161,21 @@ qint64 JetFile::readRows(int t, const std::function<void(const std::vector<JetVa
   const auto fail = [&](const QString& what) {
     throwJetError(errBadFileFormat, QStringLiteral("Table %1 of '%2': %3").arg(table.name, path_, what));
   };
+  // The bytes of a long value (OLE object, Memo): in the row or on pages of their own.
+  // libmdb reads one from the column's bound buffer, chunk by chunk.
+  const auto longValue = [&](MdbColumn* col, const MdbField& f) {
+    oleChunk.assign(size_t(1) << 16, 0);
+    std::memcpy(oleChunk.data(), mdb->pg_buf + f.start, 12);
+    col->bind_ptr = oleChunk.data();
+    col->cur_value_start = f.start;
+    col->cur_value_len = f.siz;
+    size_t size = 0;
+    void* data = mdb_ole_read_full(mdb, col, &size);
+    col->bind_ptr = nullptr;
+    QByteArray bytes(static_cast<const char*>(data), data ? qsizetype(size) : 0);
+    std::free(data);
+    return bytes;
+  };
   qint64 count = 0;
   mdb_rewind_table(def);
   while (mdb_read_next_dpg(def)) {
@@ -259,6 +274,15 @@ qint64 JetFile::readRows(int t, const std::function<void(const std::vector<JetVa
           case MDB_MEMO: {
             v.kind = JetValue::Text;
             if (f.siz < 12) break;  // an empty memo
+            if (mdb->f->jet_version != MDB_VER_JET3) {
+              // Decoded here, as Text is: libmdb's conversion turns a character beyond
+              // U+FFFF into "??".
+              const QByteArray raw = longValue(col, f);
+              texts[size_t(f.colnum)] =
+                  jetWideText(reinterpret_cast<const unsigned char*>(raw.constData()), size_t(raw.size()));
+              v.bytes = texts[size_t(f.colnum)];
+              break;
+            }
             const long memoBytes = mdb_get_int32(mdb->pg_buf, f.start) & 0x3fffffff;
             mdb_set_bind_size(mdb, size_t(std::max<long>(MDB_BIND_SIZE, memoBytes * 2 + 16)));
             owned[size_t(f.colnum)].reset(
@@ -283,17 +307,7 @@ qint64 JetFile::readRows(int t, const std::function<void(const std::vector<JetVa
               v.kind = JetValue::Blob;
               break;
             }
-            // libmdb reads an OLE value from the column's bound buffer, chunk by chunk.
-            oleChunk.assign(size_t(1) << 16, 0);
-            std::memcpy(oleChunk.data(), p, 12);
-            col->bind_ptr = oleChunk.data();
-            col->cur_value_start = f.start;
-            col->cur_value_len = f.siz;
-            size_t oleSize = 0;
-            void* data = mdb_ole_read_full(mdb, col, &oleSize);
-            col->bind_ptr = nullptr;
-            texts[size_t(f.colnum)] = QByteArray(static_cast<const char*>(data), data ? qsizetype(oleSize) : 0);
-            std::free(data);
+            texts[size_t(f.colnum)] = longValue(col, f);
             v.kind = JetValue::Blob;
             v.bytes = texts[size_t(f.colnum)];
             break;

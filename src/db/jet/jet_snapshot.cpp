@@ -28,7 +28,7 @@ namespace mat::detail {
 namespace {
 
 // Bumped when the copy's layout changes, so older snapshots are not reused.
-constexpr int kSnapshotLayout = 2;
+constexpr int kSnapshotLayout = 3;
 
 }  // namespace
 

@@ -5,8 +5,9 @@
 //   Memo                       -> TEXT, case-blind on SQLite
 //   Long Integer               -> INTEGER (an auto-number: the table's RNo-style key)
 //   Integer, Byte              -> SMALLINT
-//   Double, Single, Currency,
-//   Decimal                    -> NUMERIC (the number rules read them as numbers)
+//   Double, Single             -> NUMERIC (the number rules read them as numbers)
+//   Currency, Decimal          -> the exact decimal as text: DECIMAL_TEXT with the collation
+//                                 DECIMAL on SQLite (decimal_text.h), numeric on PostgreSQL
 //   Date/Time                  -> DATETIME, stored as 'YYYY/MM/DD hh:mm:ss' text
 //   Yes/No                     -> BOOLEAN (0/1)
 //   OLE object, Binary         -> BLOB
@@ -19,7 +20,7 @@
 
 namespace mat::detail {
 
-enum class JetKind { Text, Memo, Integer, SmallInt, Number, DateTime, Boolean, Blob, Guid };
+enum class JetKind { Text, Memo, Integer, SmallInt, Number, Exact, DateTime, Boolean, Blob, Guid };
 
 struct JetColumnKind {
   JetKind kind = JetKind::Blob;

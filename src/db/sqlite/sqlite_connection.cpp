@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include "db/sqlite/access_sql.h"
+#include "db/sqlite/decimal_text.h"
 #include "db/sqlite/sqlite_errors.h"
 #include "db/sqlite/sqlite_rowset.h"
 #include "db/sqlite/sqlite_types.h"
@@ -40,6 +41,7 @@ SqliteConnection::SqliteConnection(const QString& path, const QString& readOnlyR
   if (rc != SQLITE_OK) throwSqliteError(db_.get(), rc, {});
   sqlite3_extended_result_codes(db_.get(), 1);
   registerAccessFunctions(db_.get());
+  registerDecimalCollation(db_.get());
   // Another connection may be writing right now: opening waits for it like any statement.
   setLockWait(0);
   // Reading the schema also proves that the file is a database.

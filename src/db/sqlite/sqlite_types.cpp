@@ -8,10 +8,12 @@
 #include <climits>
 #include <cstring>
 
+#include "app/number_text.h"
 #include "app/values.h"
 #include "db/backend.h"
 #include "db/db_values.h"
 #include "db/sqlite/access_sql.h"
+#include "db/sqlite/decimal_text.h"
 #include "text/dates.h"
 
 namespace mat::detail {
@@ -92,6 +94,15 @@ ValueView sqliteView(sqlite3_value* value, int declaredType) {
       if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT) {
         v.kind = ValueView::Real;
         v.real = sqlite3_value_double(value);
+        return v;
+      }
+      // An exact decimal kept as text (decimal_text.h) is a number to the program.
+      if (storage == SQLITE_TEXT) {
+        const char* t = text();
+        const std::string_view digits(t, size_t(sqlite3_value_bytes(value)));
+        if (!isNumberText(digits)) return textView(t, int(digits.size()));
+        v.kind = ValueView::Real;
+        v.real = readCNumber(digits);
         return v;
       }
       break;
