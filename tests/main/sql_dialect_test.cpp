@@ -325,6 +325,25 @@ TEST_F(SqlDialects, EveryStatementReadsInItsProductsSql) {
     }
   }
 
+  // SQL Server's text literals are national ones, so Chinese text keeps on any collation
+  // (and the parser reads them below); the other dialects write plain ones.
+  auto sent = [&](const char* dbType, const QString& piece) {
+    return std::any_of(checked.begin(), checked.end(), [&](const SentStatement& s) {
+      return s.dbType == QLatin1String(dbType) && s.sql.contains(piece);
+    });
+  };
+  EXPECT_TRUE(sent("MS_SQL", u"N'MAT318', N'PRINT', N'列印物料', N'備註', getDate())"_s));
+  EXPECT_TRUE(sent("MS_SQL", u"Set ParamValue = N'值' , UpdDate = getDate()"_s));
+  EXPECT_TRUE(sent("MS_SQL", u"STKName = N'新料'"_s));
+  for (const char* other : {"ACCESS", "ORACLE", "PG_SQL", "SQL_DB"}) {
+    SCOPED_TRACE(other);
+    EXPECT_TRUE(sent(other, u"'MAT318', 'PRINT', '列印物料', '備註', "_s));
+    static const QRegularExpression national(u"(^|[^\\w'])N'"_s);
+    EXPECT_FALSE(std::any_of(checked.begin(), checked.end(), [&](const SentStatement& s) {
+      return s.dbType == QLatin1String(other) && s.sql.contains(national);
+    }));
+  }
+
   const QString input = tmpPath(u"statements.json"_s);
   {
     QFile f(input);
