@@ -212,6 +212,41 @@ TEST_F(Cluster, ThePrimaryStoppedBehindThePoolerEndsTheBatchWithinTheCommandTime
   EXPECT_FALSE(QFile::exists(pdf));
 }
 
+// A COMMIT that waits for a synchronous standby which does not exist (on a cluster of its
+// own): the client gives the wait up after the command time-out (cancel, then the
+// connection), and what it says matches what the server kept: a commit reported as done
+// is there, one reported as failed is not.
+TEST_F(Cluster, ACommitHeldForAMissingSynchronousStandbyIsBounded) {
+  QTemporaryDir own(QDir::tempPath() + u"/mat318-syncrep-XXXXXX"_s);
+  const QString dir = own.path();
+  QString env;
+  ASSERT_EQ(cluster(u"start"_s, dir, &env), 0) << env.toStdString();
+  const QString p = QRegularExpression(u"export MAT318_PG_PRIMARY='([^']*)'"_s).match(env).captured(1);
+  auto admin = open(p, 0);
+  admin->Execute(u"CREATE TABLE held (n int)"_s);
+  admin->Execute(u"ALTER SYSTEM SET synchronous_standby_names = 'nowhere'"_s);
+  admin->Execute(u"SELECT pg_reload_conf()"_s);
+  QThread::msleep(500);  // the reload reaches the other backends
+
+  constexpr long kCmdTimeout = 2;
+  auto c = open(p, kCmdTimeout);
+  c->BeginTrans();
+  c->Execute(u"INSERT INTO held VALUES (1)"_s);
+  QElapsedTimer clock;
+  clock.start();
+  const QString failed = failure([&] { c->CommitTrans(); });
+  const qint64 ms = clock.elapsed();
+  if (!failed.isEmpty()) c->RollbackTrans();
+  admin->Execute(u"ALTER SYSTEM RESET synchronous_standby_names"_s);
+  admin->Execute(u"SELECT pg_reload_conf()"_s);
+  const int kept = open(p, 0)->Execute(u"SELECT count(*) FROM held"_s)->value(0).toInt();
+  cluster(u"stop"_s, dir);
+
+  EXPECT_LT(ms, (kCmdTimeout + 5) * 1000) << failed.toStdString();
+  EXPECT_FALSE(failed.contains(u'\n')) << failed.toStdString();
+  EXPECT_EQ(kept, failed.isEmpty() ? 1 : 0) << failed.toStdString();
+}
+
 // Fail-over on a cluster of its own, so that the shared one stays whole for the others:
 // the primary stops in the middle of a series of writes on a read-write string naming
 // both servers; the write in flight fails; once the standby is promoted the next write
