@@ -26,7 +26,11 @@
 #include "db/schema.h"
 #include "db/sqlite/access_sql.h"
 #include "material/material_query.h"
+#include "material/material_report.h"
 #include "material_form/fm_mat318.h"
+#include "report/kept_lines.h"
+#include "report/page_stamps.h"
+#include "report/print_doc.h"
 #include "rights/dept_rights.h"
 #include "rights/function_rights.h"
 #include "rights/login.h"
@@ -203,13 +207,16 @@ class SqlDialects : public MatTest {
       form.txtDateE->setText(u"2004/05/31"_s);
       QTest::mouseClick(form.cmdQRY, Qt::LeftButton);
     }
-    // The material list (its SELECT as the report runs it) and its page heading.
-    QString header;
-    readMaterialRows(materialSelect(materialWhere({u"A"_s, u"Z"_s, u"Z"_s, u"S01"_s, u"2004/05/01"_s,
-                                                   u"2004/05/31"_s})),
-                     cnn, [&](const QString& no, QString& name) { return suppNameOn(cnn, no, name); },
-                     [](std::span<const QStringView>) {});
-    getParamValue(u"ReportHeader"_s, header);
+    // The material list and the heading its pages are stamped with.
+    {
+      PrintDoc doc;
+      KeptLines kept;
+      QString custApp, header;
+      QObject::connect(&doc, &PrintDoc::endDocument,
+                       [&] { stampReportPages(doc, u"物料資料列印"_s, custApp, header); });
+      buildMaterialReport({u"A"_s, u"Z"_s, u"Z"_s, u"S01"_s, u"2004/05/01"_s, u"2004/05/31"_s}, cnn, doc,
+                          kept);
+    }
     // Records.
     std::shared_ptr<Recordset> rs;
     getRst(u"SELECT * FROM STK"_s, rs);
