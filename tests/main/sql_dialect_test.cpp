@@ -31,6 +31,7 @@
 #include "report/kept_lines.h"
 #include "report/page_stamps.h"
 #include "report/print_doc.h"
+#include "platform/program_info.h"
 #include "rights/dept_rights.h"
 #include "rights/function_rights.h"
 #include "rights/login.h"
@@ -39,6 +40,7 @@
 #include "suite/connect.h"
 #include "suite/edit_locks.h"
 #include "suite/import_export.h"
+#include "suite/msg_catalog.h"
 #include "suite/records.h"
 #include "suite/system_tables.h"
 #include "platform/settings_store.h"
@@ -174,6 +176,15 @@ class SqlDialects : public MatTest {
     gvComputerName = u"WS-7"_s;
     gvCalendar = u"YYYY/MM/DD"_s;
     gvDateSep = u"/"_s;
+    // A message catalogue beside the program.
+    setProgramPathForTest(tmpPath(u"MAT318"_s));
+    createDatabaseFile(tmpPath(u"OXMSG.MDB"_s));
+    {
+      Connection msg;
+      msg.Open(u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source="_s + tmpPath(u"OXMSG.MDB"_s));
+      applySchema(msg, u"msg"_s, sourceSchemaFolder());
+      msg.Execute(u"INSERT INTO Msg (MsgID, MsgText) VALUES ('ErrorDate', '日期錯誤')"_s);
+    }
     gSent.clear();
     setBackendDecorator([](std::shared_ptr<detail::BackendConnection> inner) {
       return std::make_shared<RecordingBackend>(std::move(inner));
@@ -183,6 +194,10 @@ class SqlDialects : public MatTest {
   }
   void TearDown() override {
     setBackendDecorator({});
+    gvMsgRst.reset();
+    gvMsgCmd.reset();
+    gvMsgCnt.reset();
+    setProgramPathForTest({});
     gvCnt.reset();
     db.reset();
     MatTest::TearDown();
@@ -217,6 +232,9 @@ class SqlDialects : public MatTest {
       buildMaterialReport({u"A"_s, u"Z"_s, u"Z"_s, u"S01"_s, u"2004/05/01"_s, u"2004/05/31"_s}, cnn, doc,
                           kept);
     }
+    // The message catalogue (always a database file of its own).
+    InitMsgDB();
+    LocalMsg(u"ErrorDate"_s);
     // Records.
     std::shared_ptr<Recordset> rs;
     getRst(u"SELECT * FROM STK"_s, rs);
@@ -351,6 +369,15 @@ TEST_F(SqlDialects, EveryStatementReadsInItsProductsSql) {
     }));
   }
 
+  // One statement per dialect that every reader must refuse, so that a checker which lets
+  // everything through fails here instead of passing.
+  const size_t firstBroken = checked.size();
+  for (const Dialect& dialect : kDialects) {
+    const QString broken = u"SELECT * FROM STK WHERE BuyDate >= "_s;
+    checked.push_back({QString::fromLatin1(dialect.dbType), broken});
+    batch.append(QJsonObject{{u"dialect"_s, QString::fromLatin1(dialect.sqlglot)}, {u"sql"_s, broken}});
+  }
+
   const QString input = tmpPath(u"statements.json"_s);
   {
     QFile f(input);
@@ -363,13 +390,21 @@ TEST_F(SqlDialects, EveryStatementReadsInItsProductsSql) {
   ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
 
   QStringList rejected;
+  size_t brokenRejected = 0;
   for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
     if (line.trimmed().isEmpty()) continue;
     const QJsonObject o = QJsonDocument::fromJson(line).object();
-    const SentStatement& s = checked.at(size_t(o[u"index"_s].toInt()));
+    const size_t index = size_t(o[u"index"_s].toInt());
+    if (index >= firstBroken) {
+      ++brokenRejected;
+      continue;
+    }
+    const SentStatement& s = checked.at(index);
     if (knownGap(s.dbType, s.sql)) continue;
     rejected << s.dbType + u": "_s + s.sql + u"\n    "_s + o[u"error"_s].toString().left(300);
   }
+  EXPECT_EQ(brokenRejected, std::size(kDialects)) << "the parser let a broken statement through";
+  checked.resize(firstBroken);
   EXPECT_TRUE(rejected.isEmpty()) << rejected.size() << " of " << checked.size()
                                   << " statements rejected:\n"
                                   << rejected.join(u"\n"_s).toStdString();
