@@ -159,10 +159,27 @@ void Connection::Open(const QString& connStr, const QString& user, const QString
   openPassword_ = password;
 }
 
+namespace {
+BackendDecorator& backendDecorator() {
+  static BackendDecorator decorator;
+  return decorator;
+}
+}  // namespace
+
+void setBackendDecorator(BackendDecorator decorator) { backendDecorator() = std::move(decorator); }
+
 std::shared_ptr<detail::BackendConnection> Connection::openBackendFor(const ParsedConnectionString& cs,
                                                                       const QString& provider,
                                                                       const QString& user,
                                                                       const QString& password) {
+  auto backend = openDriverBackend(cs, provider, user, password);
+  return backendDecorator() ? backendDecorator()(std::move(backend)) : backend;
+}
+
+std::shared_ptr<detail::BackendConnection> Connection::openDriverBackend(const ParsedConnectionString& cs,
+                                                                         const QString& provider,
+                                                                         const QString& user,
+                                                                         const QString& password) {
   switch (chooseBackend(cs, provider).value_or(BackendKind(-1))) {
     case BackendKind::Postgres:
       return detail::openPostgres(cs, user, password, connectionTimeout_, commandTimeout_);

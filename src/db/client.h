@@ -71,6 +71,14 @@ class ErrorList {
 class Recordset;
 class Command;
 
+// Puts a layer of the caller's between every connection opened from now on and its
+// backend (an empty function: none). For tests that look at each statement the program
+// sends, in whatever dialect it is set to; the program itself never sets one. Set it
+// while no other thread opens connections.
+using BackendDecorator = std::function<std::shared_ptr<detail::BackendConnection>(
+    std::shared_ptr<detail::BackendConnection>)>;
+void setBackendDecorator(BackendDecorator decorator);
+
 class Connection : public std::enable_shared_from_this<Connection> {
  public:
   Connection();
@@ -183,6 +191,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
                                                            const QString& provider,
                                                            const QString& user,
                                                            const QString& password);
+  std::shared_ptr<detail::BackendConnection> openDriverBackend(const ParsedConnectionString& cs,
+                                                               const QString& provider,
+                                                               const QString& user,
+                                                               const QString& password);
 
   QString openUser_;
   QString openPassword_;

@@ -108,7 +108,7 @@ bool SaveFG2CSV(FlexGrid* grid, const QString& path) {
     QStringList cells;
     for (int c = first; c < grid->cols(); ++c) {
       const QString t = grid->textMatrix(r, c);
-      cells << (r > 0 && isTextType(grid->colDataType(c)) ? QuoteStr(t) : t);
+      cells << (r > 0 && isTextType(grid->colDataType(c)) ? quotedFileText(t) : t);
     }
     return cells.join(u',');
   });

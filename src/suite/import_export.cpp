@@ -79,9 +79,9 @@ QString stampText(const ValueView& value) {
 QString csvValue(const ValueView& value, int type) {
   QString text;
   if (isTextType(type)) {
-    text = QuoteStr(value.text());
+    text = quotedFileText(value.text());
   } else if (isDateType(type)) {
-    text = value.isNull() ? QStringLiteral("NULL") : CsvText(stampText(value));
+    text = value.isNull() ? QStringLiteral("NULL") : csvFileText(stampText(value));
   } else if (isNumberType(type)) {
     text = floatText(leadingNumber(value.text()));
   } else {

@@ -1,5 +1,6 @@
 #include "text/sql_text.h"
 
+#include "app/globals.h"
 #include "app/values.h"
 
 namespace mat {
@@ -27,14 +28,20 @@ QString doubledApostrophes(QString text) {
 
 QString enclosed(const QString& text) { return u'\'' + text + u'\''; }
 
+// SQL Server reads a literal without N in the database's code page: Chinese text on a
+// database of another collation would be stored as "?".
+QString sqlEnclosed(const QString& text) {
+  return gvDBType == u"MS_SQL" ? u'N' + enclosed(text) : enclosed(text);
+}
+
 }  // namespace
 
-QString QuoteStr(const QString& value) { return enclosed(trimBlanks(doubledApostrophes(value))); }
+QString QuoteStr(const QString& value) { return sqlEnclosed(trimBlanks(doubledApostrophes(value))); }
 
 QString QuoteStr(const QVariant& value) { return QuoteStr(valueText(value)); }
 
 QString QuoteStrR(const QString& value) {
-  return enclosed(trimRightBlanks(doubledApostrophes(value)));
+  return sqlEnclosed(trimRightBlanks(doubledApostrophes(value)));
 }
 
 QString QuoteStrR(const QVariant& value) { return QuoteStrR(valueText(value)); }
@@ -48,7 +55,11 @@ QString csvPlainText(const QString& value) {
   return trimBlanks(s);
 }
 
-QString CsvText(const QString& value) { return enclosed(doubledApostrophes(csvPlainText(value))); }
+QString CsvText(const QString& value) { return sqlEnclosed(doubledApostrophes(csvPlainText(value))); }
+
+QString quotedFileText(const QString& value) { return enclosed(trimBlanks(doubledApostrophes(value))); }
+
+QString csvFileText(const QString& value) { return enclosed(doubledApostrophes(csvPlainText(value))); }
 
 QString CsvText(const QVariant& value) { return CsvText(valueText(value)); }
 

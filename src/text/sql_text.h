@@ -19,6 +19,9 @@ QString trimRightBlanks(const QString& text);
 
 // "'" + value with every "'" doubled and blanks trimmed at both ends + "'".
 // Empty text gives "''". Never fails. A zero character is kept as it is.
+// On SQL Server (gvDBType "MS_SQL") the literals of QuoteStr, QuoteStrR and CsvText
+// start with N (N'...'), so that Chinese text reaches a database whose collation has
+// another code page whole; a file's text takes quotedFileText / csvFileText instead.
 QString QuoteStr(const QString& value);
 // A field or typed value: its text as valueText() reads it (Null gives "''").
 QString QuoteStr(const QVariant& value);
@@ -37,6 +40,11 @@ QString CsvText(const QString& value);
 // statement that binds the value instead of writing it into the SQL.
 QString csvPlainText(const QString& value);
 QString CsvText(const QVariant& value);
+
+// QuoteStr's and CsvText's texts for a file (CSV exports, row-set dumps): "'...'" in
+// every dialect.
+QString quotedFileText(const QString& value);
+QString csvFileText(const QString& value);
 inline QString CsvText(const char* value) { return CsvText(QString::fromUtf8(value)); }
 
 // Two upper-case hexadecimal digits for each byte of the text's UTF-16 code units,

@@ -3,6 +3,7 @@
 // writes refused there, a string that prefers the standby, the command time-out through
 // the pooler, and fail-over to a promoted standby. Run once, not under the sanitizers.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -13,6 +14,7 @@
 
 #include <functional>
 
+#include "app/settings.h"
 #include "db/client.h"
 #include "db/connection_string.h"
 #include "db/postgres/pg_connection.h"
@@ -149,6 +151,100 @@ TEST_F(Cluster, ThePoolerCancelsALongQueryAndKeepsNoSessionState) {
     EXPECT_EQ(rs->value(0).toString(), u"0"_s);
     EXPECT_NE(rs->value(1).toString(), u"public"_s);
   }
+}
+
+// The primary stopped behind the pooler, on a cluster of its own (the shared one serves
+// the tests running beside this one): the pooler takes the login and waits for a server
+// that does not come, but the batch gives up after the command time-out, ends with exit
+// 4 and one ERR record, and writes no file.
+TEST_F(Cluster, ThePrimaryStoppedBehindThePoolerEndsTheBatchWithinTheCommandTimeOut) {
+  QTemporaryDir own(QDir::tempPath() + u"/mat318-stopped-XXXXXX"_s);
+  const QString dir = own.path();
+  QString env, err;
+  ASSERT_EQ(cluster(u"start"_s, dir, &env), 0) << env.toStdString();
+  auto exported = [&](const char* name) {
+    const QRegularExpression re(u"export %1='([^']*)'"_s.arg(QLatin1String(name)));
+    return re.match(env).captured(1);
+  };
+  const QString p = exported("MAT318_PG_PRIMARY"), pooler = exported("MAT318_PG_BOUNCER");
+  const QString tree = tmp.filePath(u"suite"_s);
+  const QString demo = QString::fromUtf8(MAT318_DEMO_PATH);
+  ASSERT_EQ(run(demo, {u"--pg"_s, p, u"--materials"_s, u"300"_s, u"--no-start"_s, tree}, &err), 0)
+      << err.toStdString();
+  constexpr int kCmdTimeout = 3;
+  WriteIni(tree + u"/DAT/OXPARAM.INI"_s, u"PARAM"_s, u"CmdTimeout"_s, QString::number(kCmdTimeout));
+  ASSERT_EQ(run(demo, {u"--pg"_s, pooler, u"--cnt"_s, pooler + u";Search Path=mat318demo"_s,
+                       u"--handover-only"_s, u"--no-start"_s, tree}, &err),
+            0)
+      << err.toStdString();
+  // Through the pooler while the primary is up: the run itself is sound, and how long a
+  // whole run takes here (start, report, file), the allowance for the program's own work
+  // on a loaded machine.
+  const QString pdf = tmp.filePath(u"list.pdf"_s);
+  QElapsedTimer clock;
+  clock.start();
+  ASSERT_EQ(run(tree + u"/EXE/MAT318"_s, {u"--report"_s, pdf}, &err), batchOk) << err.toStdString();
+  const qint64 wholeRunMs = clock.elapsed();
+  QFile::remove(pdf);
+  ASSERT_EQ(run(demo, {u"--pg"_s, pooler, u"--cnt"_s, pooler + u";Search Path=mat318demo"_s,
+                       u"--handover-only"_s, u"--no-start"_s, tree}, &err),
+            0)
+      << err.toStdString();
+  const QString errFile = tree + u"/LOG/MAT318.ERR"_s;
+  QFile::remove(errFile);
+
+  ASSERT_EQ(cluster(u"stop-primary"_s, dir), 0);
+  clock.restart();
+  const int exit = run(tree + u"/EXE/MAT318"_s, {u"--report"_s, pdf}, &err);
+  const qint64 ms = clock.elapsed();
+  cluster(u"stop"_s, dir);
+
+  EXPECT_EQ(exit, batchFailed) << err.toStdString();
+  // The wait for the server ends within the command time-out and 5 seconds (a cancel,
+  // then giving up); the pooler alone would hold the start for minutes.
+  EXPECT_LT(ms, wholeRunMs + (kCmdTimeout + 5) * 1000) << "a whole run took " << wholeRunMs << " ms\n"
+                                                       << err.toStdString();
+  EXPECT_TRUE(err.contains(u"within %1 seconds"_s.arg(kCmdTimeout))) << err.toStdString();
+  QFile f(errFile);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray records = f.readAll();
+  EXPECT_EQ(records.count("\r\n**") + (records.startsWith("**") ? 1 : 0), 1) << records.toStdString();
+  EXPECT_FALSE(QFile::exists(pdf));
+}
+
+// A COMMIT that waits for a synchronous standby which does not exist (on a cluster of its
+// own): the client gives the wait up after the command time-out (cancel, then the
+// connection), and what it says matches what the server kept: a commit reported as done
+// is there, one reported as failed is not.
+TEST_F(Cluster, ACommitHeldForAMissingSynchronousStandbyIsBounded) {
+  QTemporaryDir own(QDir::tempPath() + u"/mat318-syncrep-XXXXXX"_s);
+  const QString dir = own.path();
+  QString env;
+  ASSERT_EQ(cluster(u"start"_s, dir, &env), 0) << env.toStdString();
+  const QString p = QRegularExpression(u"export MAT318_PG_PRIMARY='([^']*)'"_s).match(env).captured(1);
+  auto admin = open(p, 0);
+  admin->Execute(u"CREATE TABLE held (n int)"_s);
+  admin->Execute(u"ALTER SYSTEM SET synchronous_standby_names = 'nowhere'"_s);
+  admin->Execute(u"SELECT pg_reload_conf()"_s);
+  QThread::msleep(500);  // the reload reaches the other backends
+
+  constexpr long kCmdTimeout = 2;
+  auto c = open(p, kCmdTimeout);
+  c->BeginTrans();
+  c->Execute(u"INSERT INTO held VALUES (1)"_s);
+  QElapsedTimer clock;
+  clock.start();
+  const QString failed = failure([&] { c->CommitTrans(); });
+  const qint64 ms = clock.elapsed();
+  if (!failed.isEmpty()) c->RollbackTrans();
+  admin->Execute(u"ALTER SYSTEM RESET synchronous_standby_names"_s);
+  admin->Execute(u"SELECT pg_reload_conf()"_s);
+  const int kept = open(p, 0)->Execute(u"SELECT count(*) FROM held"_s)->value(0).toInt();
+  cluster(u"stop"_s, dir);
+
+  EXPECT_LT(ms, (kCmdTimeout + 5) * 1000) << failed.toStdString();
+  EXPECT_FALSE(failed.contains(u'\n')) << failed.toStdString();
+  EXPECT_EQ(kept, failed.isEmpty() ? 1 : 0) << failed.toStdString();
 }
 
 // Fail-over on a cluster of its own, so that the shared one stays whole for the others:

@@ -149,6 +149,17 @@ TEST_P(ImportExport, ABadLineLoadsNothingAndIsNamed) {
   EXPECT_FALSE(LoadTextToDB(tmpPath("none.csv"), "xxCODE", count));
 }
 
+// A file is no SQL: set to SQL Server, whose literals take an N, the lines stay those
+// LoadTextToDB reads back.
+TEST_P(ImportExport, RowSetFileIsTheSameInTheSqlServerDialect) {
+  addMaterials();
+  gvDBType = "MS_SQL";
+  auto rs = cnn->Execute("SELECT STKNo, STKName, BuyDate FROM STK ORDER BY STKNo");
+  ASSERT_TRUE(SaveRST2CSV(*rs, tmpPath("stk.csv")));
+  EXPECT_EQ(readFile("stk.csv").split("\r\n").mid(1, 2),
+            QStringList({"'A1','螺絲,M3','2024/03/15 08:05:09'", "'A2','',NULL"}));
+}
+
 TEST_P(ImportExport, RowSetWrittenAsLoadableValues) {
   addMaterials();
   auto rs = cnn->Execute("SELECT rno, STKNo, STKName, LastQty, BuyDate FROM STK ORDER BY STKNo");

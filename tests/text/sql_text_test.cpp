@@ -1,5 +1,7 @@
 #include "text/sql_text.h"
 
+#include "app/globals.h"
+
 #include <gtest/gtest.h>
 
 namespace mat {
@@ -54,6 +56,39 @@ TEST(SqlText, CsvText) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(CsvText(c.value), c.csv);
+  }
+}
+
+// On SQL Server every text literal is a national one, so Chinese text survives a
+// database whose collation has another code page; no other dialect changes, and a
+// file's text never takes the prefix (an export read back would hold the N).
+TEST(SqlText, LiteralsByDialect) {
+  struct Case {
+    const char* dbType;
+    QString quoted;   // QuoteStr(" 物料'A ")
+    QString quotedR;  // QuoteStrR
+    QString csv;      // CsvText(" 物料,A ")
+  } cases[] = {
+      {"MS_SQL", u"N'物料''A'"_qs, u"N' 物料''A'"_qs, u"N'物料 A'"_qs},
+      {"ACCESS", u"'物料''A'"_qs, u"' 物料''A'"_qs, u"'物料 A'"_qs},
+      {"ORACLE", u"'物料''A'"_qs, u"' 物料''A'"_qs, u"'物料 A'"_qs},
+      {"PG_SQL", u"'物料''A'"_qs, u"' 物料''A'"_qs, u"'物料 A'"_qs},
+      {"SQL_DB", u"'物料''A'"_qs, u"' 物料''A'"_qs, u"'物料 A'"_qs},
+      {"", u"'物料''A'"_qs, u"' 物料''A'"_qs, u"'物料 A'"_qs},
+  };
+  struct DbTypeKept {
+    QString was = gvDBType;
+    ~DbTypeKept() { gvDBType = was; }
+  } kept;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dbType);
+    gvDBType = QString::fromLatin1(c.dbType);
+    EXPECT_EQ(QuoteStr(u" 物料'A "_qs), c.quoted);
+    EXPECT_EQ(QuoteStr(QVariant(u" 物料'A "_qs)), c.quoted);
+    EXPECT_EQ(QuoteStrR(u" 物料'A "_qs), c.quotedR);
+    EXPECT_EQ(CsvText(u" 物料,A "_qs), c.csv);
+    EXPECT_EQ(quotedFileText(u" 物料'A "_qs), u"'物料''A'"_qs);
+    EXPECT_EQ(csvFileText(u" 物料,A "_qs), u"'物料 A'"_qs);
   }
 }
 

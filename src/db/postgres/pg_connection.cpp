@@ -20,9 +20,11 @@ namespace {
 
 // A statement with a time-out gets this long beyond it before the client cancels it
 // (the server's own time-out normally ends it first), and then this long for the
-// cancel to be answered before the connection is given up.
-constexpr qint64 kCancelAfterMs = 2000;
-constexpr qint64 kGiveUpAfterMs = 3000;
+// cancel to be answered before the connection is given up. Together they stay well
+// inside the 5 seconds a wait may run past the command time-out, the program's own
+// work included.
+constexpr qint64 kCancelAfterMs = 1000;
+constexpr qint64 kGiveUpAfterMs = 2000;
 
 // Keep-alives and the unacknowledged-data limit, unless the string sets them: a peer
 // that went away is noticed within about a minute even while nothing is asked of it.
@@ -140,8 +142,13 @@ PgConnection::PgConnection(const ParsedConnectionString& connStr, const QString&
   if (!conn_ || PQstatus(conn_.get()) != CONNECTION_OK) throwPgConnectionError(conn_.get(), "08001", {});
   // Server notices (NOTICE: drop cascades ...) are not errors: keep them off stderr.
   PQsetNoticeProcessor(conn_.get(), [](void*, const char*) {}, nullptr);
-  // The connect-time work is bounded as the connect is.
-  const long connectWork = connectTimeout > 0 ? connectTimeout : commandTimeout_;
+  // The connect-time work is a statement like any other, bounded by the command time-out,
+  // and never longer than the connect itself may take: behind a pooler whose server is
+  // down the login succeeds and the first statement waits (the pooler's own wait is
+  // minutes long).
+  const long connectWork = connectTimeout > 0 && commandTimeout_ > 0 ? std::min(connectTimeout, commandTimeout_)
+                           : connectTimeout > 0                      ? connectTimeout
+                                                                     : commandTimeout_;
   const char* scs = PQparameterStatus(conn_.get(), "standard_conforming_strings");
   if (!scs || QByteArray(scs) != "on") run("SET standard_conforming_strings = on", connectWork);
   const char* style = PQparameterStatus(conn_.get(), "DateStyle");
