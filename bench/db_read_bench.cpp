@@ -88,8 +88,8 @@ long long readThroughViews(Connection& cnn) {
 long long readSqliteRaw(sqlite3* db) {
   long long sum = 0;
   sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db, "SELECT id, code, name, qty, price, stamp, note, rate FROM bench", -1,
-                     &st, nullptr);
+  sqlite3_prepare_v2(db, "SELECT id, code, name, qty, price, stamp, note, rate FROM bench", -1, &st,
+                     nullptr);
   while (sqlite3_step(st) == SQLITE_ROW) {
     const long long id = sqlite3_column_int64(st, 0);
     const unsigned char* code = sqlite3_column_text(st, 1);
@@ -108,8 +108,9 @@ long long readSqliteRaw(sqlite3* db) {
 
 long long readPostgresRaw(PGconn* conn) {
   long long sum = 0;
-  PGresult* r = PQexecParams(conn, "SELECT id, code, name, qty, price, stamp, note, rate FROM bench",
-                             0, nullptr, nullptr, nullptr, nullptr, 0);
+  PGresult* r =
+      PQexecParams(conn, "SELECT id, code, name, qty, price, stamp, note, rate FROM bench", 0,
+                   nullptr, nullptr, nullptr, nullptr, 0);
   must(PQresultStatus(r) == PGRES_TUPLES_OK, PQerrorMessage(conn));
   const int n = PQntuples(r);
   for (int row = 0; row < n; ++row) {
@@ -133,8 +134,9 @@ long long readOdbcRaw(SQLHDBC dbc) {
   long long sum = 0;
   SQLHSTMT st = SQL_NULL_HSTMT;
   SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st);
-  must(SQL_SUCCEEDED(SQLExecDirect(st, (SQLCHAR*)"SELECT id, code, name, qty, price, stamp, note, rate FROM bench",
-                                   SQL_NTS)),
+  must(SQL_SUCCEEDED(SQLExecDirect(
+           st, (SQLCHAR*)"SELECT id, code, name, qty, price, stamp, note, rate FROM bench",
+           SQL_NTS)),
        "raw ODBC query failed");
   char code[64], name[128], stamp[64], note[160];
   SQLBIGINT id = 0, qty = 0;
@@ -168,26 +170,29 @@ void benchOdbc(const char* backend, int rows, const QString& odbc, double native
   SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
   QByteArray driverString = odbc.toUtf8();
   driverString.replace("Provider=MSDASQL;", "");
-  must(SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, (SQLCHAR*)driverString.data(), SQL_NTS, nullptr, 0, nullptr,
-                                      SQL_DRIVER_NOPROMPT)),
+  must(SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, (SQLCHAR*)driverString.data(), SQL_NTS, nullptr,
+                                      0, nullptr, SQL_DRIVER_NOPROMPT)),
        "raw ODBC connection failed");
   long long a = 0, b = 0, c = 0;
   const double raw = bestMs([&] { return readOdbcRaw(dbc); }, a);
   const double views = bestMs([&] { return readThroughViews(cnn); }, b);
   const double client = bestMs([&] { return readThroughClient(cnn); }, c);
   must(a == b && b == c, "the ODBC loops read different values");
-  std::printf("%-10s rows=%d  client views %.1f ms  raw ODBC %.1f ms  ratio %.2f   (field values %.1f ms, "
-              "ratio %.2f; native backend's views %.1f ms, ODBC / native %.2f)\n",
-              backend, rows, views, raw, views / raw, client, client / raw, nativeViews, views / nativeViews);
+  std::printf(
+      "%-10s rows=%d  client views %.1f ms  raw ODBC %.1f ms  ratio %.2f   (field values %.1f ms, "
+      "ratio %.2f; native backend's views %.1f ms, ODBC / native %.2f)\n",
+      backend, rows, views, raw, views / raw, client, client / raw, nativeViews,
+      views / nativeViews);
   SQLDisconnect(dbc);
   SQLFreeHandle(SQL_HANDLE_DBC, dbc);
   SQLFreeHandle(SQL_HANDLE_ENV, env);
 }
 
 void report(const char* backend, int rows, double views, double fields, double raw) {
-  std::printf("%-10s rows=%d  client views %.1f ms  raw C API %.1f ms  ratio %.2f   "
-              "(field values %.1f ms, ratio %.2f)\n",
-              backend, rows, views, raw, views / raw, fields, fields / raw);
+  std::printf(
+      "%-10s rows=%d  client views %.1f ms  raw C API %.1f ms  ratio %.2f   "
+      "(field values %.1f ms, ratio %.2f)\n",
+      backend, rows, views, raw, views / raw, fields, fields / raw);
 }
 
 void benchSqlite(int rows) {
@@ -208,7 +213,8 @@ void benchSqlite(int rows) {
   must(a == b && b == c, "the loops read different values");
   report("SQLite", rows, views, client, raw);
   sqlite3_close(db);
-  benchOdbc("ODBC SQLite", rows, "Provider=MSDASQL;Driver={SQLite3};Database=" + path + ";NoCreat=1;", views);
+  benchOdbc("ODBC SQLite", rows,
+            "Provider=MSDASQL;Driver={SQLite3};Database=" + path + ";NoCreat=1;", views);
 }
 
 void benchPostgres(int rows) {
@@ -232,9 +238,12 @@ void benchPostgres(int rows) {
   must(a == b && b == c, "the loops read different values");
   report("PostgreSQL", rows, views, client, rawMs);
   PQfinish(raw);
-  auto v = [&](const char* key) { return connectionStringValue(connStr, {key}).value_or(QString()); };
+  auto v = [&](const char* key) {
+    return connectionStringValue(connStr, {key}).value_or(QString());
+  };
   benchOdbc("ODBC PostgreSQL", rows,
-            QStringLiteral("Provider=MSDASQL;Driver={PostgreSQL Unicode};Server=%1;Port=%2;Database=%3;UID=%4;PWD=%5;")
+            QStringLiteral("Provider=MSDASQL;Driver={PostgreSQL "
+                           "Unicode};Server=%1;Port=%2;Database=%3;UID=%4;PWD=%5;")
                 .arg(v("Host"), v("Port"), v("Database"), v("User ID"), v("Password")),
             views);
   cnn.Execute("DROP TABLE bench");

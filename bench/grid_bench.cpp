@@ -28,15 +28,15 @@
 #include "bench_support.h"
 #include "db/client.h"
 #include "db/connection_string.h"
-#include "suite/db_globals.h"
 #include "db/schema.h"
 #include "forms/flex_grid.h"
-#include "report/suite_fonts.h"
 #include "material_form/fm_mat318.h"
 #include "material_form/start.h"
 #include "platform/program_info.h"
 #include "platform/settings_store.h"
 #include "platform/test_ui.h"
+#include "report/suite_fonts.h"
+#include "suite/db_globals.h"
 
 using namespace mat;
 
@@ -62,7 +62,8 @@ void fail(const QString& what) {
 }
 
 // Runs a command-line client with its output thrown away; false when it failed.
-bool runClient(const QString& program, const QStringList& args, const QProcessEnvironment& env = {}) {
+bool runClient(const QString& program, const QStringList& args,
+               const QProcessEnvironment& env = {}) {
   QProcess p;
   if (!env.isEmpty()) p.setProcessEnvironment(env);
   p.setStandardOutputFile(QProcess::nullDevice());
@@ -98,8 +99,9 @@ int startup(const QString& demoFolder) {
   t.start();
   Main(realStartSteps());
   if (!gvMainForm || !gvMainForm->isVisible()) fail(QStringLiteral("the form was not shown"));
-  std::printf("start sequence to the shown form: %.1f ms (settings, catalogue, connection, rights, form)\n",
-              t.nsecsElapsed() / 1e6);
+  std::printf(
+      "start sequence to the shown form: %.1f ms (settings, catalogue, connection, rights, form)\n",
+      t.nsecsElapsed() / 1e6);
   return 0;
 }
 
@@ -184,7 +186,8 @@ int main(int argc, char** argv) {
   const double gridSqlite = timeGrid(form, supplierOf, materials);
   const double afterFillMb = heapInUseMb();
   const double cliSqlite = bestMs([&] {
-    if (!runClient(QStringLiteral("sqlite3"), {QStringLiteral("-csv"), file, QString::fromLatin1(kJoin)}))
+    if (!runClient(QStringLiteral("sqlite3"),
+                   {QStringLiteral("-csv"), file, QString::fromLatin1(kJoin)}))
       fail(QStringLiteral("sqlite3 failed"));
   });
   std::printf("%d materials, %d suppliers\n", materials, suppliers);
@@ -203,11 +206,19 @@ int main(int argc, char** argv) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("PGPASSWORD"), v({"Password", "PWD"}));
     env.insert(QStringLiteral("PGOPTIONS"), QStringLiteral("-c search_path=gridbench"));
-    const QStringList psqlArgs = {QStringLiteral("-A"), QStringLiteral("-F,"), QStringLiteral("-q"),
-                                  QStringLiteral("-h"), v({"Host", "Server"}), QStringLiteral("-p"),
-                                  v({"Port"}), QStringLiteral("-U"), v({"User ID", "UID"}),
-                                  QStringLiteral("-d"), v({"Database", "Initial Catalog"}),
-                                  QStringLiteral("-c"), QString::fromLatin1(kJoin)};
+    const QStringList psqlArgs = {QStringLiteral("-A"),
+                                  QStringLiteral("-F,"),
+                                  QStringLiteral("-q"),
+                                  QStringLiteral("-h"),
+                                  v({"Host", "Server"}),
+                                  QStringLiteral("-p"),
+                                  v({"Port"}),
+                                  QStringLiteral("-U"),
+                                  v({"User ID", "UID"}),
+                                  QStringLiteral("-d"),
+                                  v({"Database", "Initial Catalog"}),
+                                  QStringLiteral("-c"),
+                                  QString::fromLatin1(kJoin)};
     const double cliPg = bestMs([&] {
       if (!runClient(QStringLiteral("psql"), psqlArgs, env)) fail(QStringLiteral("psql failed"));
     });
@@ -216,7 +227,9 @@ int main(int argc, char** argv) {
   gvCnt.reset();
   std::printf("grid contents checked: %d rows, supplier name per row\n", materials);
   std::printf("peak memory: %.1f MB\n", bench::peakMb());
-  std::printf("memory held by the filled grid: %.1f MB (heap in use %.1f MB before the SQLite fill, %.1f MB after)\n",
-              afterFillMb - beforeFillMb, beforeFillMb, afterFillMb);
+  std::printf(
+      "memory held by the filled grid: %.1f MB (heap in use %.1f MB before the SQLite fill, %.1f "
+      "MB after)\n",
+      afterFillMb - beforeFillMb, beforeFillMb, afterFillMb);
   return 0;
 }

@@ -22,8 +22,8 @@
 #include "app/globals.h"
 #include "bench_support.h"
 #include "db/client.h"
-#include "suite/db_globals.h"
 #include "material/material_query.h"
+#include "suite/db_globals.h"
 
 using namespace mat;
 
@@ -79,7 +79,8 @@ int main(int argc, char** argv) {
     jet = tmp.filePath(QStringLiteral("MAT318.MDB"));
     source = tmp.filePath(QStringLiteral("MAT318.sqlite"));
     run(QStringLiteral("xz"), {QStringLiteral("-dc"), data + QStringLiteral("MAT318.MDB.xz")}, jet);
-    run(QStringLiteral("xz"), {QStringLiteral("-dc"), data + QStringLiteral("MAT318.sqlite.xz")}, source);
+    run(QStringLiteral("xz"), {QStringLiteral("-dc"), data + QStringLiteral("MAT318.sqlite.xz")},
+        source);
   }
   gvDBType = QStringLiteral("ACCESS");
   gvDateQuote = QStringLiteral("#");
@@ -113,7 +114,8 @@ int main(int argc, char** argv) {
     QFile::remove(converted);
     run(tool, {jet, converted});
   });
-  const QStringList tables = run(QStringLiteral("mdb-tables"), {QStringLiteral("-1"), jet}).split(u'\n', Qt::SkipEmptyParts);
+  const QStringList tables = run(QStringLiteral("mdb-tables"), {QStringLiteral("-1"), jet})
+                                 .split(u'\n', Qt::SkipEmptyParts);
   const QString byHand = tmp.filePath(QStringLiteral("byhand.sqlite"));
   const double handMs = bench::bestMs(3, [&] {
     QFile::remove(byHand);

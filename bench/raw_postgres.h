@@ -16,11 +16,12 @@ inline PGconn* connectRawPostgres(const QString& connStr, const QByteArray& opti
   const auto v = [&](const char* key) {
     return connectionStringValue(connStr, {key}).value_or(QString()).toUtf8();
   };
-  const QByteArray host = v("Host"), port = v("Port"), dbname = v("Database"),
-                   user = v("User ID"), pw = v("Password");
+  const QByteArray host = v("Host"), port = v("Port"), dbname = v("Database"), user = v("User ID"),
+                   pw = v("Password");
   const char* keys[] = {"host", "port", "dbname", "user", "password", "options", nullptr};
   const char* vals[] = {host.constData(), port.constData(), dbname.constData(),
-                        user.constData(), pw.constData(),   options.constData(), nullptr};
+                        user.constData(), pw.constData(),   options.constData(),
+                        nullptr};
   return PQconnectdbParams(keys, vals, 0);
 }
 

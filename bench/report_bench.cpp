@@ -25,17 +25,17 @@
 #include "app/globals.h"
 #include "bench_support.h"
 #include "db/client.h"
-#include "suite/db_globals.h"
 #include "db/schema.h"
 #include "forms/flex_grid.h"
-#include "report/suite_fonts.h"
 #include "material_form/fm_mat318.h"
 #include "platform/test_ui.h"
 #include "preview/frm_print.h"
-#include "report/page_render.h"
 #include "preview/preview_view.h"
+#include "report/page_render.h"
 #include "report/print_doc.h"
 #include "report/report_csv.h"
+#include "report/suite_fonts.h"
+#include "suite/db_globals.h"
 
 using namespace mat;
 
@@ -124,7 +124,8 @@ int main(int argc, char** argv) {
       fail(e.description());
     }
     const BuildRun r = buildReport(form, file);
-    if (w.fgList->rows() != n + 3) fail(QStringLiteral("%1 kept lines for %2 rows").arg(w.fgList->rows()).arg(n));
+    if (w.fgList->rows() != n + 3)
+      fail(QStringLiteral("%1 kept lines for %2 rows").arg(w.fgList->rows()).arg(n));
     if (!ui.boxes.isEmpty()) fail(ui.boxes.first().text);
     std::printf("%10d %10.0f %14.1f %8d\n", n, r.buildMs, r.buildMs * 1000 / n, r.pages);
     full = r;
@@ -141,9 +142,11 @@ int main(int argc, char** argv) {
     flipSum += ms(t);
     flipMax = std::max(flipMax, ms(t));
   }
-  if (flips > 0) std::printf("page flip: %.1f ms on average, %.1f ms at most (%d flips)\n", flipSum / flips, flipMax, flips);
-  std::printf("peak memory of the process: %.0f MB (query grid %d rows, kept lines %d)\n", bench::peakMb(),
-              form.fgList->rows() - 1, w.fgList->rows());
+  if (flips > 0)
+    std::printf("page flip: %.1f ms on average, %.1f ms at most (%d flips)\n", flipSum / flips,
+                flipMax, flips);
+  std::printf("peak memory of the process: %.0f MB (query grid %d rows, kept lines %d)\n",
+              bench::peakMb(), form.fgList->rows() - 1, w.fgList->rows());
 
   const QString pdf = tmp.filePath(QStringLiteral("list.pdf"));
   QElapsedTimer t;
@@ -154,7 +157,8 @@ int main(int argc, char** argv) {
     fail(e.description());
   }
   const double pdfMs = ms(t);
-  std::printf("PDF of %d pages: %.0f ms, %.1f MB\n", full.pages, pdfMs, QFile(pdf).size() / 1048576.0);
+  std::printf("PDF of %d pages: %.0f ms, %.1f MB\n", full.pages, pdfMs,
+              QFile(pdf).size() / 1048576.0);
 
   const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
   if (soffice.isEmpty()) {
@@ -178,11 +182,13 @@ int main(int argc, char** argv) {
   lo.setProcessEnvironment(env);
   t.restart();
   lo.start(soffice, {QStringLiteral("--headless"), QStringLiteral("--infilter=CSV:44,34,76"),
-                     QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"),
-                     tmp.filePath(QStringLiteral("lo")), csv});
+                     QStringLiteral("--convert-to"), QStringLiteral("pdf"),
+                     QStringLiteral("--outdir"), tmp.filePath(QStringLiteral("lo")), csv});
   if (!lo.waitForFinished(-1) || lo.exitCode() != 0) fail(QStringLiteral("soffice failed"));
   const double loMs = ms(t);
-  if (!QFile::exists(tmp.filePath(QStringLiteral("lo/list.pdf")))) fail(QStringLiteral("soffice wrote no PDF"));
-  std::printf("LibreOffice CSV to PDF: %.0f ms   ratio LibreOffice / MAT318 PDF %.1f\n", loMs, loMs / pdfMs);
+  if (!QFile::exists(tmp.filePath(QStringLiteral("lo/list.pdf"))))
+    fail(QStringLiteral("soffice wrote no PDF"));
+  std::printf("LibreOffice CSV to PDF: %.0f ms   ratio LibreOffice / MAT318 PDF %.1f\n", loMs,
+              loMs / pdfMs);
   return 0;
 }

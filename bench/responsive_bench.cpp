@@ -33,8 +33,6 @@
 #include "bench_support.h"
 #include "business/lookups.h"
 #include "db/client.h"
-#include "suite/connect.h"
-#include "suite/db_globals.h"
 #include "db/schema.h"
 #include "forms/flex_grid.h"
 #include "forms/redraw_off.h"
@@ -46,6 +44,8 @@
 #include "report/kept_lines.h"
 #include "report/print_doc.h"
 #include "report/suite_fonts.h"
+#include "suite/connect.h"
+#include "suite/db_globals.h"
 
 using namespace mat;
 
@@ -123,7 +123,8 @@ void singleThreadList(fmMAT318& f) {
   RedrawOff redraw(*f.fgList);
   MaterialReportHooks hooks;
   hooks.row = [&](std::span<const QStringView> cells) { f.fgList->appendRow(cells); };
-  const MaterialReportResult r = buildMaterialReport(criteriaOf(f), *gvCnt, *w.vsp, *w.fgList, hooks);
+  const MaterialReportResult r =
+      buildMaterialReport(criteriaOf(f), *gvCnt, *w.vsp, *w.fgList, hooks);
   if (r.status == MaterialReportResult::Failed) fail(r.error->description());
   redraw.restore();
   f.fgList->autoSize(0, f.fgList->cols() - 1);
@@ -150,15 +151,18 @@ Figures measure(fmMAT318& f, const std::function<void()>& click) {
 void checkRows(fmMAT318& f, int materials, RecordingUi& ui) {
   if (!ui.boxes.isEmpty()) fail(ui.boxes.first().text);
   if (f.fgList->rows() - f.fgList->fixedRows() != materials)
-    fail(QStringLiteral("%1 rows in the grid for %2 materials").arg(f.fgList->rows() - 1).arg(materials));
+    fail(QStringLiteral("%1 rows in the grid for %2 materials")
+             .arg(f.fgList->rows() - 1)
+             .arg(materials));
 }
 
 // The backend process of the worker's session (PostgreSQL): the newest client session
 // that is neither ours nor the main connection's (mainPid). The server is this run's own.
 std::optional<qint64> workerBackend(Connection& admin, qint64 mainPid) {
-  auto rs = admin.Execute(QStringLiteral(
-      "SELECT pid FROM pg_stat_activity WHERE backend_type = 'client backend' "
-      "AND pid NOT IN (pg_backend_pid(), %1) ORDER BY backend_start DESC LIMIT 1").arg(mainPid));
+  auto rs = admin.Execute(
+      QStringLiteral("SELECT pid FROM pg_stat_activity WHERE backend_type = 'client backend' "
+                     "AND pid NOT IN (pg_backend_pid(), %1) ORDER BY backend_start DESC LIMIT 1")
+          .arg(mainPid));
   if (rs->Eof() || rs->value(0).toLongLong() <= 0) return std::nullopt;
   return rs->value(0).toLongLong();
 }
@@ -173,7 +177,8 @@ struct CancelFigures {
 // process is stopped first, as soon as it is found (and let go again afterwards).
 CancelFigures cancelMidQuery(fmMAT318& f, int after, Connection* admin) {
   qint64 mainPid = 0;
-  if (admin) mainPid = gvCnt->Execute(QStringLiteral("SELECT pg_backend_pid()"))->value(0).toLongLong();
+  if (admin)
+    mainPid = gvCnt->Execute(QStringLiteral("SELECT pg_backend_pid()"))->value(0).toLongLong();
   CancelFigures c;
   TickWatch watch;
   QElapsedTimer sinceCancel;
@@ -199,7 +204,8 @@ CancelFigures cancelMidQuery(fmMAT318& f, int after, Connection* admin) {
   // The next tick after the handler returned: the window is idle again.
   QElapsedTimer wait;
   wait.start();
-  while (c.toTickMs < 0 && wait.elapsed() < 2000) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+  while (c.toTickMs < 0 && wait.elapsed() < 2000)
+    QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
   watch.stop();
   if (stoppedPid) ::kill(pid_t(*stoppedPid), SIGCONT);
   return c;
@@ -209,7 +215,8 @@ void runBackend(const char* name, fmMAT318& f, int materials, RecordingUi& ui, C
   std::printf("\n%s, %d materials\n", name, materials);
   std::printf("%-6s %-14s %10s %12s %16s\n", "", "", "total ms", "max gap ms", "first rows ms");
   auto line = [](const char* what, const char* how, const Figures& x) {
-    std::printf("%-6s %-14s %10.0f %12.0f %16.0f\n", what, how, x.totalMs, x.maxGapMs, x.firstRowsMs);
+    std::printf("%-6s %-14s %10.0f %12.0f %16.0f\n", what, how, x.totalMs, x.maxGapMs,
+                x.firstRowsMs);
   };
   // Each measured three times, the best total kept (the gap and first rows of that run).
   auto best = [&](const std::function<void()>& click) {
@@ -244,15 +251,17 @@ void runBackend(const char* name, fmMAT318& f, int materials, RecordingUi& ui, C
   // Half-way through the query as measured above.
   const int half = std::max(20, int(qw.totalMs / 2));
   const CancelFigures c = cancelMidQuery(f, half, nullptr);
-  std::printf("取消 %d ms into the query: handler back after %.1f ms, next tick after %.1f ms\n", half,
-              c.toReturnMs, c.toTickMs);
+  std::printf("取消 %d ms into the query: handler back after %.1f ms, next tick after %.1f ms\n",
+              half, c.toReturnMs, c.toTickMs);
   if (admin) {
     const CancelFigures s = cancelMidQuery(f, half, admin);
     if (!s.stopped) {
       std::printf("取消 with the server process stopped: the worker's session was not found\n");
     } else {
-      std::printf("取消 with the server process stopped (SIGSTOP): handler back after %.1f ms, next tick after %.1f ms\n",
-                  s.toReturnMs, s.toTickMs);
+      std::printf(
+          "取消 with the server process stopped (SIGSTOP): handler back after %.1f ms, next tick "
+          "after %.1f ms\n",
+          s.toReturnMs, s.toTickMs);
     }
   }
 }
@@ -303,7 +312,8 @@ int main(int argc, char** argv) {
       std::printf("\nPostgreSQL skipped: MAT318_PG_CONN is not set\n");
       return 0;
     }
-    const QString schema = QStringLiteral("responsive_%1").arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0'));
+    const QString schema = QStringLiteral("responsive_%1")
+                               .arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0'));
     Connection admin;
     admin.Open(pg);
     admin.Execute(QStringLiteral("CREATE SCHEMA ") + schema);

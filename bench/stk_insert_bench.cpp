@@ -26,10 +26,10 @@
 
 #include "app/globals.h"
 #include "db/client.h"
-#include "suite/connect.h"
 #include "db/schema.h"
 #include "raw_postgres.h"
 #include "stock/stk_record.h"
+#include "suite/connect.h"
 
 using namespace mat;
 

@@ -32,12 +32,12 @@
 #include "app/globals.h"
 #include "business/lookups.h"
 #include "db/client.h"
-#include "suite/connect.h"
-#include "suite/db_globals.h"
 #include "db/schema.h"
-#include "suite/system_tables.h"
 #include "material/material_query.h"
 #include "platform/test_ui.h"
+#include "suite/connect.h"
+#include "suite/db_globals.h"
+#include "suite/system_tables.h"
 
 using namespace mat;
 
@@ -53,7 +53,8 @@ constexpr int kMaterials = 20000;
 
 QString env(const char* name) {
   const QString v = qEnvironmentVariable(name);
-  if (v.isEmpty()) fail(QStringLiteral("%1 is not set (see the head of this file)").arg(QLatin1String(name)));
+  if (v.isEmpty())
+    fail(QStringLiteral("%1 is not set (see the head of this file)").arg(QLatin1String(name)));
   return v;
 }
 
@@ -61,7 +62,8 @@ QString env(const char* name) {
 void prepare(const QString& primary) {
   Connection cnn;
   cnn.Open(primary);
-  auto rs = cnn.Execute(QStringLiteral("SELECT count(*) FROM pg_namespace WHERE nspname = '%1'").arg(kSchema));
+  auto rs = cnn.Execute(
+      QStringLiteral("SELECT count(*) FROM pg_namespace WHERE nspname = '%1'").arg(kSchema));
   if (rs->value(0).toInt() > 0) return;
   cnn.Execute(QStringLiteral("CREATE SCHEMA ") + kSchema);
   Connection data;
@@ -100,16 +102,17 @@ int station(const QString& conn, qint64 deadline, bool numbers) {
       // into a line of the list.
       const QString where = materialWhere({});
       QStringList lines;
-      readMaterialRows(materialSelect(where), where, *gvCnt,
-                       [](const QString& no, QString& name) { return GetSuppName(no, name); },
-                       [&](std::span<const QStringView> cells) {
-                         QString line;
-                         for (QStringView cell : cells) {
-                           line += cell;
-                           line += u'|';
-                         }
-                         lines << line;
-                       });
+      readMaterialRows(
+          materialSelect(where), where, *gvCnt,
+          [](const QString& no, QString& name) { return GetSuppName(no, name); },
+          [&](std::span<const QStringView> cells) {
+            QString line;
+            for (QStringView cell : cells) {
+              line += cell;
+              line += u'|';
+            }
+            lines << line;
+          });
       if (numbers) {
         long next = 0;
         QString text;
@@ -147,7 +150,8 @@ Figures runRoad(const QString& conn, const QString& admin, int n, int seconds) {
   for (int i = 0; i < n; ++i) {
     auto p = std::make_unique<QProcess>();
     p->start(QCoreApplication::applicationFilePath(),
-             {QStringLiteral("--station"), conn, QString::number(deadline), QString::number(i % 8 == 0 ? 1 : 0)});
+             {QStringLiteral("--station"), conn, QString::number(deadline),
+              QString::number(i % 8 == 0 ? 1 : 0)});
     stations.push_back(std::move(p));
   }
   Figures f;
@@ -155,8 +159,9 @@ Figures runRoad(const QString& conn, const QString& admin, int n, int seconds) {
   t.start();
   // The database's own count of its sessions on the bench database, while they run.
   while (t.elapsed() < (seconds + 2) * 1000LL) {
-    auto rs = watch.Execute(QStringLiteral(
-        "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid()"));
+    auto rs =
+        watch.Execute(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = "
+                                     "current_database() AND pid <> pg_backend_pid()"));
     f.serverConnections = std::max(f.serverConnections, rs->value(0).toInt());
     QThread::msleep(100);
   }
@@ -182,9 +187,10 @@ Figures runRoad(const QString& conn, const QString& admin, int n, int seconds) {
 }
 
 void print(const char* road, int n, const Figures& f) {
-  std::printf("%-8s N=%-4d %6d reports in the window (%d ended after it)  %8.1f reports/s  p50 %8.1f ms  "
-              "p99 %8.1f ms  errors %5d  server connections %3d\n",
-              road, n, f.reports, f.late, f.perSecond, f.p50, f.p99, f.errors, f.serverConnections);
+  std::printf(
+      "%-8s N=%-4d %6d reports in the window (%d ended after it)  %8.1f reports/s  p50 %8.1f ms  "
+      "p99 %8.1f ms  errors %5d  server connections %3d\n",
+      road, n, f.reports, f.late, f.perSecond, f.p50, f.p99, f.errors, f.serverConnections);
   if (f.errors) std::printf("         first error: %s\n", qPrintable(f.firstError));
 }
 
@@ -193,7 +199,8 @@ void print(const char* road, int n, const Figures& f) {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const QStringList args = app.arguments();
-  if (args.size() == 5 && args[1] == u"--station") return station(args[2], args[3].toLongLong(), args[4] == u"1");
+  if (args.size() == 5 && args[1] == u"--station")
+    return station(args[2], args[3].toLongLong(), args[4] == u"1");
   if (args.size() != 3) fail(QStringLiteral("usage: workstations_bench N SECONDS"));
   const int n = args[1].toInt(), seconds = args[2].toInt();
   if (n < 1 || seconds < 1) fail(QStringLiteral("usage: workstations_bench N SECONDS"));
@@ -203,7 +210,8 @@ int main(int argc, char** argv) {
   } catch (const RunError& e) {
     fail(e.description());
   }
-  std::printf("%d workstations for %d s, %d materials, one in eight also numbering\n", n, seconds, kMaterials);
+  std::printf("%d workstations for %d s, %d materials, one in eight also numbering\n", n, seconds,
+              kMaterials);
   const Figures pooled = runRoad(bouncer, primary, n, seconds);
   print("pooler", n, pooled);
   const Figures direct = runRoad(primary, primary, n, seconds);

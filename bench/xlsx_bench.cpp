@@ -44,9 +44,7 @@ long statusKb(const char* field) {
 }
 
 // Sets the peak resident size back to the present one.
-void resetPeak() {
-  std::ofstream("/proc/self/clear_refs") << "5";
-}
+void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 double bestMs(const std::function<void()>& f) { return bench::bestMs(kRepeats, f); }
 
@@ -61,17 +59,23 @@ int main(int argc, char** argv) {
   const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
 
   FlexGrid grid;
-  grid.setFormatString(QStringLiteral("物料代號|物 料 名 稱|規      格|單位|最近單價|最近採購日期|最近廠商|備註說明"));
+  grid.setFormatString(QStringLiteral(
+      "物料代號|物 料 名 稱|規      格|單位|最近單價|最近採購日期|最近廠商|備註說明"));
   for (int c : {0, 1, 2, 3, 6, 7}) grid.setColDataType(c, flexDTString);
   grid.setColDataType(4, flexDTDouble);
   grid.setColFormat(4, QStringLiteral("#,##0.00"));
   grid.setColDataType(5, flexDTDate);
   grid.setRedraw(false);
   for (int i = 0; i < rows; ++i) {
-    grid.appendRow({QStringLiteral("M%1").arg(i, 6, 10, QChar(u'0')), QStringLiteral("六角螺栓 第%1號").arg(i % 977),
+    grid.appendRow({QStringLiteral("M%1").arg(i, 6, 10, QChar(u'0')),
+                    QStringLiteral("六角螺栓 第%1號").arg(i % 977),
                     QStringLiteral("M%1×%2").arg(3 + i % 9).arg(10 + i % 40), QStringLiteral("支"),
-                    QString::number(1 + (i % 5000) / 4.0), QStringLiteral("2024/%1/%2").arg(1 + i % 12, 2, 10, QChar(u'0')).arg(1 + i % 28, 2, 10, QChar(u'0')),
-                    QStringLiteral("永豐五金行%1").arg(i / 50), i % 7 ? QString() : QStringLiteral("急件")});
+                    QString::number(1 + (i % 5000) / 4.0),
+                    QStringLiteral("2024/%1/%2")
+                        .arg(1 + i % 12, 2, 10, QChar(u'0'))
+                        .arg(1 + i % 28, 2, 10, QChar(u'0')),
+                    QStringLiteral("永豐五金行%1").arg(i / 50),
+                    i % 7 ? QString() : QStringLiteral("急件")});
   }
   grid.setRedraw(true);
 
@@ -87,12 +91,14 @@ int main(int argc, char** argv) {
   const long peak = statusKb("VmHWM");
 
   std::printf("rows %d, columns %d\n", rows, grid.cols());
-  std::printf("csv baseline   %8.1f ms  (%lld bytes)\n", csvMs, static_cast<long long>(QFile(csv).size()));
-  std::printf("xlsx export    %8.1f ms  (%lld bytes)\n", xlsxMs, static_cast<long long>(QFile(xlsx).size()));
+  std::printf("csv baseline   %8.1f ms  (%lld bytes)\n", csvMs,
+              static_cast<long long>(QFile(csv).size()));
+  std::printf("xlsx export    %8.1f ms  (%lld bytes)\n", xlsxMs,
+              static_cast<long long>(QFile(xlsx).size()));
   std::printf("ratio xlsx/csv %8.2f\n", xlsxMs / csvMs);
-  std::printf("resident before export %ld kB, peak during export %ld kB, added %.1f MB\n", before, peak,
-              (peak - before) / 1024.0);
-  std::printf("goals: time %s (< 3000 ms), added memory %s (< 200 MB)\n", xlsxMs < 3000 ? "met" : "MISSED",
-              (peak - before) < 200 * 1024 ? "met" : "MISSED");
+  std::printf("resident before export %ld kB, peak during export %ld kB, added %.1f MB\n", before,
+              peak, (peak - before) / 1024.0);
+  std::printf("goals: time %s (< 3000 ms), added memory %s (< 200 MB)\n",
+              xlsxMs < 3000 ? "met" : "MISSED", (peak - before) < 200 * 1024 ? "met" : "MISSED");
   return 0;
 }

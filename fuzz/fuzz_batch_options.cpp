@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!mat::checkedDateText(*date, shown)) return 0;  // refused as no date
     if (!shown.trimmed().isEmpty() && mat::QuotDate(mat::DBDateSave(shown)) == u"NULL")
       __builtin_trap();  // accepted, yet the query would select nothing
-    *date = shown;  // the date box holds the checked text
+    *date = shown;       // the date box holds the checked text
   }
   if (!preparesAsOneStatement(mat::materialSelect(mat::materialWhere(criteria)))) __builtin_trap();
   return 0;

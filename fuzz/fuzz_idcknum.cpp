@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/cp950.h"
 #include "platform/test_ui.h"
 #include "platform/ui_services.h"
-#include "platform/cp950.h"
 #include "text/numerals.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -13,8 +13,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "suite/import_export.h"
 #include "platform/cp950.h"
+#include "suite/import_export.h"
 
 #include "one_statement.h"
 
@@ -77,8 +77,8 @@ bool isWellFormedList(const QString& s) {
 // as one statement that leaves nothing behind.
 bool preparesAsOneStatement(const QString& values) {
   static sqlite3* db = mat::fuzz::memoryDatabase();
-  return mat::fuzz::preparesAsOneStatement(db, QStringLiteral(" Values ( ") + values +
-                                                   QStringLiteral(" ) "));
+  return mat::fuzz::preparesAsOneStatement(
+      db, QStringLiteral(" Values ( ") + values + QStringLiteral(" ) "));
 }
 
 }  // namespace

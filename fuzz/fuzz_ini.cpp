@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                      !s.contains(u'\n') && !s.contains(u'\r') && !k.contains(u'=') &&
                      !k.contains(u'\n') && !k.contains(u'\r') && !k.startsWith(u'[') &&
                      !s.contains(QChar(0)) && !k.contains(QChar(0)) && !s.contains(QChar(0x1A)) &&
-                     !k.contains(QChar(0x1A)) && !s.contains(QChar(0xFFFD)) && !k.contains(QChar(0xFFFD));
+                     !k.contains(QChar(0x1A)) && !s.contains(QChar(0xFFFD)) &&
+                     !k.contains(QChar(0xFFFD));
   if (plain && mat::iniProfileRead(written, section, key) != value) std::abort();
   return 0;
 }

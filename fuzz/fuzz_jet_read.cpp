@@ -27,7 +27,8 @@ qint64 rowCount(sqlite3* db, const QString& table) {
   const QByteArray sql = "SELECT count(*) FROM \"" + name.toUtf8() + '"';
   sqlite3_stmt* st = nullptr;
   qint64 n = -1;
-  if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+  if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) == SQLITE_OK &&
+      sqlite3_step(st) == SQLITE_ROW)
     n = sqlite3_column_int64(st, 0);
   sqlite3_finalize(st);
   return n;
@@ -55,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     const JetApartCopy result = copyJetFileApart(input, copy);
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(copy).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2(QFile::encodeName(copy).constData(), &db, SQLITE_OPEN_READONLY, nullptr) !=
+        SQLITE_OK)
       std::abort();
     if (result.tables.size() != result.copies.size()) std::abort();
     for (size_t i = 0; i < result.tables.size(); ++i) {

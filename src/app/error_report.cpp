@@ -41,9 +41,9 @@ int showReportBox(const QString& text, int style) {
 
 QString runErrorReportText(const QString& label) {
   const ErrInfo& e = Err();
-  return QStringLiteral("處理程序: (") + label + u')' + kCrLf +
-         QStringLiteral("執行錯誤, 代碼: ") + numberText(e.number) + kCrLf +
-         QStringLiteral("訊息: ") + kCrLf + QStringLiteral("     ") + e.description + kCrLf + kCrLf;
+  return QStringLiteral("處理程序: (") + label + u')' + kCrLf + QStringLiteral("執行錯誤, 代碼: ") +
+         numberText(e.number) + kCrLf + QStringLiteral("訊息: ") + kCrLf + QStringLiteral("     ") +
+         e.description + kCrLf + kCrLf;
 }
 
 void ShowRunError(const QString& label) {
@@ -58,8 +58,8 @@ int AskRunError(const QString& label) {
   ui().beep();
   const QString report = runErrorReportText(label);
   appendErrRecord(report);
-  const int answer = showReportBox(report + QStringLiteral("  是否要繼續執行作業?"),
-                                   vbYesNo + vbExclamation);
+  const int answer =
+      showReportBox(report + QStringLiteral("  是否要繼續執行作業?"), vbYesNo + vbExclamation);
   ui().setBusyPointer(false);
   return answer;
 }

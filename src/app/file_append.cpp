@@ -18,7 +18,8 @@ void appendFileBytes(const QString& path, const QByteArray& bytes) {
     throwFileAccessError(path, 0, f.errorString());
   }
   if (f.write(bytes) != bytes.size() || !f.flush())
-    throw RunError(errDeviceIO, withFileWriteReason(QStringLiteral("Device I/O error"), path, 0, f.errorString()));
+    throw RunError(errDeviceIO, withFileWriteReason(QStringLiteral("Device I/O error"), path, 0,
+                                                    f.errorString()));
 }
 
 }  // namespace mat

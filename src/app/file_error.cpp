@@ -60,7 +60,8 @@ Cause probe(const QString& path) {
 
 QString fileWriteReason(const QString& path, int errorNumber, const QString& systemText) {
   const Cause cause = probe(path);
-  if (cause.errorNumber != 0) return systemReason(cause.errorNumber) + QStringLiteral(": ") + cause.where;
+  if (cause.errorNumber != 0)
+    return systemReason(cause.errorNumber) + QStringLiteral(": ") + cause.where;
   if (errorNumber != 0) return systemReason(errorNumber) + QStringLiteral(": ") + path;
   if (!systemText.isEmpty()) return systemText + QStringLiteral(": ") + path;
   return {};
@@ -73,7 +74,8 @@ QString withFileWriteReason(const QString& text, const QString& path, int errorN
 }
 
 QString fileAccessErrorText(const QString& path, int errorNumber, const QString& systemText) {
-  return withFileWriteReason(QStringLiteral("Path/File access error"), path, errorNumber, systemText);
+  return withFileWriteReason(QStringLiteral("Path/File access error"), path, errorNumber,
+                             systemText);
 }
 
 void throwFileAccessError(const QString& path, int errorNumber, const QString& systemText) {

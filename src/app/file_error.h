@@ -21,7 +21,8 @@ QString withFileWriteReason(const QString& text, const QString& path, int errorN
                             const QString& systemText = {});
 
 // "Path/File access error" followed by the reason in brackets, when there is one.
-QString fileAccessErrorText(const QString& path, int errorNumber = 0, const QString& systemText = {});
+QString fileAccessErrorText(const QString& path, int errorNumber = 0,
+                            const QString& systemText = {});
 
 // Throws RunError 75 with fileAccessErrorText and path as its source.
 [[noreturn]] void throwFileAccessError(const QString& path, int errorNumber = 0,

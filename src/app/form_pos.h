@@ -51,8 +51,9 @@ inline int suiteWindowState(Qt::WindowStates states) {
 }
 
 inline Qt::WindowStates qtWindowState(int suiteState) {
-  return suiteState == 1 ? Qt::WindowMinimized
-                         : suiteState == 2 ? Qt::WindowMaximized : Qt::WindowNoState;
+  return suiteState == 1   ? Qt::WindowMinimized
+         : suiteState == 2 ? Qt::WindowMaximized
+                           : Qt::WindowNoState;
 }
 
 template <class Form>

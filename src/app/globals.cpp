@@ -6,10 +6,11 @@ namespace mat {
 namespace {
 
 const StateReset resetSettings([] {
-  for (QString* g : {&gvIniFile, &gvLogFile, &gvErrFile, &gvCustName, &gvCorpName, &gvCalendar,
-                     &gvDateSep, &gvLogoFile, &gvComputerName, &gvAmtFmt, &gvUserID, &gvGrpID,
-                     &gvMenuCntStr, &gvCntStr, &gvDBPwd, &gvDBType, &gvNowFunc, &gvWildcard,
-                     &gvDateQuote, &gvNewRNoSQL, &gvSQL, &gvPrompt})
+  for (QString* g :
+       {&gvIniFile,    &gvLogFile,   &gvErrFile,      &gvCustName, &gvCorpName, &gvCalendar,
+        &gvDateSep,    &gvLogoFile,  &gvComputerName, &gvAmtFmt,   &gvUserID,   &gvGrpID,
+        &gvMenuCntStr, &gvCntStr,    &gvDBPwd,        &gvDBType,   &gvNowFunc,  &gvWildcard,
+        &gvDateQuote,  &gvNewRNoSQL, &gvSQL,          &gvPrompt})
     g->clear();
   gvCmdTimeout = kDefaultCmdTimeout;
 });

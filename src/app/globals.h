@@ -14,8 +14,8 @@ inline QString gvLogFile;
 inline QString gvErrFile;
 inline QString gvCustName;
 inline QString gvCorpName;
-inline QString gvCalendar;       // display date format; "YYYY/MM/DD" once InitGlobal ran
-inline QString gvDateSep;        // "/" once InitGlobal ran
+inline QString gvCalendar;  // display date format; "YYYY/MM/DD" once InitGlobal ran
+inline QString gvDateSep;   // "/" once InitGlobal ran
 inline QString gvLogoFile;
 inline QString gvComputerName;
 inline QString gvAmtFmt;
@@ -32,7 +32,7 @@ inline QString gvMenuCntStr;
 // Connection and SQL dialect (connection set-up).
 inline QString gvCntStr;
 inline QString gvDBPwd;
-inline QString gvDBType;         // "ACCESS", "MS_SQL", "SQL_DB", "ORACLE", "PG_SQL"
+inline QString gvDBType;  // "ACCESS", "MS_SQL", "SQL_DB", "ORACLE", "PG_SQL"
 inline QString gvNowFunc;
 inline QString gvWildcard;
 inline QString gvDateQuote;

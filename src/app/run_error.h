@@ -4,7 +4,8 @@
 // runs its body through guarded(): on an error it records the error as the current one
 // (Err()), calls its reporter with its fixed label and returns its result as it stood.
 // Routines that go on with the next statement after "Yes" to AskRunError are written as
-// a list of steps (runSteps, app/error_report.h). Routines that must never interrupt use ignoreErrors().
+// a list of steps (runSteps, app/error_report.h). Routines that must never interrupt use
+// ignoreErrors().
 #include <QString>
 
 #include <exception>
@@ -30,16 +31,19 @@ enum ErrNo : long {
   errPathFileAccess = 75,
   errPathNotFound = 76,
   errUnsupportedValueType = 1001,
-  errItemNotFound = 3265,   // field or item not in the collection
-  errObjectClosed = 3704,   // operation not allowed on a closed object
-  errConnectionLost = 3709, // the database connection broke (server gone, silent, restarted)
+  errItemNotFound = 3265,    // field or item not in the collection
+  errObjectClosed = 3704,    // operation not allowed on a closed object
+  errConnectionLost = 3709,  // the database connection broke (server gone, silent, restarted)
 };
 
 class RunError : public std::exception {
  public:
   RunError(long number, QString description, QString sql = {}, QString source = {})
-      : number_(number), description_(std::move(description)), sql_(std::move(sql)),
-        source_(std::move(source)), what_(description_.toUtf8()) {}
+      : number_(number),
+        description_(std::move(description)),
+        sql_(std::move(sql)),
+        source_(std::move(source)),
+        what_(description_.toUtf8()) {}
   long number() const { return number_; }
   const QString& description() const { return description_; }
   const QString& sql() const { return sql_; }        // the failing statement, if any

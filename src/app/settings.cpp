@@ -26,16 +26,15 @@ void deleteWhenLarger(const QString& path, const QVariant& sizeKB) {
   }});
 }
 
-QString paramValue(const QString& key) {
-  return ReadIni(gvIniFile, QStringLiteral("PARAM"), key);
-}
+QString paramValue(const QString& key) { return ReadIni(gvIniFile, QStringLiteral("PARAM"), key); }
 
 }  // namespace
 
 void InitGlobal(const QString& iniFile, const QString& iniDir) {
   guardedSub(QStringLiteral("InitGlobal"), ShowRunError, [&] {
     const QString folder = programFolder();
-    if (!QDir::setCurrent(folder)) throw RunError(errPathNotFound, QStringLiteral("Path not found"));
+    if (!QDir::setCurrent(folder))
+      throw RunError(errPathNotFound, QStringLiteral("Path not found"));
     const QString fileName = iniFile.isEmpty() ? QStringLiteral("OXPARAM.INI") : iniFile;
     const QString name = programName();
     if (iniDir.isEmpty()) {
@@ -96,8 +95,8 @@ bool SetRegValue(quint32 rootKey, const QString& subKey, const QString& valueNam
     case QMetaType::UInt:
       v.type = RegType::Dword;
       // Signed values keep their bits: -1 is stored as 0xFFFFFFFF.
-      v.dword = value.typeId() == QMetaType::UInt ? value.toUInt()
-                                                  : static_cast<quint32>(value.toInt());
+      v.dword =
+          value.typeId() == QMetaType::UInt ? value.toUInt() : static_cast<quint32>(value.toInt());
       break;
     case QMetaType::QString:
       v.type = RegType::Sz;

@@ -19,8 +19,9 @@ double leadingNumber(const QString& text) {
     double v = 0;
     for (; i < s.size(); ++i) {
       const int d = QString(s.at(i)).toInt(nullptr, base);
-      const bool isDigit = base == 16 ? s.at(i).isDigit() || QStringLiteral("abcdefABCDEF").contains(s.at(i))
-                                      : (s.at(i) >= u'0' && s.at(i) <= u'7');
+      const bool isDigit =
+          base == 16 ? s.at(i).isDigit() || QStringLiteral("abcdefABCDEF").contains(s.at(i))
+                     : (s.at(i) >= u'0' && s.at(i) <= u'7');
       if (!isDigit) break;
       v = v * base + d;
     }
@@ -99,11 +100,13 @@ QString floatText(double d, int digits) {
   // The C library's shortest "%.*g" form: the same text as QString::number(d, 'g', digits)
   // at a fraction of its cost (a grid fill writes one per price).
   char buf[64];
-  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::general, digits);
+  const auto [end, ec] =
+      std::to_chars(buf, buf + sizeof buf, d, std::chars_format::general, digits);
   if (ec != std::errc()) return QString::number(d, 'g', digits).toUpper();
   QString text(end - buf, Qt::Uninitialized);
   QChar* out = text.data();
-  for (const char* p = buf; p != end; ++p) *out++ = QLatin1Char(*p >= 'a' && *p <= 'z' ? *p - 32 : *p);
+  for (const char* p = buf; p != end; ++p)
+    *out++ = QLatin1Char(*p >= 'a' && *p <= 'z' ? *p - 32 : *p);
   return text;
 }
 

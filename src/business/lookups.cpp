@@ -5,11 +5,11 @@
 #include "app/run_error.h"
 #include "app/values.h"
 #include "db/client.h"
+#include "platform/settings_store.h"
+#include "rights/run_rights.h"
 #include "suite/connect.h"
 #include "suite/db_globals.h"
 #include "suite/system_tables.h"
-#include "platform/settings_store.h"
-#include "rights/run_rights.h"
 #include "text/sql_text.h"
 
 namespace mat {

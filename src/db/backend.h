@@ -93,9 +93,12 @@ class BackendConnection {
   // empty when the server has no such step. The standard form here.
   virtual QString savepointStatement(SavepointStep step, const QString& name) const {
     switch (step) {
-      case SavepointStep::Set: return QStringLiteral("SAVEPOINT ") + name;
-      case SavepointStep::RollBack: return QStringLiteral("ROLLBACK TO SAVEPOINT ") + name;
-      case SavepointStep::Release: return QStringLiteral("RELEASE SAVEPOINT ") + name;
+      case SavepointStep::Set:
+        return QStringLiteral("SAVEPOINT ") + name;
+      case SavepointStep::RollBack:
+        return QStringLiteral("ROLLBACK TO SAVEPOINT ") + name;
+      case SavepointStep::Release:
+        return QStringLiteral("RELEASE SAVEPOINT ") + name;
     }
     return {};
   }
@@ -136,13 +139,13 @@ std::shared_ptr<BackendConnection> openDatabaseFile(const QString& path, long ti
 std::shared_ptr<BackendConnection> openJet(const QString& path, long timeoutSeconds);
 // An ODBC source (MSDASQL, SQL Server providers through FreeTDS, MSDAORA); provider is the
 // string's Provider value, possibly empty.
-std::shared_ptr<BackendConnection> openOdbc(const ParsedConnectionString& connStr, const QString& provider,
-                                            const QString& user, const QString& password,
-                                            long connectTimeout);
+std::shared_ptr<BackendConnection> openOdbc(const ParsedConnectionString& connStr,
+                                            const QString& provider, const QString& user,
+                                            const QString& password, long connectTimeout);
 // commandTimeout: the statement time-out the session starts with (0 = none).
-std::shared_ptr<BackendConnection> openPostgres(const ParsedConnectionString& connStr, const QString& user,
-                                                const QString& password, long connectTimeout,
-                                                long commandTimeout);
+std::shared_ptr<BackendConnection> openPostgres(const ParsedConnectionString& connStr,
+                                                const QString& user, const QString& password,
+                                                long connectTimeout, long commandTimeout);
 
 // A Text view of n bytes of UTF-8 at p.
 inline ValueView textView(const char* p, qsizetype n) {

@@ -14,7 +14,8 @@ bool startsWithAny(const QString& s, std::initializer_list<const char16_t*> pref
 
 }  // namespace
 
-std::optional<BackendKind> chooseBackend(const ParsedConnectionString& connStr, const QString& provider) {
+std::optional<BackendKind> chooseBackend(const ParsedConnectionString& connStr,
+                                         const QString& provider) {
   // An ODBC provider wins over "PostgreSQL" in the string: a driver may be named so.
   if (startsWithAny(provider, {u"MSDASQL", u"SQLOLEDB", u"SQLNCLI", u"MSOLEDBSQL", u"MSDAORA"}))
     return BackendKind::Odbc;
@@ -23,8 +24,7 @@ std::optional<BackendKind> chooseBackend(const ParsedConnectionString& connStr, 
   if (connStr.text().contains(u"postgresql", Qt::CaseInsensitive) ||
       provider.startsWith(u"postgres", Qt::CaseInsensitive))
     return BackendKind::Postgres;
-  if (provider.isEmpty() && connStr.value({"DSN", "Driver", "FileDSN"}))
-    return BackendKind::Odbc;
+  if (provider.isEmpty() && connStr.value({"DSN", "Driver", "FileDSN"})) return BackendKind::Odbc;
   return std::nullopt;
 }
 

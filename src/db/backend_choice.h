@@ -17,6 +17,7 @@ enum class BackendKind {
 
 // The backend for connStr with the given Provider value (already taken from the string
 // or the connection's property); nullopt when no backend serves it.
-std::optional<BackendKind> chooseBackend(const ParsedConnectionString& connStr, const QString& provider);
+std::optional<BackendKind> chooseBackend(const ParsedConnectionString& connStr,
+                                         const QString& provider);
 
 }  // namespace mat

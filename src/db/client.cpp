@@ -104,7 +104,8 @@ ValueView viewOf(const QVariant& value, QByteArray& store) {
 // process has one thread (setenv beside a thread that reads it is undefined): here, as
 // the program is loaded, before main. A TZ that is already set is left alone.
 const bool kLocalTimeZoneSettled = [] {
-  if (!std::getenv("TZ") && ::access("/etc/localtime", R_OK) == 0) ::setenv("TZ", ":/etc/localtime", 0);
+  if (!std::getenv("TZ") && ::access("/etc/localtime", R_OK) == 0)
+    ::setenv("TZ", ":/etc/localtime", 0);
   return true;
 }();
 
@@ -168,18 +169,16 @@ BackendDecorator& backendDecorator() {
 
 void setBackendDecorator(BackendDecorator decorator) { backendDecorator() = std::move(decorator); }
 
-std::shared_ptr<detail::BackendConnection> Connection::openBackendFor(const ParsedConnectionString& cs,
-                                                                      const QString& provider,
-                                                                      const QString& user,
-                                                                      const QString& password) {
+std::shared_ptr<detail::BackendConnection> Connection::openBackendFor(
+    const ParsedConnectionString& cs, const QString& provider, const QString& user,
+    const QString& password) {
   auto backend = openDriverBackend(cs, provider, user, password);
   return backendDecorator() ? backendDecorator()(std::move(backend)) : backend;
 }
 
-std::shared_ptr<detail::BackendConnection> Connection::openDriverBackend(const ParsedConnectionString& cs,
-                                                                         const QString& provider,
-                                                                         const QString& user,
-                                                                         const QString& password) {
+std::shared_ptr<detail::BackendConnection> Connection::openDriverBackend(
+    const ParsedConnectionString& cs, const QString& provider, const QString& user,
+    const QString& password) {
   switch (chooseBackend(cs, provider).value_or(BackendKind(-1))) {
     case BackendKind::Postgres:
       return detail::openPostgres(cs, user, password, connectionTimeout_, commandTimeout_);
@@ -192,10 +191,9 @@ std::shared_ptr<detail::BackendConnection> Connection::openDriverBackend(const P
     case BackendKind::Odbc:
       return detail::openOdbc(cs, provider, user, password, connectionTimeout_);
   }
-  detail::throwClientError(
-      errProviderNotAvailable,
-      QStringLiteral("Provider not available on this system: %1")
-          .arg(provider.isEmpty() ? QStringLiteral("(none)") : provider));
+  detail::throwClientError(errProviderNotAvailable,
+                           QStringLiteral("Provider not available on this system: %1")
+                               .arg(provider.isEmpty() ? QStringLiteral("(none)") : provider));
 }
 
 void Connection::Close() {
@@ -231,10 +229,10 @@ void Connection::fail(const DbError& error, const QString& sql) {
 detail::BackendConnection& Connection::openBackend() {
   if (!backend_) throwClosed();
   if (transactionLost_)
-    detail::throwClientError(errConnectionLost,
-                             QStringLiteral("The connection to the database server was lost inside a "
-                                            "transaction; none of its work was kept. Roll the "
-                                            "transaction back before the next statement."));
+    detail::throwClientError(
+        errConnectionLost, QStringLiteral("The connection to the database server was lost inside a "
+                                          "transaction; none of its work was kept. Roll the "
+                                          "transaction back before the next statement."));
   if (backend_->broken()) {
     // The same string again, so that a list of hosts and the session attributes it asks
     // for choose among the servers that are up now. A failure leaves the broken one, to
@@ -403,8 +401,7 @@ struct detail::RowSetState {
   }
   ValueView view(int index) const {
     // The common case of a loop over many rows first, with the fewest checks.
-    if (unsigned(index) < unsigned(rowsColumns) && open && !rows->atEnd())
-      return rows->view(index);
+    if (unsigned(index) < unsigned(rowsColumns) && open && !rows->atEnd()) return rows->view(index);
     checkColumn(index);
     if (eof()) throwNoCurrentRecord();
     if (!updatable) return rows->view(index);
@@ -457,7 +454,8 @@ void Recordset::Open(const QString& sql, Connection& cnn, int cursorType, int lo
     } else {
       // "SELECT <list> FROM <table> ..." -> "SELECT <key> AS mat_rowkey_, <list> FROM ..."
       static const QRegularExpression re(
-          QStringLiteral(R"(^\s*select\s+(.+?)\s+from\s+([A-Za-z_][A-Za-z0-9_]*|\[[^\]]+\]|"[^"]+")(\s.*)?$)"),
+          QStringLiteral(
+              R"(^\s*select\s+(.+?)\s+from\s+([A-Za-z_][A-Za-z0-9_]*|\[[^\]]+\]|"[^"]+")(\s.*)?$)"),
           QRegularExpression::CaseInsensitiveOption |
               QRegularExpression::DotMatchesEverythingOption);
       const auto m = re.match(sql);
@@ -465,9 +463,9 @@ void Recordset::Open(const QString& sql, Connection& cnn, int cursorType, int lo
       if (!m.hasMatch() || rest.startsWith(u',') ||
           rest.contains(QRegularExpression(QStringLiteral(R"(\bjoin\b)"),
                                            QRegularExpression::CaseInsensitiveOption)))
-        detail::throwClientError(
-            errNotSupported,
-            QStringLiteral("An updatable row set needs a query of one table."), sql);
+        detail::throwClientError(errNotSupported,
+                                 QStringLiteral("An updatable row set needs a query of one table."),
+                                 sql);
       d->table = m.captured(2);
       if (backend.rowKeyExpression().isEmpty())
         detail::throwClientError(
@@ -551,26 +549,39 @@ ValueView Recordset::view(int index) const { return d->view(index); }
 
 QVariant ValueView::toVariant() const {
   switch (kind) {
-    case Null: return {};
-    case Integer: return wide ? QVariant(integer) : QVariant(static_cast<int>(integer));
-    case Real: return real;
-    case Boolean: return integer != 0;
-    case Text: return QString::fromUtf8(bytes);
-    case Date: return QDateTime(date, time);
-    case Bytes: return bytes.toByteArray();
+    case Null:
+      return {};
+    case Integer:
+      return wide ? QVariant(integer) : QVariant(static_cast<int>(integer));
+    case Real:
+      return real;
+    case Boolean:
+      return integer != 0;
+    case Text:
+      return QString::fromUtf8(bytes);
+    case Date:
+      return QDateTime(date, time);
+    case Bytes:
+      return bytes.toByteArray();
   }
   return {};
 }
 
 QString ValueView::text() const {
   switch (kind) {
-    case Null: return {};
-    case Integer: return QString::number(integer);
-    case Real: return floatText(real);
-    case Boolean: return integer ? QStringLiteral("True") : QStringLiteral("False");
+    case Null:
+      return {};
+    case Integer:
+      return QString::number(integer);
+    case Real:
+      return floatText(real);
+    case Boolean:
+      return integer ? QStringLiteral("True") : QStringLiteral("False");
     case Text:
-    case Bytes: return QString::fromUtf8(bytes);
-    case Date: return dateValueText(date, time);
+    case Bytes:
+      return QString::fromUtf8(bytes);
+    case Date:
+      return dateValueText(date, time);
   }
   return {};
 }
@@ -599,8 +610,7 @@ void Recordset::setValue(int index, const QVariant& value) { d->setValue(index, 
 void Recordset::AddNew() {
   if (!d->open) throwClosed();
   if (!d->updatable)
-    detail::throwClientError(errNotSupported,
-                             QStringLiteral("The row set is read-only."), d->sql);
+    detail::throwClientError(errNotSupported, QStringLiteral("The row set is read-only."), d->sql);
   d->resetEdit();
   d->adding = true;
 }
@@ -608,8 +618,7 @@ void Recordset::AddNew() {
 void Recordset::Update() {
   if (!d->open) throwClosed();
   if (!d->updatable)
-    detail::throwClientError(errNotSupported,
-                             QStringLiteral("The row set is read-only."), d->sql);
+    detail::throwClientError(errNotSupported, QStringLiteral("The row set is read-only."), d->sql);
   recordingErrors(d->cnn.lock().get(), [&] {
     QStringList cols;
     QVariantList params;
@@ -621,11 +630,10 @@ void Recordset::Update() {
     const QString key = d->backend->rowKeyExpression();
     QString sql;
     if (d->adding) {
-      sql = cols.isEmpty()
-                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(d->table)
-                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                      .arg(d->table, cols.join(QStringLiteral(", ")),
-                           QStringList(cols.size(), QStringLiteral("?")).join(u','));
+      sql = cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(d->table)
+                           : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                 .arg(d->table, cols.join(QStringLiteral(", ")),
+                                      QStringList(cols.size(), QStringLiteral("?")).join(u','));
     } else if (!cols.isEmpty()) {
       if (d->eof()) throwNoCurrentRecord();
       sql = QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
@@ -697,9 +705,8 @@ Parameter& ParameterCollection::Item(const QString& name) {
 void ParameterCollection::Refresh() {
   if (!cmd_->ActiveConnection) throwClosed();
   Connection* cnn = cmd_->ActiveConnection.get();
-  items_ = recordingErrors(cnn, [&] {
-    return cnn->openBackend().procedureParameters(cmd_->CommandText);
-  });
+  items_ = recordingErrors(
+      cnn, [&] { return cnn->openBackend().procedureParameters(cmd_->CommandText); });
 }
 
 std::shared_ptr<Recordset> Command::Execute(long* recordsAffected) {

@@ -101,7 +101,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // The connection string as given to Open (password included: show it only through
   // maskPasswords()).
   QString ConnectionString() const { return connectionString_.text(); }
-  void setConnectionString(const QString& connStr) { connectionString_ = ParsedConnectionString(connStr); }
+  void setConnectionString(const QString& connStr) {
+    connectionString_ = ParsedConnectionString(connStr);
+  }
 
   // Provider properties ("Data Source", "Initial Catalog", "User ID", "Password"),
   // names case-blind. Before Open they build the connection string when Open gets an
@@ -188,9 +190,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
   ParsedConnectionString connectionString_;  // read once, handed to the backend as it is
   std::vector<std::pair<QString, QVariant>> properties_;
   std::shared_ptr<detail::BackendConnection> openBackendFor(const ParsedConnectionString& cs,
-                                                           const QString& provider,
-                                                           const QString& user,
-                                                           const QString& password);
+                                                            const QString& provider,
+                                                            const QString& user,
+                                                            const QString& password);
   std::shared_ptr<detail::BackendConnection> openDriverBackend(const ParsedConnectionString& cs,
                                                                const QString& provider,
                                                                const QString& user,
@@ -340,7 +342,7 @@ class Command {
   Command() : parameters_(this) {}
 
   std::shared_ptr<Connection> ActiveConnection;
-  QString CommandText;     // procedure name, or SQL text with "?" markers
+  QString CommandText;  // procedure name, or SQL text with "?" markers
   int CommandType = adCmdText;
   long CommandTimeout = 30;  // seconds; 0 = no limit
 

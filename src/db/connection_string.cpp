@@ -87,7 +87,8 @@ ConnectionStringPairs parseConnectionString(const QString& connStr) {
 ParsedConnectionString::ParsedConnectionString(QString text)
     : text_(std::move(text)), pairs_(parseConnectionString(text_)) {}
 
-std::optional<QString> ParsedConnectionString::value(std::initializer_list<const char*> keys) const {
+std::optional<QString> ParsedConnectionString::value(
+    std::initializer_list<const char*> keys) const {
   for (const char* key : keys) {
     for (const auto& [k, v] : pairs_)
       if (k.compare(QLatin1String(key), Qt::CaseInsensitive) == 0) return v;
@@ -114,7 +115,8 @@ QString withPassword(const QString& connStr, const QString& password, PasswordKe
   if (ParsedConnectionString(connStr).hasPassword()) return connStr;
   const QString value = quoteConnectionStringValue(password);
   // The suite tells a Jet string by ".Jet." after its first character.
-  if (key == PasswordKey::ForProvider && connStr.indexOf(QStringLiteral(".Jet."), 0, Qt::CaseInsensitive) >= 1)
+  if (key == PasswordKey::ForProvider &&
+      connStr.indexOf(QStringLiteral(".Jet."), 0, Qt::CaseInsensitive) >= 1)
     return connStr + QStringLiteral(";Jet OLEDB:Database Password=") + value + u';';
   return connStr + QStringLiteral(";Password=") + value + u';';
 }

@@ -23,7 +23,8 @@ QString notAFileKind(const QString& path) {
   const QByteArray name = QFile::encodeName(path);
   if (::stat(name.constData(), &st) != 0) {
     if (errno == ELOOP) return QStringLiteral("a link that loops");
-    if (::lstat(name.constData(), &st) == 0 && S_ISLNK(st.st_mode)) return QStringLiteral("a link to nothing");
+    if (::lstat(name.constData(), &st) == 0 && S_ISLNK(st.st_mode))
+      return QStringLiteral("a link to nothing");
     return {};
   }
   if (S_ISDIR(st.st_mode)) return QStringLiteral("a folder");
@@ -40,7 +41,8 @@ std::shared_ptr<BackendConnection> openDatabaseFile(const QString& path, long ti
   QFile file(path);
   if (!path.isEmpty() && !QFileInfo(path).isFile())
     if (const QString what = notAFileKind(path); !what.isEmpty())
-      throwClientError(errNotADatabase, QStringLiteral("'%1' is not a database: it is %2.").arg(path, what));
+      throwClientError(errNotADatabase,
+                       QStringLiteral("'%1' is not a database: it is %2.").arg(path, what));
   if (path.isEmpty() || !QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
     return openSqlite(path, timeoutSeconds);  // its own "could not find file" error
   const DatabaseFileKind kind = databaseFileKind(file.read(kDatabaseSignatureBytes));
@@ -59,10 +61,12 @@ std::shared_ptr<BackendConnection> openDatabaseFile(const QString& path, long ti
       return opened;
     }
     case DatabaseFileKind::Empty:
-    case DatabaseFileKind::Unknown: break;
+    case DatabaseFileKind::Unknown:
+      break;
   }
-  throwClientError(errNotADatabase, QStringLiteral("'%1' is not a database: it is %2.")
-                                        .arg(path, databaseFileKindText(kind)));
+  throwClientError(
+      errNotADatabase,
+      QStringLiteral("'%1' is not a database: it is %2.").arg(path, databaseFileKindText(kind)));
 }
 
 }  // namespace mat::detail

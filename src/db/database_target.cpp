@@ -46,7 +46,8 @@ QString databaseTargetRefusal(const QString& path) {
   {
     const QMutexLocker lock(&openFilesLock);
     if (openFiles().count(id))
-      return QStringLiteral("%1 是程式開啟中的資料庫，不能寫入報表或匯出檔，請另選檔名。").arg(path);
+      return QStringLiteral("%1 是程式開啟中的資料庫，不能寫入報表或匯出檔，請另選檔名。")
+          .arg(path);
   }
   QFile file(path);
   if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) return {};
@@ -59,7 +60,8 @@ QString databaseTargetRefusal(const QString& path) {
       return QStringLiteral("%1 是資料庫檔案（%2），不能以報表或匯出檔取代，請另選檔名。")
           .arg(path, detail::databaseFileKindText(kind));
     case detail::DatabaseFileKind::Empty:
-    case detail::DatabaseFileKind::Unknown: break;
+    case detail::DatabaseFileKind::Unknown:
+      break;
   }
   return {};
 }

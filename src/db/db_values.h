@@ -23,7 +23,7 @@ enum DataTypeEnum : int {
   adBoolean = 11,
   adBigInt = 20,
   adNumeric = 131,
-  adDBDate = 133,       // date without time of day (SQLite DATE, PostgreSQL date)
+  adDBDate = 133,  // date without time of day (SQLite DATE, PostgreSQL date)
   adDBTime = 134,
   adDBTimeStamp = 135,  // date and time (SQLite DATETIME/TIMESTAMP, PostgreSQL timestamp)
   adChar = 129,         // fixed-width text (PostgreSQL bpchar, SQLite CHAR(n))
@@ -35,7 +35,12 @@ enum DataTypeEnum : int {
 };
 
 enum ObjectStateEnum : int { adStateClosed = 0, adStateOpen = 1 };
-enum CursorTypeEnum : int { adOpenForwardOnly = 0, adOpenKeyset = 1, adOpenDynamic = 2, adOpenStatic = 3 };
+enum CursorTypeEnum : int {
+  adOpenForwardOnly = 0,
+  adOpenKeyset = 1,
+  adOpenDynamic = 2,
+  adOpenStatic = 3
+};
 enum LockTypeEnum : int { adLockReadOnly = 1, adLockPessimistic = 2, adLockOptimistic = 3 };
 enum CommandTypeEnum : int { adCmdText = 1, adCmdStoredProc = 4 };
 enum ParameterDirectionEnum : int {
@@ -50,11 +55,11 @@ enum class SavepointStep { Set, RollBack, Release };
 
 // One entry of a connection's error list.
 struct DbError {
-  long Number = 0;        // the driver's number (SQLite result code, packed SQLSTATE)
-  QString Description;    // the driver's message; passwords masked
-  QString Source;         // "SQLite", "PostgreSQL" or "DBClient"
-  QString SQLState;       // five characters, "HY000" when the driver gives none
-  long NativeError = 0;   // the driver's own number
+  long Number = 0;       // the driver's number (SQLite result code, packed SQLSTATE)
+  QString Description;   // the driver's message; passwords masked
+  QString Source;        // "SQLite", "PostgreSQL" or "DBClient"
+  QString SQLState;      // five characters, "HY000" when the driver gives none
+  long NativeError = 0;  // the driver's own number
 };
 
 // One value of the current row as the driver holds it. Texts and bytes point into the
@@ -83,23 +88,26 @@ class Parameter {
  public:
   Parameter() = default;
   Parameter(QString name, int type, int direction, long size, QVariant value = {})
-      : Name(std::move(name)), Type(type), Direction(direction), Size(size),
+      : Name(std::move(name)),
+        Type(type),
+        Direction(direction),
+        Size(size),
         Value(std::move(value)) {}
   QString Name;
   int Type = adVarWChar;
   int Direction = adParamInput;
-  long Size = 0;      // characters for text parameters; 0 = no limit
-  QVariant Value;     // null QVariant = SQL NULL
+  long Size = 0;   // characters for text parameters; 0 = no limit
+  QVariant Value;  // null QVariant = SQL NULL
 };
 
 // Error numbers of the client itself.
 enum DbClientErrNo : long {
-  errNoCurrentRecord = 3021,        // EOF, or no row to update
-  errProviderNotAvailable = 3706,   // provider cannot be found on this system
-  errParameterTooLong = 3708,       // parameter value longer than its Size
-  errNotSupported = 3251,           // operation not supported by this row set or provider
+  errNoCurrentRecord = 3021,       // EOF, or no row to update
+  errProviderNotAvailable = 3706,  // provider cannot be found on this system
+  errParameterTooLong = 3708,      // parameter value longer than its Size
+  errNotSupported = 3251,          // operation not supported by this row set or provider
   errNotUpdatable = errNotSupported,
-  errBadConnectionString = 3001,    // arguments of the wrong type or conflicting
+  errBadConnectionString = 3001,  // arguments of the wrong type or conflicting
 };
 
 // How long a SQLite connection waits for another connection's write lock when its

@@ -8,8 +8,8 @@
 #include <sqlite3.h>
 
 #include "app/run_error.h"
-#include "db/client.h"
 #include "db/backend.h"
+#include "db/client.h"
 #include "db/sqlite/sqlite_connection.h"
 
 namespace mat {
@@ -20,7 +20,8 @@ QString schemaFolder() {
   if (!env.isEmpty()) candidates << env;
   if (QCoreApplication::instance()) {
     const QString app = QCoreApplication::applicationDirPath();
-    candidates << app + QStringLiteral("/../db/schema") << app + QStringLiteral("/../share/mat318/schema");
+    candidates << app + QStringLiteral("/../db/schema")
+               << app + QStringLiteral("/../share/mat318/schema");
   }
   // A build run from the source tree.
   candidates << QStringLiteral(MAT318_SOURCE_TREE "/db/schema");
@@ -77,7 +78,7 @@ void applySchema(Connection& cnn, const QString& schemaName, const QString& fold
   QString kind = cnn.backendName();
   if (kind == u"odbc") {  // the schema of the product behind the driver
     const QString dbms = cnn.backend()->dbmsName();
-    kind = dbms.contains(u"SQLite", Qt::CaseInsensitive) ? QStringLiteral("sqlite")
+    kind = dbms.contains(u"SQLite", Qt::CaseInsensitive)       ? QStringLiteral("sqlite")
            : dbms.contains(u"PostgreSQL", Qt::CaseInsensitive) ? QStringLiteral("postgres")
                                                                : dbms;
   }

@@ -174,7 +174,8 @@ class FlexGridModel : public QAbstractTableModel {
       if (c < 0 || size_t(c) >= cols.size()) return {};
       if (role == Qt::DisplayRole) {
         QStringList lines;
-        for (int r = 0; r < g_->fixedRows_ && size_t(r) < rows.size(); ++r) lines << cell(r, c).toString();
+        for (int r = 0; r < g_->fixedRows_ && size_t(r) < rows.size(); ++r)
+          lines << cell(r, c).toString();
         return lines.join(u'\n');
       }
       if (role == Qt::TextAlignmentRole) {
@@ -187,7 +188,8 @@ class FlexGridModel : public QAbstractTableModel {
     if (r < 0 || size_t(r) >= rows.size()) return {};
     if (role == Qt::DisplayRole) {
       QStringList parts;
-      for (int c = 0; c < g_->fixedCols_ && size_t(c) < cols.size(); ++c) parts << cell(r, c).toString();
+      for (int c = 0; c < g_->fixedCols_ && size_t(c) < cols.size(); ++c)
+        parts << cell(r, c).toString();
       return parts.join(u' ');
     }
     return {};
@@ -228,80 +230,88 @@ class FlexGridModel : public QAbstractTableModel {
 
   void insertGridRows(int at, int count) {
     const int vr = at - g_->fixedRows_;
-    change([&] {
-      if (vr < 0) return false;
-      beginInsertRows({}, vr, vr + count - 1);
-      return true;
-    },
-           [&] { endInsertRows(); },
-           [&] {
-             std::vector<GridRow> fresh(static_cast<size_t>(count));
-             rows.insert(rows.begin() + at, std::make_move_iterator(fresh.begin()),
-                         std::make_move_iterator(fresh.end()));
-           });
+    change(
+        [&] {
+          if (vr < 0) return false;
+          beginInsertRows({}, vr, vr + count - 1);
+          return true;
+        },
+        [&] { endInsertRows(); },
+        [&] {
+          std::vector<GridRow> fresh(static_cast<size_t>(count));
+          rows.insert(rows.begin() + at, std::make_move_iterator(fresh.begin()),
+                      std::make_move_iterator(fresh.end()));
+        });
   }
 
   void insertGridRow(int at, GridRow&& row) {
     const int vr = at - g_->fixedRows_;
-    change([&] {
-      if (vr < 0) return false;
-      beginInsertRows({}, vr, vr);
-      return true;
-    },
-           [&] { endInsertRows(); },
-           [&] {
-             if (size_t(at) == rows.size())
-               rows.push_back(std::move(row));
-             else
-               rows.insert(rows.begin() + at, std::move(row));
-           });
+    change(
+        [&] {
+          if (vr < 0) return false;
+          beginInsertRows({}, vr, vr);
+          return true;
+        },
+        [&] { endInsertRows(); },
+        [&] {
+          if (size_t(at) == rows.size())
+            rows.push_back(std::move(row));
+          else
+            rows.insert(rows.begin() + at, std::move(row));
+        });
   }
 
   void appendGridRows(std::vector<GridRow>&& fresh) {
     const int at = int(rows.size());
     const int vr = at - g_->fixedRows_;
     const int count = int(fresh.size());
-    change([&] {
-      if (vr < 0) return false;
-      beginInsertRows({}, vr, vr + count - 1);
-      return true;
-    },
-           [&] { endInsertRows(); },
-           [&] { rows.insert(rows.end(), std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end())); });
+    change(
+        [&] {
+          if (vr < 0) return false;
+          beginInsertRows({}, vr, vr + count - 1);
+          return true;
+        },
+        [&] { endInsertRows(); },
+        [&] {
+          rows.insert(rows.end(), std::make_move_iterator(fresh.begin()),
+                      std::make_move_iterator(fresh.end()));
+        });
   }
 
   void removeGridRows(int at, int count) {
     const int vr = at - g_->fixedRows_;
-    change([&] {
-      if (vr < 0) return false;
-      beginRemoveRows({}, vr, vr + count - 1);
-      return true;
-    },
-           [&] { endRemoveRows(); },
-           [&] { rows.erase(rows.begin() + at, rows.begin() + at + count); });
+    change(
+        [&] {
+          if (vr < 0) return false;
+          beginRemoveRows({}, vr, vr + count - 1);
+          return true;
+        },
+        [&] { endRemoveRows(); },
+        [&] { rows.erase(rows.begin() + at, rows.begin() + at + count); });
   }
 
   void setColumnCount(int n) {
     const int old = int(cols.size());
     if (n == old) return;
     const int fixed = g_->fixedCols_;
-    change([&] {
-      if (std::min(n, old) < fixed) return false;
-      if (n > old)
-        beginInsertColumns({}, old - fixed, n - fixed - 1);
-      else
-        beginRemoveColumns({}, n - fixed, old - fixed - 1);
-      return true;
-    },
-           [&] { n > old ? endInsertColumns() : endRemoveColumns(); },
-           [&] {
-             cols.resize(size_t(n));
-             if (n < old)
-               for (GridRow& r : rows) {
-                 if (r.cells.count() > n) r.cells = r.cells.truncated(n);
-                 if (r.extra && r.extra->colors.size() > size_t(n)) r.extra->colors.resize(size_t(n));
-               }
-           });
+    change(
+        [&] {
+          if (std::min(n, old) < fixed) return false;
+          if (n > old)
+            beginInsertColumns({}, old - fixed, n - fixed - 1);
+          else
+            beginRemoveColumns({}, n - fixed, old - fixed - 1);
+          return true;
+        },
+        [&] { n > old ? endInsertColumns() : endRemoveColumns(); },
+        [&] {
+          cols.resize(size_t(n));
+          if (n < old)
+            for (GridRow& r : rows) {
+              if (r.cells.count() > n) r.cells = r.cells.truncated(n);
+              if (r.extra && r.extra->colors.size() > size_t(n)) r.extra->colors.resize(size_t(n));
+            }
+        });
   }
 
   template <class Mutate>
@@ -611,7 +621,8 @@ void FlexGrid::clearCells() {
     if (rows() > fixedRows_ && cols() > fixedCols_)
       emit model_->dataChanged(model_->index(0, 0),
                                model_->index(rows() - fixedRows_ - 1, cols() - fixedCols_ - 1));
-    if (cols() > fixedCols_) emit model_->headerDataChanged(Qt::Horizontal, 0, cols() - fixedCols_ - 1);
+    if (cols() > fixedCols_)
+      emit model_->headerDataChanged(Qt::Horizontal, 0, cols() - fixedCols_ - 1);
   }
 }
 
@@ -739,8 +750,10 @@ void FlexGrid::applySizes() {
   for (int r = 0; r < rows(); ++r)
     if (model_->rows[size_t(r)].heightTwips >= 0) applyRowHeight(r);
   for (int c = 0; c < cols(); ++c) {
-    if (model_->cols[size_t(c)].widthTwips >= 0) setColWidth(c, model_->cols[size_t(c)].widthTwips);
-    else if (model_->cols[size_t(c)].hidden && c >= fixedCols_) view_->setColumnHidden(c - fixedCols_, true);
+    if (model_->cols[size_t(c)].widthTwips >= 0)
+      setColWidth(c, model_->cols[size_t(c)].widthTwips);
+    else if (model_->cols[size_t(c)].hidden && c >= fixedCols_)
+      view_->setColumnHidden(c - fixedCols_, true);
   }
 }
 
@@ -859,7 +872,9 @@ void FlexGrid::autoSize(int c1, std::optional<int> c2) {
     Column& col = columns[i];
     // A heap by estimate: usually one or two lines are taken off it, so no full sort.
     auto& heap = col.candidates;
-    const auto narrower = [](const Candidate& a, const Candidate& b) { return a.estimate < b.estimate; };
+    const auto narrower = [](const Candidate& a, const Candidate& b) {
+      return a.estimate < b.estimate;
+    };
     std::make_heap(heap.begin(), heap.end(), narrower);
     const int shapedBefore = cellW.shaped() + headW.shaped();
     int widest = 0;
@@ -928,7 +943,8 @@ void FlexGrid::setColAlignment(int c, Qt::Alignment a) {
   checkCol(c);
   model_->cols[size_t(c)].align = a & Qt::AlignHorizontal_Mask;
   if (model_->resetting || !redraw_) return;
-  if (c >= fixedCols_) emit model_->headerDataChanged(Qt::Horizontal, c - fixedCols_, c - fixedCols_);
+  if (c >= fixedCols_)
+    emit model_->headerDataChanged(Qt::Horizontal, c - fixedCols_, c - fixedCols_);
   view_->viewport()->update();
 }
 

@@ -13,9 +13,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QRadioButton>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QStyleHints>
 #include <QTextEdit>
@@ -27,8 +27,8 @@
 
 #include "app/error_report.h"
 #include "app/run_error.h"
-#include "forms/screen_units.h"
 #include "app/settings.h"
+#include "forms/screen_units.h"
 #include "platform/program_info.h"
 #include "platform/ui_services.h"
 
@@ -133,7 +133,8 @@ class FormActivateWatch : public QObject {
  public:
   FormActivateWatch(QWidget* form, std::function<void()> handler)
       : QObject(form), form_(form), handler_(std::move(handler)) {
-    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &FormActivateWatch::focusWindowChanged);
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this,
+            &FormActivateWatch::focusWindowChanged);
   }
 
  private:

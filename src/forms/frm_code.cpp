@@ -6,13 +6,13 @@
 #include "app/error_report.h"
 #include "app/run_error.h"
 #include "db/client.h"
-#include "suite/db_globals.h"
 #include "forms/flex_grid.h"
 #include "forms/form_conventions.h"
 #include "forms/grid_loading.h"
 #include "forms/grid_xlsx.h"
 #include "forms/screen_units.h"
 #include "platform/program_state.h"
+#include "suite/db_globals.h"
 
 namespace mat {
 
@@ -94,18 +94,17 @@ int frmCode::showModal() {
 
 bool frmCode::FGLoad_NoRedraw(FlexGrid* pFG, const QString& pvSQL, int* pvRecCount) {
   std::shared_ptr<Recordset> rs;
-  const bool ok = guarded(QStringLiteral("FGLoad_NoRedraw\r\npvSQL:") + pvSQL, ShowRunError, false,
-                          [&](bool& result) {
-                            if (!pFG || !gvCnt)
-                              throw RunError(91, QStringLiteral(
-                                                     "Object variable or With block variable not set"));
-                            rs = gvCnt->Execute(pvSQL);
-                            pFG->setRows(1);
-                            if (rs->Eof()) return;
-                            const int n = loadRecords(pFG, *rs, false);
-                            if (pvRecCount) *pvRecCount = n + 1;
-                            result = true;
-                          });
+  const bool ok = guarded(
+      QStringLiteral("FGLoad_NoRedraw\r\npvSQL:") + pvSQL, ShowRunError, false, [&](bool& result) {
+        if (!pFG || !gvCnt)
+          throw RunError(91, QStringLiteral("Object variable or With block variable not set"));
+        rs = gvCnt->Execute(pvSQL);
+        pFG->setRows(1);
+        if (rs->Eof()) return;
+        const int n = loadRecords(pFG, *rs, false);
+        if (pvRecCount) *pvRecCount = n + 1;
+        result = true;
+      });
   ignoreErrors({[&] {
                   if (rs) rs->Close();
                 },

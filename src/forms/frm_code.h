@@ -44,9 +44,9 @@ class frmCode : public QDialog {
 
   FlexGrid* fgCode() const { return fgCode_; }
 
-  QString fvCode;               // the code picked last; empty when nothing was picked
-  QPointer<QLineEdit> ptxt1;    // where a pick writes the code (ShowPick only)
-  QPointer<QLineEdit> ptxt2;    // where a pick writes the description (ShowPick only)
+  QString fvCode;             // the code picked last; empty when nothing was picked
+  QPointer<QLineEdit> ptxt1;  // where a pick writes the code (ShowPick only)
+  QPointer<QLineEdit> ptxt2;  // where a pick writes the description (ShowPick only)
 
  protected:
   void closeEvent(QCloseEvent* e) override;

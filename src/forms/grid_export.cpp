@@ -12,11 +12,11 @@
 
 #include "app/error_report.h"
 #include "app/run_error.h"
-#include "suite/msg_catalog.h"
 #include "forms/flex_grid.h"
 #include "platform/cp950.h"
 #include "platform/file_replace.h"
 #include "platform/ui_services.h"
+#include "suite/msg_catalog.h"
 #include "text/sql_text.h"
 
 namespace mat {
@@ -44,7 +44,8 @@ bool exportGrid(FlexGrid* grid, const QString& path, const QString& label,
   std::optional<FileReplacement> out;
   const bool ok = guarded(label, ShowRunError, false, [&](bool& result) {
     if (!grid)
-      throw RunError(kErrNoObject, QStringLiteral("Object variable or With block variable not set"));
+      throw RunError(kErrNoObject,
+                     QStringLiteral("Object variable or With block variable not set"));
     if (grid->rows() <= 0) return;
     const QFileInfo info(path);
     if (info.exists() && !info.isDir()) {

@@ -4,9 +4,9 @@
 #include "app/run_error.h"
 #include "app/values.h"
 #include "db/client.h"
-#include "suite/db_globals.h"
 #include "forms/flex_grid.h"
 #include "platform/ui_services.h"
+#include "suite/db_globals.h"
 #include "text/dates.h"
 
 namespace mat {
@@ -168,7 +168,8 @@ bool FGList(FlexGrid* pFG, const QString& pvSQL, int* pvRecCount) {
     fieldsAsHeadings(pFG, rs);
     for (int i = 0; i < rs.Fields().Count(); ++i) {
       const int type = rs.Fields(i).Type();
-      const bool text = type == adChar || type == adWChar || type == adVarChar || type == adVarWChar;
+      const bool text =
+          type == adChar || type == adWChar || type == adVarChar || type == adVarWChar;
       pFG->setColDataType(i, isDateType(type) ? flexDTDate : text ? flexDTString : flexDTVariant);
     }
     const int n = loadRecords(pFG, rs, false);

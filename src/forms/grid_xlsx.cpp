@@ -1,9 +1,9 @@
 #include "forms/grid_xlsx.h"
 
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QAction>
 #include <QCursor>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
 #include <QWidget>
 
@@ -16,9 +16,9 @@
 #include "app/values.h"
 #include "forms/flex_grid.h"
 #include "forms/xlsx_book.h"
+#include "platform/busy_pointer.h"
 #include "platform/program_info.h"
 #include "platform/program_state.h"
-#include "platform/busy_pointer.h"
 #include "platform/ui_services.h"
 #include "text/dates.h"
 
@@ -67,23 +67,27 @@ Kind kindOfType(int type) {
     case flexDTString:
     case flexDTStringC:
     case flexDTStringW:
-    case flexDTBoolean: return Kind::Text;
+    case flexDTBoolean:
+      return Kind::Text;
     case flexDTShort:
     case flexDTLong:
     case flexDTSingle:
     case flexDTDouble:
     case flexDTCurrency:
     case flexDTDecimal:
-    case flexDTLong8: return Kind::Number;
-    case flexDTDate: return Kind::Date;
-    default: return Kind::Text;
+    case flexDTLong8:
+      return Kind::Number;
+    case flexDTDate:
+      return Kind::Date;
+    default:
+      return Kind::Text;
   }
 }
 
 bool typedByContents(int type) { return type == flexDTEmpty || type == flexDTVariant; }
 
 struct SheetCol {
-  int src;       // grid column
+  int src;  // grid column
   Kind kind;
   int style;     // data cells
   bool rocText;  // a text column of ROC display dates follows
@@ -113,8 +117,10 @@ QString xlsxDateFormat() {
   if (xlsxRocCalendar()) return QStringLiteral("yyyy/mm/dd");
   QString sep;
   for (QChar c : gvDateSep) sep += quotedFormatChar(c);
-  if (gvCalendar == u"YYYY/MM/DD") return QStringLiteral("yyyy") + sep + QStringLiteral("mm") + sep + QStringLiteral("dd");
-  if (gvCalendar == u"YY/MM/DD") return QStringLiteral("yy") + sep + QStringLiteral("mm") + sep + QStringLiteral("dd");
+  if (gvCalendar == u"YYYY/MM/DD")
+    return QStringLiteral("yyyy") + sep + QStringLiteral("mm") + sep + QStringLiteral("dd");
+  if (gvCalendar == u"YY/MM/DD")
+    return QStringLiteral("yy") + sep + QStringLiteral("mm") + sep + QStringLiteral("dd");
   if (gvCalendar.isEmpty()) return QStringLiteral("yyyy/mm/dd");
   return patternFormat(gvCalendar);
 }

@@ -35,7 +35,6 @@ class FlexGrid;
 class GridCells;
 struct XlsxCut;
 
-
 // A cell text that reads as a date: the general form (app/values.h readAsDate, time of
 // day included) or the display text of the configured calendar format (gvCalendar,
 // ROC included) when it holds a separator. A run of digits alone is never a date.

@@ -29,7 +29,8 @@ void MessageBar::setFloodColor(const QColor& c) {
 
 QSize MessageBar::sizeHint() const {
   const QFontMetrics fm(font());
-  return {fm.horizontalAdvance(caption_) + 2 * frameWidth() + 8, fm.height() + 2 * frameWidth() + 4};
+  return {fm.horizontalAdvance(caption_) + 2 * frameWidth() + 8,
+          fm.height() + 2 * frameWidth() + 4};
 }
 
 void MessageBar::paintEvent(QPaintEvent* e) {

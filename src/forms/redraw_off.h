@@ -8,7 +8,9 @@ namespace mat {
 
 class RedrawOff {
  public:
-  explicit RedrawOff(FlexGrid& grid) : grid_(&grid), wasOn_(grid.redraw()) { grid.setRedraw(false); }
+  explicit RedrawOff(FlexGrid& grid) : grid_(&grid), wasOn_(grid.redraw()) {
+    grid.setRedraw(false);
+  }
   ~RedrawOff() { restore(); }
   RedrawOff(const RedrawOff&) = delete;
   RedrawOff& operator=(const RedrawOff&) = delete;

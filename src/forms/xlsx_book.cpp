@@ -24,13 +24,14 @@ namespace {
 }
 
 [[noreturn]] void writeError(const QString& path, const QString& why = {}) {
-  accessError(QStringLiteral("無法寫入檔案 %1%2").arg(path, why.isEmpty() ? QString() : QStringLiteral("：") + why),
+  accessError(QStringLiteral("無法寫入檔案 %1%2")
+                  .arg(path, why.isEmpty() ? QString() : QStringLiteral("：") + why),
               path);
 }
 
 QString styleKey(const XlsxStyle& s) {
-  return QString::number(int(s.bold)) + u'|' + (s.fill.isValid() ? s.fill.name() : QString()) + u'|' +
-         s.numFormat;
+  return QString::number(int(s.bold)) + u'|' + (s.fill.isValid() ? s.fill.name() : QString()) +
+         u'|' + s.numFormat;
 }
 
 }  // namespace
@@ -55,11 +56,14 @@ XlsxBook::XlsxBook(const QString& path) : d_(std::make_unique<Impl>()) {
   const QFileInfo info(path);
   if (info.isDir()) accessError(QStringLiteral("%1 是資料夾，不能存成檔案。").arg(path), path);
   if (!info.dir().exists())
-    throw RunError(errPathNotFound, QStringLiteral("找不到資料夾 %1").arg(info.dir().path()), {}, path);
+    throw RunError(errPathNotFound, QStringLiteral("找不到資料夾 %1").arg(info.dir().path()), {},
+                   path);
   // The workbook is written by name into a temporary file beside the target.
   d_->out = std::make_unique<FileReplacement>(path);
   if (!d_->out->open())
-    accessError(QStringLiteral("無法在資料夾 %1 建立檔案（%2）。").arg(info.dir().path(), d_->out->errorString()), path);
+    accessError(QStringLiteral("無法在資料夾 %1 建立檔案（%2）。")
+                    .arg(info.dir().path(), d_->out->errorString()),
+                path);
   d_->out->file().close();
   d_->tempPath = d_->out->temporaryPath();
 
@@ -76,11 +80,12 @@ XlsxBook::~XlsxBook() = default;
 
 void XlsxBook::checkFits(qsizetype rows, qsizetype cols) {
   if (rows > kMaxRows || cols > kMaxCols)
-    throw RunError(errOverflow, QStringLiteral("資料有 %1 列、%2 欄，超過試算表的上限（%3 列、%4 欄），未匯出。")
-                                    .arg(rows)
-                                    .arg(cols)
-                                    .arg(kMaxRows)
-                                    .arg(kMaxCols));
+    throw RunError(errOverflow,
+                   QStringLiteral("資料有 %1 列、%2 欄，超過試算表的上限（%3 列、%4 欄），未匯出。")
+                       .arg(rows)
+                       .arg(cols)
+                       .arg(kMaxRows)
+                       .arg(kMaxCols));
 }
 
 int XlsxBook::style(const XlsxStyle& look) {
@@ -125,18 +130,22 @@ void XlsxBook::writeText(int row, int col, const QString& text, int style) {
 }
 
 void XlsxBook::writeNumber(int row, int col, double value, int style) {
-  worksheet_write_number(d_->sheet, lxw_row_t(row), lxw_col_t(col), value, d_->formats[size_t(style)]);
+  worksheet_write_number(d_->sheet, lxw_row_t(row), lxw_col_t(col), value,
+                         d_->formats[size_t(style)]);
 }
 
-void XlsxBook::writeDate(int row, int col, const QDateTime& value, const QString& fallback, int style) {
+void XlsxBook::writeDate(int row, int col, const QDateTime& value, const QString& fallback,
+                         int style) {
   const QDate day = value.date();
   if (day.year() < 1900 || day.year() > 9999) {
     writeText(row, col, fallback);
     return;
   }
   const QTime t = value.time();
-  lxw_datetime dt{day.year(), day.month(), day.day(), t.hour(), t.minute(), t.second() + t.msec() / 1000.0};
-  worksheet_write_datetime(d_->sheet, lxw_row_t(row), lxw_col_t(col), &dt, d_->formats[size_t(style)]);
+  lxw_datetime dt{day.year(), day.month(), day.day(),
+                  t.hour(),   t.minute(),  t.second() + t.msec() / 1000.0};
+  worksheet_write_datetime(d_->sheet, lxw_row_t(row), lxw_col_t(col), &dt,
+                           d_->formats[size_t(style)]);
 }
 
 void XlsxBook::commit() {
@@ -158,10 +167,13 @@ QString xlsxCutsMessage(const std::vector<XlsxCut>& cuts) {
   if (cuts.empty()) return {};
   QStringList cells;
   for (size_t i = 0; i < cuts.size() && i < 5; ++i)
-    cells << QStringLiteral("%1（%2 字）").arg(xlsxCellName(cuts[i].row, cuts[i].col)).arg(cuts[i].length);
+    cells << QStringLiteral("%1（%2 字）")
+                 .arg(xlsxCellName(cuts[i].row, cuts[i].col))
+                 .arg(cuts[i].length);
   QString list = cells.join(QStringLiteral("、"));
   if (cuts.size() > 5) list += QStringLiteral(" 等 %1 格").arg(cuts.size());
-  return QStringLiteral("儲存格 %1超過試算表每格 %2 字的上限，已截去超出的部分；其餘內容都已完整寫入。")
+  return QStringLiteral(
+             "儲存格 %1超過試算表每格 %2 字的上限，已截去超出的部分；其餘內容都已完整寫入。")
       .arg(list)
       .arg(XlsxBook::kMaxCellText);
 }

@@ -29,9 +29,9 @@ struct XlsxStyle {
 
 // A text cell that was cut to the spreadsheet's limit.
 struct XlsxCut {
-  int row;              // 0-based sheet row
-  int col;              // 0-based sheet column
-  qsizetype length;     // the text's length before the cut, UTF-16 units
+  int row;           // 0-based sheet row
+  int col;           // 0-based sheet column
+  qsizetype length;  // the text's length before the cut, UTF-16 units
 };
 
 class XlsxBook {

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "report/suite_fonts.h"
 #include "material/batch_report.h"
 #include "material_form/fm_mat318.h"
 #include "material_form/start.h"
@@ -15,6 +14,7 @@
 #include "platform/qt/qt_translations.h"
 #include "platform/qt/qt_ui.h"
 #include "platform/ui_services.h"
+#include "report/suite_fonts.h"
 
 int main(int argc, char** argv) {
   // Before anything else: --help and --version need no display and leave the login alone.

@@ -69,13 +69,15 @@ long ShellWaitClose(const QString& commandLine, std::optional<int> windowStyle) 
   if (auto failed = startFor(commandLine, windowStyle, p)) return *failed;
   const X11Windows desktop;
   quint32 window = 0;
-  return pollUntilEnded(p.pid, [&] {
-           // The program makes its window some time after its start: look until it shows.
-           if (!desktop.connected()) return;
-           if (!window) window = desktop.topLevelWindowOf(p.pid);
-           if (window && desktop.title(window).toUpper().startsWith(u"FINISHED"))
-             desktop.close(window);
-         })
+  return pollUntilEnded(p.pid,
+                        [&] {
+                          // The program makes its window some time after its start: look until it
+                          // shows.
+                          if (!desktop.connected()) return;
+                          if (!window) window = desktop.topLevelWindowOf(p.pid);
+                          if (window && desktop.title(window).toUpper().startsWith(u"FINISHED"))
+                            desktop.close(window);
+                        })
       .value_or(-1);
 }
 

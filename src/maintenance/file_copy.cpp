@@ -3,11 +3,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <chrono>
 #include <cstdio>
 #include <system_error>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "app/run_error.h"
 #include "platform/file_replace.h"

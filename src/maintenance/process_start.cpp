@@ -3,14 +3,14 @@
 #include <QFile>
 #include <QThread>
 
-#include <cerrno>
-#include <climits>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
+#include <cerrno>
+#include <climits>
+#include <thread>
 #include <vector>
 
 #include "app/run_error.h"

@@ -53,7 +53,9 @@ QStringList filesOf(const QString& folder) {
 // A program of this platform: an ELF file carries no ".exe" in its name.
 bool isPlatformProgram(const QString& path) {
   QFile file(fsPath(path));
-  return file.open(QIODevice::ReadOnly) && file.read(4) == QByteArray("\x7f" "ELF");
+  return file.open(QIODevice::ReadOnly) && file.read(4) == QByteArray(
+                                                               "\x7f"
+                                                               "ELF");
 }
 
 QString localRootOr(const QString& localRoot) {
@@ -125,8 +127,8 @@ void UpdateEXE(const QString& masterFolder, const QString& localRoot) {
     const QString from = joinPath(master, name);
     const auto t = fileModifiedTime(from);
     if (!t) continue;
-    const bool program = name.right(3).compare(u"EXE", Qt::CaseInsensitive) == 0 ||
-                         isPlatformProgram(from);
+    const bool program =
+        name.right(3).compare(u"EXE", Qt::CaseInsensitive) == 0 || isPlatformProgram(from);
     const QString to = joinPath(program ? exeFolder : datFolder, name);
     const auto lt = fileModifiedTime(to);
     if ((!lt || *t > *lt) && !isOwnExecutable(name)) {
@@ -136,7 +138,8 @@ void UpdateEXE(const QString& masterFolder, const QString& localRoot) {
       }
     }
     WriteLog(name + QStringLiteral(", UpdateTime:") + dateValueText(fileTimeToLocal(*t)) +
-             QStringLiteral(", LocalTime:") + (lt ? dateValueText(fileTimeToLocal(*lt)) : QStringLiteral("0")));
+             QStringLiteral(", LocalTime:") +
+             (lt ? dateValueText(fileTimeToLocal(*lt)) : QStringLiteral("0")));
   }
 }
 

@@ -18,7 +18,8 @@ namespace {
 class Device {
  public:
   explicit Device(const QString& path, int mode)
-      : fd_(::open(QFile::encodeName(path).constData(), mode | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)) {}
+      : fd_(::open(QFile::encodeName(path).constData(), mode | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)) {
+  }
   ~Device() {
     if (fd_ >= 0) ::close(fd_);
   }

@@ -87,8 +87,8 @@ X11Windows::X11Windows() : c_(std::make_unique<Connection>()) {
   xcb_intern_atom_cookie_t* cookies = xcb_ewmh_init_atoms(conn, &c_->ewmh);
   c_->ewmhReady = xcb_ewmh_init_atoms_replies(&c_->ewmh, cookies, nullptr) != 0;
   static const char kDelete[] = "WM_DELETE_WINDOW";
-  auto* atom = xcb_intern_atom_reply(
-      conn, xcb_intern_atom(conn, 0, sizeof kDelete - 1, kDelete), nullptr);
+  auto* atom =
+      xcb_intern_atom_reply(conn, xcb_intern_atom(conn, 0, sizeof kDelete - 1, kDelete), nullptr);
   if (atom) c_->wmDeleteWindow = atom->atom;
   free(atom);
 }

@@ -9,14 +9,11 @@
 #include "app/error_report.h"
 #include "app/globals.h"
 #include "app/run_error.h"
-#include "suite/connect.h"
 #include "db/database_target.h"
-#include "suite/db_globals.h"
-#include "suite/msg_catalog.h"
+#include "mat318_version.h"
 #include "material/material_report.h"
 #include "material/start_settings.h"
 #include "material/suite_choice.h"
-#include "mat318_version.h"
 #include "platform/command_options.h"
 #include "platform/console_ui.h"
 #include "platform/program_info.h"
@@ -27,6 +24,9 @@
 #include "report/report_csv.h"
 #include "report/suite_fonts.h"
 #include "rights/run_rights.h"
+#include "suite/connect.h"
+#include "suite/db_globals.h"
+#include "suite/msg_catalog.h"
 #include "text/paths.h"
 
 namespace mat {
@@ -44,7 +44,9 @@ QtMessageHandler qtDefaultMessages = nullptr;
 // (and uses a private folder instead). cron mails whatever a job prints: that note would
 // come with every run, so it is dropped; every other Qt message goes on as before.
 void withoutSessionNotes(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-  if (type == QtWarningMsg && text.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set"))) return;
+  if (type == QtWarningMsg &&
+      text.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
+    return;
   qtDefaultMessages(type, context, text);
 }
 
@@ -53,9 +55,9 @@ void withoutSessionNotes(QtMsgType type, const QMessageLogContext& context, cons
 // The options that take a value; the word after one is its value whatever it looks like.
 const QStringList& batchValueOptions() {
   static const QStringList options = {
-      QStringLiteral("--report"),   QStringLiteral("--stk-from"),  QStringLiteral("--stk-to"),
-      QStringLiteral("--ltype"),    QStringLiteral("--supp"),      QStringLiteral("--date-from"),
-      QStringLiteral("--date-to"),  QStringLiteral("--csv-encoding")};
+      QStringLiteral("--report"),  QStringLiteral("--stk-from"),    QStringLiteral("--stk-to"),
+      QStringLiteral("--ltype"),   QStringLiteral("--supp"),        QStringLiteral("--date-from"),
+      QStringLiteral("--date-to"), QStringLiteral("--csv-encoding")};
   return options;
 }
 
@@ -125,14 +127,22 @@ std::optional<BatchOptions> parseBatchOptions(const QStringList& given, QString&
     const QString& a = args[i];
     QString* target = nullptr;
     QString encoding;
-    if (a == QLatin1String("--report")) target = &o.output;
-    else if (a == QLatin1String("--csv-encoding")) target = &encoding;
-    else if (a == QLatin1String("--stk-from")) target = &o.criteria.stkNo1;
-    else if (a == QLatin1String("--stk-to")) target = &o.criteria.stkNo2;
-    else if (a == QLatin1String("--ltype")) target = &o.criteria.lType;
-    else if (a == QLatin1String("--supp")) target = &o.criteria.suppNo;
-    else if (a == QLatin1String("--date-from")) target = &o.criteria.dateB;
-    else if (a == QLatin1String("--date-to")) target = &o.criteria.dateE;
+    if (a == QLatin1String("--report"))
+      target = &o.output;
+    else if (a == QLatin1String("--csv-encoding"))
+      target = &encoding;
+    else if (a == QLatin1String("--stk-from"))
+      target = &o.criteria.stkNo1;
+    else if (a == QLatin1String("--stk-to"))
+      target = &o.criteria.stkNo2;
+    else if (a == QLatin1String("--ltype"))
+      target = &o.criteria.lType;
+    else if (a == QLatin1String("--supp"))
+      target = &o.criteria.suppNo;
+    else if (a == QLatin1String("--date-from"))
+      target = &o.criteria.dateB;
+    else if (a == QLatin1String("--date-to"))
+      target = &o.criteria.dateE;
     if (!target) {
       error = QStringLiteral("unknown option %1").arg(a);
       return std::nullopt;
@@ -233,7 +243,8 @@ int runBatchReport(int argc, char** argv) {
   if (!SetRight(programName(), reason, &buttons)) {
     // Only the rights tables refuse; a login that could not be taken over is a start error.
     const bool refused = lastRightFailure() == RightFailure::Refused;
-    say((refused ? QStringLiteral("the run right was refused") : QStringLiteral("the program could not start")) +
+    say((refused ? QStringLiteral("the run right was refused")
+                 : QStringLiteral("the program could not start")) +
         (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason.simplified()));
     return refused ? batchRefused : batchFailed;
   }
@@ -246,7 +257,8 @@ int runBatchReport(int argc, char** argv) {
   for (auto [text, name] : {std::pair{&c.dateB, "--date-from"}, std::pair{&c.dateE, "--date-to"}}) {
     QString shown;
     if (!checkedDateText(*text, shown)) {
-      say(QStringLiteral("%1 %2 is no date of the format %3").arg(QLatin1String(name), *text, gvCalendar));
+      say(QStringLiteral("%1 %2 is no date of the format %3")
+              .arg(QLatin1String(name), *text, gvCalendar));
       return batchBadDate;
     }
     *text = shown;  // as the date box shows it after its check

@@ -17,17 +17,17 @@ namespace mat {
 
 enum BatchExit : int {
   batchOk = 0,
-  batchUsage = 1,     // unknown option, missing value, output not .pdf or .csv
-  batchBadDate = 2,   // a date option that is no date of the display format
-  batchRefused = 3,   // the run right or the print button's right refused
-  batchFailed = 4,    // connection, database or file error
-  batchNoRows = 5,    // written, but no material matched the criteria
+  batchUsage = 1,    // unknown option, missing value, output not .pdf or .csv
+  batchBadDate = 2,  // a date option that is no date of the display format
+  batchRefused = 3,  // the run right or the print button's right refused
+  batchFailed = 4,   // connection, database or file error
+  batchNoRows = 5,   // written, but no material matched the criteria
 };
 
 struct BatchOptions {
-  QString output;            // the file to write
-  bool pdf = true;           // PDF pages, or CSV of the kept lines
-  MaterialCriteria criteria; // an option left out leaves its box empty
+  QString output;             // the file to write
+  bool pdf = true;            // PDF pages, or CSV of the kept lines
+  MaterialCriteria criteria;  // an option left out leaves its box empty
   // --csv-encoding: cp950 (the default, what the suite reads) or utf-8 (with a byte-order
   // mark, for spreadsheets and texts code page 950 cannot hold). A PDF ignores it.
   CsvEncoding csvEncoding = CsvEncoding::Cp950;

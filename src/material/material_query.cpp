@@ -26,7 +26,8 @@ QString materialWhere(const MaterialCriteria& c) {
   auto text = [&](const QString& spaced, const char16_t* column, const QString& value) {
     const QString name = QString::fromUtf16(column);
     if (!folded) return spaced.arg(name) + CsvText(value);
-    return spaced.arg(QStringLiteral("lower(") + name + u')') + QStringLiteral("lower(") + CsvText(value) + u')';
+    return spaced.arg(QStringLiteral("lower(") + name + u')') + QStringLiteral("lower(") +
+           CsvText(value) + u')';
   };
   if (filled(c.dateB)) where += QStringLiteral("   and BuyDate >= ") + QuotDate(dB);
   if (filled(c.dateE)) where += QStringLiteral("   and BuyDate <= ") + QuotDate(dE);
@@ -41,12 +42,16 @@ QString materialSelect(const QString& where) {
   // PostgreSQL sorts Null last and by letter case; the suite's other servers (and SQLite)
   // sort Null first and without regard to case, so the list comes in their order there too.
   // A product of no known dialect (SQL_DB) is told the same in plain SQL.
-  const QString order = gvDBType == u"PG_SQL"   ? QStringLiteral("lower(buysuppno) NULLS FIRST, lower(STKNo) ")
-                        : gvDBType == u"SQL_DB" ? QStringLiteral("CASE WHEN buysuppno IS NULL THEN 0 ELSE 1 END, "
-                                                                 "buysuppno, STKNo ")
-                                                : QStringLiteral("buysuppno, STKNo ");
+  const QString order =
+      gvDBType == u"PG_SQL"   ? QStringLiteral("lower(buysuppno) NULLS FIRST, lower(STKNo) ")
+      : gvDBType == u"SQL_DB" ? QStringLiteral(
+                                    "CASE WHEN buysuppno IS NULL THEN 0 ELSE 1 END, "
+                                    "buysuppno, STKNo ")
+                              : QStringLiteral("buysuppno, STKNo ");
   return QStringLiteral(" select ") +
-         QStringLiteral(" BuySuppno, STKNo,StkName,STKDscp,Unit,BuyPrice,BuyDate,BuySuppNo,ReMark  from STK  ") +
+         QStringLiteral(
+             " BuySuppno, STKNo,StkName,STKDscp,Unit,BuyPrice,BuyDate,BuySuppNo,ReMark  from STK "
+             " ") +
          where + QStringLiteral(" order by ") + order;
 }
 
@@ -86,16 +91,19 @@ void prefetchSupplierNames(Connection& cnn, const QString& where, SuppNameCache&
   };
   // Misses first: a name found for the same text below wins.
   if (!read(QStringLiteral(" Select Distinct BuySuppNo From STK ") + where +
-                QStringLiteral(" and Not Exists (Select SuppNo From Supp Where Supp.SuppNo = STK.BuySuppNo)"),
+                QStringLiteral(
+                    " and Not Exists (Select SuppNo From Supp Where Supp.SuppNo = STK.BuySuppNo)"),
             false))
     return;
   if (stop) stop();
-  read(QStringLiteral(" Select SuppNo ,SuppName From Supp Where SuppNo In (Select BuySuppNo From STK ") + where +
-           u')',
+  read(QStringLiteral(
+           " Select SuppNo ,SuppName From Supp Where SuppNo In (Select BuySuppNo From STK ") +
+           where + u')',
        true);
 }
 
-int readMaterialRows(const QString& select, const QString& where, Connection& cnn, const SuppLookup& lookup,
+int readMaterialRows(const QString& select, const QString& where, Connection& cnn,
+                     const SuppLookup& lookup,
                      const std::function<void(std::span<const QStringView> cells)>& row,
                      const std::function<void()>& stop) {
   SuppNameCache supp;
@@ -104,7 +112,8 @@ int readMaterialRows(const QString& select, const QString& where, Connection& cn
   const auto rs = cnn.Execute(select);
   if (rs->Eof()) return 0;
   // Field positions once per run; the row loop then reads by position.
-  const char* names[] = {"STKNo", "STKName", "STKDscp", "Unit", "BuyPrice", "BuyDate", "BuySuppNo", "ReMark"};
+  const char* names[] = {"STKNo",    "STKName", "STKDscp",   "Unit",
+                         "BuyPrice", "BuyDate", "BuySuppNo", "ReMark"};
   constexpr int kSupplier = 6;
   int at[kMaterialGridCols];
   for (int i = 0; i < kMaterialGridCols; ++i) {

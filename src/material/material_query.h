@@ -99,7 +99,8 @@ void prefetchSupplierNames(Connection& cnn, const QString& where, SuppNameCache&
 // here.
 // stop, when given, is called between the statements and throws to end the read (a
 // cancelled run: a name read that failed is not a reason to stop).
-int readMaterialRows(const QString& select, const QString& where, Connection& cnn, const SuppLookup& lookup,
+int readMaterialRows(const QString& select, const QString& where, Connection& cnn,
+                     const SuppLookup& lookup,
                      const std::function<void(std::span<const QStringView> cells)>& row,
                      const std::function<void()>& stop = {});
 

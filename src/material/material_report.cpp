@@ -13,7 +13,9 @@ namespace mat {
 
 namespace {
 
-QColor shadeOf(long bgr) { return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF)); }
+QColor shadeOf(long bgr) {
+  return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
+}
 
 }  // namespace
 
@@ -38,15 +40,16 @@ QString materialBodyRow(std::span<const QStringView> cells) {
   return row + u';';
 }
 
-MaterialReportResult buildMaterialReport(const MaterialCriteria& criteria, Connection& cnn, PrintDoc& doc,
-                                         KeptLines& kept, const MaterialReportHooks& hooks) {
+MaterialReportResult buildMaterialReport(const MaterialCriteria& criteria, Connection& cnn,
+                                         PrintDoc& doc, KeptLines& kept,
+                                         const MaterialReportHooks& hooks) {
   const QString where = materialWhere(criteria);
   return buildMaterialReport(criteria, materialSelect(where), where, cnn, doc, kept, hooks);
 }
 
 MaterialReportResult buildMaterialReport(const MaterialCriteria& criteria, const QString& select,
-                                         const QString& where, Connection& cnn, PrintDoc& doc, KeptLines& kept,
-                                         const MaterialReportHooks& hooks) {
+                                         const QString& where, Connection& cnn, PrintDoc& doc,
+                                         KeptLines& kept, const MaterialReportHooks& hooks) {
   MaterialReportResult result;
   try {
     const QString title = QString::fromUtf16(kMaterialReportTitle);
@@ -56,7 +59,9 @@ MaterialReportResult buildMaterialReport(const MaterialCriteria& criteria, const
     reportPageSetup(doc);
     doc.startDoc();
     resetReportPage(doc, kept, kMaterialKeptFields);
-    auto keep = [&](const QString& line) { kept.add(line, doc.cellSeparator(), doc.rowSeparator()); };
+    auto keep = [&](const QString& line) {
+      kept.add(line, doc.cellSeparator(), doc.rowSeparator());
+    };
     keep(title);
 
     auto criteriaLine = [&](const QString& line) {
@@ -113,8 +118,10 @@ MaterialReportResult buildMaterialReport(const MaterialCriteria& criteria, const
     result.error = RunError(errInvalidCall, QString::fromUtf8(e.what()));
   }
   // A failed list does no more database work: its pages are not stamped.
-  if (result.status == MaterialReportResult::Failed) doc.abandonDoc();
-  else doc.endDoc();
+  if (result.status == MaterialReportResult::Failed)
+    doc.abandonDoc();
+  else
+    doc.endDoc();
   return result;
 }
 

@@ -41,8 +41,8 @@ QString materialBodyRow(std::span<const QStringView> cells);
 struct MaterialReportResult {
   enum Status { Ok, NoRows, Failed };
   Status status = Ok;
-  int rows = 0;                    // materials in the list
-  std::optional<RunError> error;   // Failed: the first error met
+  int rows = 0;                   // materials in the list
+  std::optional<RunError> error;  // Failed: the first error met
 };
 
 // What a caller follows while the report is built (all optional).
@@ -69,12 +69,13 @@ struct MaterialReportHooks {
 // a lookup, the document): nothing more is read after it and nothing is reported here,
 // so the caller reports it once. The document is ended in every case, so a window
 // showing it never waits for an end that does not come.
-MaterialReportResult buildMaterialReport(const MaterialCriteria& criteria, Connection& cnn, PrintDoc& doc,
-                                         KeptLines& kept, const MaterialReportHooks& hooks = {});
+MaterialReportResult buildMaterialReport(const MaterialCriteria& criteria, Connection& cnn,
+                                         PrintDoc& doc, KeptLines& kept,
+                                         const MaterialReportHooks& hooks = {});
 // The same with the SELECT made beforehand (materialSelect of where, materialWhere of the
 // criteria): it reads no program-wide setting, so a worker thread can build the list.
 MaterialReportResult buildMaterialReport(const MaterialCriteria& criteria, const QString& select,
-                                         const QString& where, Connection& cnn, PrintDoc& doc, KeptLines& kept,
-                                         const MaterialReportHooks& hooks = {});
+                                         const QString& where, Connection& cnn, PrintDoc& doc,
+                                         KeptLines& kept, const MaterialReportHooks& hooks = {});
 
 }  // namespace mat

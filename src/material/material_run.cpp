@@ -12,7 +12,9 @@ namespace mat {
 namespace {
 
 // Thrown inside the worker once the run is cancelled, to leave the rows and the layout.
-RunError cancelledError() { return RunError(errInvalidCall, QStringLiteral("The run was cancelled.")); }
+RunError cancelledError() {
+  return RunError(errInvalidCall, QStringLiteral("The run was cancelled."));
+}
 
 }  // namespace
 
@@ -25,7 +27,8 @@ void MaterialRowBlock::add(std::span<const QStringView> cells) {
   }
 }
 
-int MaterialRowBlock::forEach(int from, const std::function<bool(std::span<const QStringView>)>& row) const {
+int MaterialRowBlock::forEach(int from,
+                              const std::function<bool(std::span<const QStringView>)>& row) const {
   QStringView all(text_);
   std::vector<QStringView> cells;
   for (int r = from; r < rows(); ++r) {
@@ -42,7 +45,8 @@ int MaterialRowBlock::forEach(int from, const std::function<bool(std::span<const
   return rows();
 }
 
-std::shared_ptr<MaterialRun> MaterialRun::start(MaterialRunRequest request, std::function<void()> wake) {
+std::shared_ptr<MaterialRun> MaterialRun::start(MaterialRunRequest request,
+                                                std::function<void()> wake) {
   std::shared_ptr<MaterialRun> run(new MaterialRun);
   run->wake_ = std::move(wake);
   // The thread holds the run as long as it works: a cancelled run's thread ends on its
@@ -162,8 +166,8 @@ void MaterialRun::work(const MaterialRunRequest& request) {
           }
           notify();
         };
-        const MaterialReportResult result =
-            buildMaterialReport(request.criteria, request.select, request.where, cnn, *doc, *kept, hooks);
+        const MaterialReportResult result = buildMaterialReport(
+            request.criteria, request.select, request.where, cnn, *doc, *kept, hooks);
         if (result.status == MaterialReportResult::Failed) error = result.error;
         reportRows = result.rows;
         // The window's thread takes the document over; it belongs to no thread until then.

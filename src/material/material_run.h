@@ -56,7 +56,7 @@ class MaterialRowBlock {
  private:
   QString text_;
   std::vector<qsizetype> cellEnds_;
-  std::vector<int> rowCells_;   // cells of each row
+  std::vector<int> rowCells_;     // cells of each row
   std::vector<size_t> rowFirst_;  // index of each row's first cell end
 };
 

@@ -14,7 +14,8 @@ void initGlobalAndStore() {
   // them, once, and the LOG says so.
   const QStringList tightened = tightenSettingsStore();
   if (!tightened.isEmpty())
-    WriteLog(QStringLiteral("個人設定檔的權限已收緊為僅限本人存取：") + tightened.join(QStringLiteral("、")));
+    WriteLog(QStringLiteral("個人設定檔的權限已收緊為僅限本人存取：") +
+             tightened.join(QStringLiteral("、")));
 }
 
 }  // namespace mat

@@ -27,7 +27,8 @@ bool useSuite(const QString& folder) {
 QString treeOfChoice(const QString& folder) {
   const QFileInfo info(folder);
   const QString name = info.fileName().toUpper();
-  if ((name == u"DAT" || name == u"EXE") && isSuiteTree(info.absolutePath())) return info.absolutePath();
+  if ((name == u"DAT" || name == u"EXE") && isSuiteTree(info.absolutePath()))
+    return info.absolutePath();
   return folder;
 }
 
@@ -48,9 +49,11 @@ QStringList missingSuiteParts(const QString& folder) {
     return missing;
   }
   iniFile.close();
-  const bool menu = QFileInfo(root.filePath(QStringLiteral("DAT/OXMENU.MDB"))).isFile() ||
-                    !ReadIni(ini, QStringLiteral("PARAM"), QStringLiteral("OXMENUCNTSTR")).trimmed().isEmpty();
-  if (!menu) missing << QStringLiteral("主選單資料庫（DAT/OXMENU.MDB，或 OXPARAM.INI 的 OXMENUCNTSTR）");
+  const bool menu =
+      QFileInfo(root.filePath(QStringLiteral("DAT/OXMENU.MDB"))).isFile() ||
+      !ReadIni(ini, QStringLiteral("PARAM"), QStringLiteral("OXMENUCNTSTR")).trimmed().isEmpty();
+  if (!menu)
+    missing << QStringLiteral("主選單資料庫（DAT/OXMENU.MDB，或 OXPARAM.INI 的 OXMENUCNTSTR）");
   return missing;
 }
 
@@ -61,24 +64,27 @@ bool findSuiteFolder(const MakeDemoSuite& makeDemo) {
   const QString configured = configuredSuiteFolder();
   if (isSuiteTree(configured)) return QDir().mkpath(configured + QStringLiteral("/EXE"));
   const QString demo = defaultDemoFolder();
-  QString problem = configured.isEmpty()
-                        ? QStringLiteral("尚未設定套件資料夾（內含 EXE、DAT、LOG 的資料夾）。")
-                        : QStringLiteral("設定的套件資料夾找不到 DAT/OXPARAM.INI:\r\n") + configured;
+  QString problem =
+      configured.isEmpty()
+          ? QStringLiteral("尚未設定套件資料夾（內含 EXE、DAT、LOG 的資料夾）。")
+          : QStringLiteral("設定的套件資料夾找不到 DAT/OXPARAM.INI:\r\n") + configured;
   for (;;) {
-    const int answer = ui().msgBox(
-        problem + QStringLiteral("\r\n\r\n是: 指定現有的套件資料夾\r\n否: 在 ") + demo +
-            QStringLiteral(" 建立示範套件\r\n取消: 結束程式"),
-        vbYesNoCancel + vbQuestion, QString());
+    const int answer =
+        ui().msgBox(problem + QStringLiteral("\r\n\r\n是: 指定現有的套件資料夾\r\n否: 在 ") + demo +
+                        QStringLiteral(" 建立示範套件\r\n取消: 結束程式"),
+                    vbYesNoCancel + vbQuestion, QString());
     if (answer == vbYes) {
-      const std::optional<QString> folder = ui().chooseFolder(
-          QStringLiteral("選擇套件資料夾（內含 EXE、DAT、LOG）"), configured.isEmpty() ? QDir::homePath() : configured);
+      const std::optional<QString> folder =
+          ui().chooseFolder(QStringLiteral("選擇套件資料夾（內含 EXE、DAT、LOG）"),
+                            configured.isEmpty() ? QDir::homePath() : configured);
       if (!folder) continue;
       const QString chosen = treeOfChoice(QDir::cleanPath(QDir(folder->trimmed()).absolutePath()));
       const QStringList missing = missingSuiteParts(chosen);
       if (missing.isEmpty() && useSuite(chosen)) return true;
-      problem = missing.isEmpty() ? QStringLiteral("無法使用這個套件資料夾（設定無法儲存）:\r\n") + chosen
-                                  : QStringLiteral("不是套件資料夾，缺少: ") + missing.join(QStringLiteral("、")) +
-                                        QStringLiteral("\r\n") + chosen;
+      problem = missing.isEmpty()
+                    ? QStringLiteral("無法使用這個套件資料夾（設定無法儲存）:\r\n") + chosen
+                    : QStringLiteral("不是套件資料夾，缺少: ") +
+                          missing.join(QStringLiteral("、")) + QStringLiteral("\r\n") + chosen;
     } else if (answer == vbNo) {
       ui().setBusyPointer(true);
       const bool made = makeDemo(demo);
@@ -92,7 +98,8 @@ bool findSuiteFolder(const MakeDemoSuite& makeDemo) {
 }
 
 bool runDemoTool(const QString& folder) {
-  return runDemoToolAt(QCoreApplication::applicationDirPath() + QStringLiteral("/mat318-demo"), folder);
+  return runDemoToolAt(QCoreApplication::applicationDirPath() + QStringLiteral("/mat318-demo"),
+                       folder);
 }
 
 bool runDemoToolAt(const QString& tool, const QString& folder) {
@@ -103,7 +110,8 @@ bool runDemoToolAt(const QString& tool, const QString& folder) {
   // menu has no terminal.
   p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   p.start(tool, {QStringLiteral("--no-start"), folder});
-  const bool ok = p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+  const bool ok =
+      p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
   const QString said = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
   if (ok && !said.isEmpty()) ui().msgBox(said, vbInformation, {});
   return ok;

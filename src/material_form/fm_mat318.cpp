@@ -26,20 +26,20 @@
 #include "app/values.h"
 #include "business/lookups.h"
 #include "db/client.h"
-#include "suite/connect.h"
-#include "suite/db_globals.h"
 #include "forms/click_label.h"
 #include "forms/flex_grid.h"
 #include "forms/form_conventions.h"
 #include "forms/grid_export.h"
 #include "forms/grid_xlsx.h"
-#include "suite/msg_catalog.h"
 #include "forms/message_bar.h"
 #include "forms/redraw_off.h"
 #include "forms/screen_units.h"
 #include "material/material_query.h"
 #include "platform/program_info.h"
 #include "platform/ui_services.h"
+#include "suite/connect.h"
+#include "suite/db_globals.h"
+#include "suite/msg_catalog.h"
 #include "text/dates.h"
 #include "text/paths.h"
 
@@ -172,10 +172,12 @@ void fmMAT318::buildControls() {
   setBack(fraMain, kFrameBack);
   placeTwips(fraMain, 810, 180, 9435, 5865);
 
-  lblStkNo1 = autoLabel<ClickLabel>(fraMain, "lblStkNo1", QStringLiteral("物料代號(起):"), 2040, 720);
+  lblStkNo1 =
+      autoLabel<ClickLabel>(fraMain, "lblStkNo1", QStringLiteral("物料代號(起):"), 2040, 720);
   txtSTKNo1 = textBox(fraMain, "txtSTKNo1", 3570, 690, 1665, 405);
   txtSTKNameB = textBox(fraMain, "txtSTKNameB", 5250, 690, 2715, 405, true);
-  lblStkNo2 = autoLabel<ClickLabel>(fraMain, "lblStkNo2", QStringLiteral("物料代號(迄):"), 1710, 1230);
+  lblStkNo2 =
+      autoLabel<ClickLabel>(fraMain, "lblStkNo2", QStringLiteral("物料代號(迄):"), 1710, 1230);
   txtSTKNo2 = textBox(fraMain, "txtSTKNo2", 3570, 1170, 1665, 405);
   txtStkNameE = textBox(fraMain, "txtStkNameE", 5250, 1200, 2715, 405, true);
   lblLType = autoLabel(fraMain, "lblLType", QStringLiteral("大類別:"), 2130, 1770);
@@ -183,7 +185,8 @@ void fmMAT318::buildControls() {
   lblSuppNo = autoLabel<ClickLabel>(fraMain, "lblSuppNo", QStringLiteral("廠商代號:"), 2100, 2280);
   txtSuppNo = textBox(fraMain, "txtSuppNo", 3600, 2220, 1665, 405);
   txtSuppName = textBox(fraMain, "txtSuppName", 5220, 2220, 2715, 405, true);
-  lblBuyDate = autoLabel<ClickLabel>(fraMain, "lblBuyDate", QStringLiteral("最近採購日期:"), 1980, 2850);
+  lblBuyDate =
+      autoLabel<ClickLabel>(fraMain, "lblBuyDate", QStringLiteral("最近採購日期:"), 1980, 2850);
   txtDateB = textBox(fraMain, "txtDateB", 3600, 2820, 1665, 405);
   Label2 = autoLabel(fraMain, "Label2", QStringLiteral("-至-"), 5160, 2880);
   txtDateE = textBox(fraMain, "txtDateE", 5610, 2820, 1665, 405);
@@ -248,9 +251,9 @@ void fmMAT318::buildControls() {
   // query and print buttons, then the three grey name boxes. The form walks this list
   // itself: Qt's focus chain would move every control of the tab control's pages along
   // with the tab control.
-  tabOrder_ = {txtSTKNo1, txtSTKNo2, txtLType,          txtSuppNo, txtDateB,
-               txtDateE,  cmdExit,   tabPage->tabBar(), fgList,    cmdQRY,
-               cmdPrint,  txtStkNameE, txtSTKNameB, txtSuppName};
+  tabOrder_ = {txtSTKNo1, txtSTKNo2,   txtLType,          txtSuppNo,  txtDateB,
+               txtDateE,  cmdExit,     tabPage->tabBar(), fgList,     cmdQRY,
+               cmdPrint,  txtStkNameE, txtSTKNameB,       txtSuppName};
 
   for (QLineEdit* box : {txtSTKNo1, txtSTKNo2, txtLType, txtSuppNo, txtDateB, txtDateE})
     box->installEventFilter(this);
@@ -440,8 +443,7 @@ bool fmMAT318::causesValidation(QWidget* w) const {
   // The status strip, and the date and name boxes, do not cause validation.
   for (QWidget* p = w; p; p = p->parentWidget())
     if (p->objectName() == QLatin1String("elaSBar")) return false;
-  return w != txtDateB && w != txtDateE && w != txtSTKNameB && w != txtStkNameE &&
-         w != txtSuppName;
+  return w != txtDateB && w != txtDateE && w != txtSTKNameB && w != txtStkNameE && w != txtSuppName;
 }
 
 bool fmMAT318::validatePending() {
@@ -496,7 +498,8 @@ void fmMAT318::QryData() {
       gvSQL = select;
       // Everything the worker needs is read here, on the window's thread, and handed
       // over as values.
-      const auto run = runOnWorker({MaterialRunRequest::Query, mainConnection().openArgs(), fvWhere, select, c}, true);
+      const auto run = runOnWorker(
+          {MaterialRunRequest::Query, mainConnection().openArgs(), fvWhere, select, c}, true);
       if (!run) {
         showCancelled();
         return;
@@ -519,8 +522,7 @@ void fmMAT318::QryData() {
 void fmMAT318::showLostConnection(const QString& why) {
   lostConnection_ = true;
   // The result page shows from the first rows of a fill on: back to the criteria.
-  ignoreErrors({[&] { fgList->setRows(fgList->fixedRows()); },
-                [&] { tabPage->setCurrentIndex(0); },
+  ignoreErrors({[&] { fgList->setRows(fgList->fixedRows()); }, [&] { tabPage->setCurrentIndex(0); },
                 [&] { elaMsg->setCaption(why); }});
 }
 
@@ -538,7 +540,9 @@ namespace {
 // Ends a modal showing's loop when the form it watches is hidden.
 class HideWatcher : public QObject {
  public:
-  HideWatcher(QWidget* form, QEventLoop& loop) : form_(form), loop_(loop) { form_->installEventFilter(this); }
+  HideWatcher(QWidget* form, QEventLoop& loop) : form_(form), loop_(loop) {
+    form_->installEventFilter(this);
+  }
   ~HideWatcher() override { form_->removeEventFilter(this); }
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched == form_ && event->type() == QEvent::Hide) loop_.quit();
@@ -569,11 +573,12 @@ bool fmMAT318::SetQuery(const QString& pvQueryTable, QString& pvWhere, QVariant&
     result = true;
   });
   // Unloading: the form goes away and loads anew on its next use.
-  if (shown) ignoreErrors({[&] {
-    hide();
-    setWindowModality(Qt::NonModal);
-    loaded_ = false;
-  }});
+  if (shown)
+    ignoreErrors({[&] {
+      hide();
+      setWindowModality(Qt::NonModal);
+      loaded_ = false;
+    }});
   return ok;
 }
 

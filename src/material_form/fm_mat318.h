@@ -41,7 +41,7 @@ struct ProgramVersion {
   int revision;
 };
 inline constexpr ProgramVersion kProgramVersion{MAT318_VERSION_MAJOR, MAT318_VERSION_MINOR,
-                                                  MAT318_VERSION_PATCH};
+                                                MAT318_VERSION_PATCH};
 
 // How the form opens its picker windows. showPick gets the SELECT of numbers and names
 // and the two boxes a pick writes into; pickDate returns true with the picked date in
@@ -186,7 +186,7 @@ class fmMAT318 : public QWidget {
   bool runShowsRows_ = false;
   bool taking_ = false;
   std::deque<MaterialRowBlock> runRows_;  // taken, not yet in the grid
-  int runRowsFrom_ = 0;                    // rows of runRows_.front() already in the grid
+  int runRowsFrom_ = 0;                   // rows of runRows_.front() already in the grid
   QShortcut* escCancel_ = nullptr;
   QList<QWidget*> tabOrder_;
 };

@@ -5,8 +5,6 @@
 
 #include "app/error_report.h"
 #include "app/run_error.h"
-#include "suite/connect.h"
-#include "suite/db_globals.h"
 #include "forms/flex_grid.h"
 #include "forms/message_bar.h"
 #include "material/material_report.h"
@@ -14,6 +12,8 @@
 #include "preview/frm_print.h"
 #include "report/kept_lines.h"
 #include "report/print_doc.h"
+#include "suite/connect.h"
+#include "suite/db_globals.h"
 
 namespace mat {
 
@@ -39,8 +39,9 @@ void fmMAT318::cmdPrint_Click() {
     fvWhere = materialWhere(c);  // as the query leaves it
     // Read and laid out on the worker from these values; the window's thread stamps the
     // pages (the stamps read the system parameters on the main connection).
-    const auto run = runOnWorker(
-        {MaterialRunRequest::Report, mainConnection().openArgs(), fvWhere, materialSelect(fvWhere), c}, false);
+    const auto run = runOnWorker({MaterialRunRequest::Report, mainConnection().openArgs(), fvWhere,
+                                  materialSelect(fvWhere), c},
+                                 false);
     elaMsg->setFloodPercent(0);
     if (!run) {
       report.hide();

@@ -47,7 +47,8 @@ std::shared_ptr<MaterialRun> fmMAT318::runOnWorker(MaterialRunRequest request, b
   // The run calls this from its thread; it only posts. The run is cancelled (which ends
   // the calls) before this window goes.
   run_ = MaterialRun::start(std::move(request), [this] {
-    QMetaObject::invokeMethod(this, [this] { takeFromRun(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { takeFromRun(); }, Qt::QueuedConnection);
   });
   std::shared_ptr<MaterialRun> run = run_;
   // The worker wakes the window at most this often; what came in between is looked for.
@@ -112,10 +113,11 @@ void fmMAT318::takeFromRun() {
   }
   if (firstRows && runShowsRows_) tabPage->setCurrentIndex(1);
   const QString progress = t.percentLaidOut > 0 ? QStringLiteral("已排版 %1 頁").arg(t.pagesBuilt)
-                           : t.rowsRead > 0      ? QStringLiteral("已讀取 %1 筆").arg(t.rowsRead)
-                                                 : QString();
+                           : t.rowsRead > 0     ? QStringLiteral("已讀取 %1 筆").arg(t.rowsRead)
+                                                : QString();
   if (!progress.isEmpty() && progress != elaMsg->caption()) elaMsg->setCaption(progress);
-  if (t.percentLaidOut > 0 && t.percentLaidOut != elaMsg->floodPercent()) elaMsg->setFloodPercent(t.percentLaidOut);
+  if (t.percentLaidOut > 0 && t.percentLaidOut != elaMsg->floodPercent())
+    elaMsg->setFloodPercent(t.percentLaidOut);
   taking_ = false;
   if (!runRows_.empty()) {
     // More rows than one slice: the rest after the events waiting now.
@@ -146,8 +148,7 @@ bool fmMAT318::askStopRun() {
 }
 
 void fmMAT318::showCancelled() {
-  ignoreErrors({[&] { fgList->setRows(fgList->fixedRows()); },
-                [&] { elaMsg->setFloodPercent(0); },
+  ignoreErrors({[&] { fgList->setRows(fgList->fixedRows()); }, [&] { elaMsg->setFloodPercent(0); },
                 [&] { elaMsg->setCaption(QStringLiteral("已取消")); },
                 [&] { tabPage->setCurrentIndex(0); }});
 }

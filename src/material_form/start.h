@@ -24,22 +24,22 @@ struct CopyCheck {
 };
 
 struct StartSteps {
-  std::function<CopyCheck()> anotherCopyRunning;     // step 1
+  std::function<CopyCheck()> anotherCopyRunning;  // step 1
   // Before step 2: a program outside a suite tree finds or offers one (suite_choice.h);
   // false ends the program.
   std::function<bool()> findSuite;
-  std::function<void()> enterProgramFolder;          // step 2
-  std::function<void()> initGlobal;                  // step 3: InitGlobal("OXPARAM.INI")
-  std::function<void()> initMsgDB;                   // step 4: result not looked at
+  std::function<void()> enterProgramFolder;  // step 2
+  std::function<void()> initGlobal;          // step 3: InitGlobal("OXPARAM.INI")
+  std::function<void()> initMsgDB;           // step 4: result not looked at
   // Before step 5: no login handed over, the log-in box asks for one (rights/login.h);
   // ends the program itself when the user cancels or fails.
   std::function<void()> logIn;
-  std::function<void()> initGCNT;                    // step 5: ends the program itself on failure
-  std::function<fmMAT318*()> createMainForm;         // step 6: created, not shown
+  std::function<void()> initGCNT;             // step 5: ends the program itself on failure
+  std::function<fmMAT318*()> createMainForm;  // step 6: created, not shown
   std::function<bool(const QString& progId, QString& reason, fmMAT318* form)> setRight;  // step 7
   std::function<QString(const QString& id)> localMsg;  // the refusal's catalogue text
-  std::function<void(fmMAT318* form)> showForm;      // step 8: modeless
-  QString progId;                                    // the executable's name without extension
+  std::function<void(fmMAT318* form)> showForm;        // step 8: modeless
+  QString progId;                                      // the executable's name without extension
 };
 
 // The program's own steps: the single-instance lock, the suite folder, InitGlobal, InitMsgDB,

@@ -3,8 +3,6 @@
 #include <memory>
 
 #include "app/settings.h"
-#include "suite/connect.h"
-#include "suite/msg_catalog.h"
 #include "material/start_settings.h"
 #include "material/suite_choice.h"
 #include "material_form/fm_mat318.h"
@@ -14,6 +12,8 @@
 #include "platform/single_instance.h"
 #include "rights/login.h"
 #include "rights/run_rights.h"
+#include "suite/connect.h"
+#include "suite/msg_catalog.h"
 
 namespace mat {
 namespace {
@@ -48,8 +48,10 @@ StartSteps realStartSteps() {
   s.initMsgDB = [] { InitMsgDB(); };
   s.logIn = [] { loggedIn() = logInWhenNotHandedOver(); };
   s.initGCNT = [] {
-    if (loggedIn()) InitGCNTWith(loggedIn()->mainCnt, loggedIn()->password);
-    else InitGCNT();
+    if (loggedIn())
+      InitGCNTWith(loggedIn()->mainCnt, loggedIn()->password);
+    else
+      InitGCNT();
   };
   s.createMainForm = [] { return new fmMAT318; };
   s.setRight = [](const QString& progId, QString& reason, fmMAT318* form) {

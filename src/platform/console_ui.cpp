@@ -13,12 +13,18 @@ int ConsoleUi::msgBox(const QString& text, int style, const QString& title) {
   std::fprintf(stderr, "%s: %s\n", qPrintable(t), qPrintable(oneLine));
   std::fflush(stderr);
   switch (style & 7) {
-    case vbOKCancel: return vbCancel;
-    case vbAbortRetryIgnore: return vbAbort;
-    case vbYesNoCancel: return vbCancel;
-    case vbYesNo: return vbNo;
-    case vbRetryCancel: return vbCancel;
-    default: return vbOK;
+    case vbOKCancel:
+      return vbCancel;
+    case vbAbortRetryIgnore:
+      return vbAbort;
+    case vbYesNoCancel:
+      return vbCancel;
+    case vbYesNo:
+      return vbNo;
+    case vbRetryCancel:
+      return vbCancel;
+    default:
+      return vbOK;
   }
 }
 

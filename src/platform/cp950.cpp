@@ -70,9 +70,8 @@ IconvHandle& decoder() {
 // Why there is no converter, shown once per process through the Ui services (each
 // refused write then carries the same text in its own error).
 QString unavailableReason(const IconvHandle& h) {
-  const QString reason =
-      QStringLiteral("系統缺少 Big5 (CP950) 字碼轉換 (iconv: %1)，檔案不寫入")
-          .arg(QString::fromLocal8Bit(std::strerror(h.error)));
+  const QString reason = QStringLiteral("系統缺少 Big5 (CP950) 字碼轉換 (iconv: %1)，檔案不寫入")
+                             .arg(QString::fromLocal8Bit(std::strerror(h.error)));
   if (!unavailableReported.exchange(true)) {
     try {
       ui().msgBox(reason, vbOKOnly + vbCritical, {});
@@ -119,7 +118,9 @@ QByteArray toCp950(const QString& text, Cp950Loss& loss) {
   // An unmappable character becomes "?": skip its whole UTF-8 sequence.
   return convertAll(
       h, text.toUtf8(), "?",
-      [](unsigned char lead) -> size_t { return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1; },
+      [](unsigned char lead) -> size_t {
+        return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+      },
       [&loss](const char* bytes, size_t n) {
         if (loss.count++ == 0) loss.first = QString::fromUtf8(bytes, qsizetype(n));
       });
@@ -138,7 +139,8 @@ QString fromCp950(const QByteArray& bytes) {
   }
   // An invalid or truncated sequence: one replacement character per offending byte.
   return QString::fromUtf8(convertAll(
-      h, bytes, "\xEF\xBF\xBD", [](unsigned char) -> size_t { return 1; }, [](const char*, size_t) {}));
+      h, bytes, "\xEF\xBF\xBD", [](unsigned char) -> size_t { return 1; },
+      [](const char*, size_t) {}));
 }
 
 int cp950Length(const QString& text) { return static_cast<int>(toCp950(text).size()); }

@@ -37,7 +37,9 @@ QString x11Problem() {
   xcb_connection_t* c = xcb_connect(display.constData(), nullptr);
   const bool failed = xcb_connection_has_error(c) != 0;
   xcb_disconnect(c);
-  if (failed) return QStringLiteral("cannot connect to the X display \"%1\"").arg(QString::fromLocal8Bit(display));
+  if (failed)
+    return QStringLiteral("cannot connect to the X display \"%1\"")
+        .arg(QString::fromLocal8Bit(display));
   return {};
 }
 
@@ -47,8 +49,7 @@ QString waylandProblem() {
   if (name.isEmpty()) return QStringLiteral("WAYLAND_DISPLAY is not set");
   const QString socket =
       QDir::isAbsolutePath(name) ? name : qEnvironmentVariable("XDG_RUNTIME_DIR") + u'/' + name;
-  if (!QFileInfo::exists(socket))
-    return QStringLiteral("no Wayland display at \"%1\"").arg(socket);
+  if (!QFileInfo::exists(socket)) return QStringLiteral("no Wayland display at \"%1\"").arg(socket);
   return {};
 }
 

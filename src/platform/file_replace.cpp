@@ -6,8 +6,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,18 +49,28 @@ mode_t fileCreationMask() { return kMaskAtStart; }
 
 QString systemReason(int err) {
   switch (err) {
-    case ENOENT: return QStringLiteral("找不到資料夾或檔案");
-    case ENOTDIR: return QStringLiteral("路徑中有一段不是資料夾");
-    case EISDIR: return QStringLiteral("這是資料夾");
-    case EROFS: return QStringLiteral("唯讀的檔案系統");
+    case ENOENT:
+      return QStringLiteral("找不到資料夾或檔案");
+    case ENOTDIR:
+      return QStringLiteral("路徑中有一段不是資料夾");
+    case EISDIR:
+      return QStringLiteral("這是資料夾");
+    case EROFS:
+      return QStringLiteral("唯讀的檔案系統");
     case EACCES:
-    case EPERM: return QStringLiteral("沒有權限");
+    case EPERM:
+      return QStringLiteral("沒有權限");
     case ENOSPC:
-    case EDQUOT: return QStringLiteral("磁碟空間不足");
-    case ENAMETOOLONG: return QStringLiteral("名稱太長");
-    case EEXIST: return QStringLiteral("檔案已存在");
-    case ELOOP: return QStringLiteral("連結太多層");
-    default: return QString::fromLocal8Bit(std::strerror(err));
+    case EDQUOT:
+      return QStringLiteral("磁碟空間不足");
+    case ENAMETOOLONG:
+      return QStringLiteral("名稱太長");
+    case EEXIST:
+      return QStringLiteral("檔案已存在");
+    case ELOOP:
+      return QStringLiteral("連結太多層");
+    default:
+      return QString::fromLocal8Bit(std::strerror(err));
   }
 }
 
@@ -128,7 +138,7 @@ FileReplacement::~FileReplacement() {
 bool FileReplacement::fail(int err, const QString& text) {
   errno_ = err;
   // Every failure here is one of writing.
-  const QString reason = !text.isEmpty()                  ? text
+  const QString reason = !text.isEmpty()                   ? text
                          : (err == EACCES || err == EPERM) ? QStringLiteral("沒有寫入權限")
                                                            : systemReason(err);
   errorString_ = reason + QStringLiteral("：") + target_;
@@ -155,7 +165,8 @@ bool FileReplacement::open() {
     if (keepExisting_) return fail(EEXIST);
     if (S_ISDIR(old.st_mode)) return fail(EISDIR);
     // A file no one may write is one its owner keeps: not replaced behind their back.
-    if (S_ISREG(old.st_mode) && ((old.st_mode & 0222) == 0 || ::access(target.constData(), W_OK) != 0))
+    if (S_ISREG(old.st_mode) &&
+        ((old.st_mode & 0222) == 0 || ::access(target.constData(), W_OK) != 0))
       return fail(EACCES, QStringLiteral("唯讀檔案"));
     if (S_ISLNK(old.st_mode)) {
       // A link planted by someone else in a shared sticky folder: the kernel would not
@@ -232,7 +243,8 @@ bool FileReplacement::commit() {
   const QByteArray target = encoded(target_);
   if (keepExisting_) {
     // The name is taken only while it is free; a file that appeared meanwhile stays.
-    if (::renameat2(AT_FDCWD, temp.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) != 0)
+    if (::renameat2(AT_FDCWD, temp.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) !=
+        0)
       return fail(errno);
   } else if (::rename(temp.constData(), target.constData()) != 0) {
     return fail(errno);

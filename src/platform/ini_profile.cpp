@@ -27,8 +27,8 @@ struct Line {
   qsizetype end = 0;     // one past the last byte before "\n" (a "\r" stays inside)
   bool newline = false;  // the line ends in "\n"
   enum Kind { Blank, Section, Key, Other } kind = Blank;
-  QString name;          // section or key name
-  QString value;         // text after "=", blanks around it removed
+  QString name;   // section or key name
+  QString value;  // text after "=", blanks around it removed
   bool hasValue = false;
 };
 
@@ -67,9 +67,7 @@ std::vector<Line> parse(const QByteArray& content) {
   return lines;
 }
 
-bool sameName(const QString& a, const QString& b) {
-  return a.compare(b, Qt::CaseInsensitive) == 0;
-}
+bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 // Index range [first, last) of the body of the first section named section; first is
 // -1 when there is none. Lines before any section header form the nameless section,
@@ -111,8 +109,8 @@ QString iniProfileRead(const QByteArray& content, const QString& section, const 
   return v;
 }
 
-QByteArray iniProfileWrite(const QByteArray& content, const QString& section,
-                           const QString& key, const QString& value) {
+QByteArray iniProfileWrite(const QByteArray& content, const QString& section, const QString& key,
+                           const QString& value) {
   const QString s = trimmed(section), k = trimmed(key);
   if (s.isEmpty() || k.isEmpty()) return content;
   QString v = value;

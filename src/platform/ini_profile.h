@@ -18,8 +18,8 @@ QString iniProfileRead(const QByteArray& content, const QString& section, const 
 // key=value (keeping its name's spelling and its line ending), a missing key is added
 // after the last line of its section, a missing section is added at the end. New lines end
 // in CR LF. Content is returned unchanged for an empty section or key name.
-QByteArray iniProfileWrite(const QByteArray& content, const QString& section,
-                           const QString& key, const QString& value);
+QByteArray iniProfileWrite(const QByteArray& content, const QString& section, const QString& key,
+                           const QString& value);
 
 // Reads the file anew and looks the key up; empty text when the file cannot be read.
 QString readProfileString(const QString& file, const QString& section, const QString& key);

@@ -32,11 +32,16 @@ QString valueEntry(const QString& group, const QString& valueName) {
 
 QString rootName(quint32 rootKey) {
   switch (rootKey) {
-    case HKEY_CLASSES_ROOT: return QStringLiteral("HKEY_CLASSES_ROOT");
-    case HKEY_CURRENT_USER: return QStringLiteral("HKEY_CURRENT_USER");
-    case HKEY_LOCAL_MACHINE: return QStringLiteral("HKEY_LOCAL_MACHINE");
-    case HKEY_USERS: return QStringLiteral("HKEY_USERS");
-    case HKEY_CURRENT_CONFIG: return QStringLiteral("HKEY_CURRENT_CONFIG");
+    case HKEY_CLASSES_ROOT:
+      return QStringLiteral("HKEY_CLASSES_ROOT");
+    case HKEY_CURRENT_USER:
+      return QStringLiteral("HKEY_CURRENT_USER");
+    case HKEY_LOCAL_MACHINE:
+      return QStringLiteral("HKEY_LOCAL_MACHINE");
+    case HKEY_USERS:
+      return QStringLiteral("HKEY_USERS");
+    case HKEY_CURRENT_CONFIG:
+      return QStringLiteral("HKEY_CURRENT_CONFIG");
   }
   return {};
 }

@@ -23,9 +23,9 @@ enum class RegType : int { Sz = 1, Binary = 3, Dword = 4 };
 
 struct RegValue {
   RegType type = RegType::Sz;
-  quint32 dword = 0;   // RegType::Dword
-  QString text;        // RegType::Sz, as code page 950 can hold it
-  QByteArray bytes;    // RegType::Binary
+  quint32 dword = 0;  // RegType::Dword
+  QString text;       // RegType::Sz, as code page 950 can hold it
+  QByteArray bytes;   // RegType::Binary
   bool operator==(const RegValue&) const = default;
 };
 

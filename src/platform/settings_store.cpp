@@ -56,7 +56,8 @@ bool SaveSettings(const QList<SettingEntry>& entries) {
   for (const SettingEntry& e : entries)
     if (!named(e)) return false;
   return updateStoreFile(settingsStoreFile(), [&](StoreEntries& stored) {
-    for (const SettingEntry& e : entries) stored.insert(entryPath(e.appName, e.section, e.key), e.value);
+    for (const SettingEntry& e : entries)
+      stored.insert(entryPath(e.appName, e.section, e.key), e.value);
     return true;
   });
 }

@@ -51,8 +51,7 @@ bool SaveSettings(const QList<SettingEntry>& entries);
 // Deletes one key, or the whole section when key is empty, or the whole application when
 // section is empty too. False when there was nothing to delete or the store could not be
 // written.
-bool DeleteSetting(const QString& appName, const QString& section = {},
-                   const QString& key = {});
+bool DeleteSetting(const QString& appName, const QString& section = {}, const QString& key = {});
 
 // Takes group and other rights off the store folder and its files; what was changed
 // ("suite.ini 0644"), empty when it was tight already.

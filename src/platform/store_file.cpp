@@ -49,8 +49,9 @@ std::optional<QByteArray> readWhole(const QString& path) {
 // A private scratch file (0600) for QSettings: in the store folder, else in the user's
 // runtime folder or the temporary folder (a read-only store can still be read).
 std::unique_ptr<QTemporaryFile> scratchFile(const QString& folder) {
-  for (const QString& dir : {folder, QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation),
-                             QDir::tempPath()}) {
+  for (const QString& dir :
+       {folder, QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation),
+        QDir::tempPath()}) {
     if (dir.isEmpty()) continue;
     auto f = std::make_unique<QTemporaryFile>(dir + QStringLiteral("/.parse.XXXXXX"));
     if (f->open()) return f;  // QTemporaryFile creates 0600
@@ -87,7 +88,8 @@ class WriterLock {
  public:
   explicit WriterLock(const QString& path) {
     const QFileInfo info(path);
-    const QString name = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".lock");
+    const QString name =
+        info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".lock");
     fd_ = ::open(encoded(name).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd_ < 0) return;
     while (::flock(fd_, LOCK_EX) != 0) {
@@ -116,7 +118,8 @@ bool makePrivateFolder(const QString& folder) {
   if (::mkdir(name.constData(), 0700) != 0) return errno == EEXIST && QFileInfo(folder).isDir();
   // A creation mask that took owner bits: give them back (others never had any).
   struct stat st {};
-  if (::stat(name.constData(), &st) == 0 && (st.st_mode & 0777) != 0700) ::chmod(name.constData(), 0700);
+  if (::stat(name.constData(), &st) == 0 && (st.st_mode & 0777) != 0700)
+    ::chmod(name.constData(), 0700);
   return true;
 }
 

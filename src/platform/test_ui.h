@@ -22,16 +22,16 @@ struct RecordedBox {
 class RecordingUi : public UiServices {
  public:
   QList<RecordedBox> boxes;
-  QQueue<int> answers;          // msgBox answers; empty queue = first button's result
-  QQueue<std::optional<QString>> inputs;  // inputBox answers; empty queue = cancelled
+  QQueue<int> answers;                        // msgBox answers; empty queue = first button's result
+  QQueue<std::optional<QString>> inputs;      // inputBox answers; empty queue = cancelled
   QQueue<std::optional<LogInAnswer>> logIns;  // logInBox answers; empty queue = cancelled
   QQueue<std::optional<QString>> folders;     // chooseFolder answers; empty queue = cancelled
   int beeps = 0;
   bool busy = false;
-  int pointerResets = 0;        // times the pointer was set back to the default arrow
+  int pointerResets = 0;  // times the pointer was set back to the default arrow
   int doEventsCalls = 0;
-  int tabs = 0;                 // Tab sent forwards
-  int backTabs = 0;             // Shift+Tab sent
+  int tabs = 0;      // Tab sent forwards
+  int backTabs = 0;  // Shift+Tab sent
 
   int msgBox(const QString& text, int style, const QString& title) override;
   std::optional<QString> inputBox(const QString& prompt, const QString& title,

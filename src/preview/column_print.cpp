@@ -67,17 +67,18 @@ namespace {
 
 // What the two printers do differently.
 struct ColumnReport {
-  bool chosenOnly;            // only the columns marked "RPT" (else every visible one)
-  bool keepSubtitle;          // the subtitle becomes a kept line too
+  bool chosenOnly;    // only the columns marked "RPT" (else every visible one)
+  bool keepSubtitle;  // the subtitle becomes a kept line too
   bool skipHiddenRows;
-  bool shadeRowHeadings;      // the repeated heading keeps its yellow on later pages
+  bool shadeRowHeadings;  // the repeated heading keeps its yellow on later pages
   double titlePoints;
 };
 
 // Title, subtitle, the heading row and every data row on the window's document, each
 // handed to the kept lines as well; then the document ends and the window shows modal.
-void printColumns(ReportWindow& w, const FlexGrid& grid, const ColumnLayout& t, const QString& caption,
-                  const std::optional<QString>& subtitle, double fontSize, const ColumnReport& how) {
+void printColumns(ReportWindow& w, const FlexGrid& grid, const ColumnLayout& t,
+                  const QString& caption, const std::optional<QString>& subtitle, double fontSize,
+                  const ColumnReport& how) {
   PrintDoc& vsp = *w.vsp;
   vsp.startDoc();
   vsp.setTextAlign(TextAlign::Center);

@@ -19,8 +19,8 @@ constexpr double kLogoDpi = 96;
 }  // namespace
 
 QString frmPrintSign::defaultSignLine() {
-  return QStringLiteral("部門主管:") + QString(29, u' ') + QStringLiteral("單位主管:") + QString(27, u' ') +
-         QStringLiteral("製表人:");
+  return QStringLiteral("部門主管:") + QString(29, u' ') + QStringLiteral("單位主管:") +
+         QString(27, u' ') + QStringLiteral("製表人:");
 }
 
 QImage frmPrintSign::builtInLogo() {

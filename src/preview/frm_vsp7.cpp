@@ -9,16 +9,17 @@
 #include "platform/cp950.h"
 #include "platform/program_state.h"
 #include "preview/preview_view.h"
-#include "report/print_doc.h"
 #include "preview/report_window.h"
 #include "report/page_stamps.h"
+#include "report/print_doc.h"
 #include "text/paths.h"
 #include "text/text_control.h"
 
 namespace mat {
 
 frmVSP7::frmVSP7(QWidget* parent) : QDialog(parent) {
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowCloseButtonHint);
   setFixedSize(twipsToPx(6990), twipsToPx(8115));
   setAutoFillBackground(true);
   QPalette pal = palette();
@@ -43,8 +44,9 @@ const StateReset unloadDefault([] { DefaultInstance<frmVSP7>::unload(); });
 }  // namespace
 
 void frmVSP7::prepare(const std::optional<QString>& pvPaperType) {
-  vsp->setOrientation(pvPaperType && *pvPaperType == QLatin1String("Landscape") ? PrintDoc::Landscape
-                                                                               : PrintDoc::Portrait);
+  vsp->setOrientation(pvPaperType && *pvPaperType == QLatin1String("Landscape")
+                          ? PrintDoc::Landscape
+                          : PrintDoc::Portrait);
   vsp->setFontName(QStringLiteral("標楷體"));
   vsp->setFontSize(10);
   // The text starts left-aligned in regular weight, whatever the last report left.
@@ -78,7 +80,8 @@ void frmVSP7::PrintFile(const QString& fileName, const std::optional<QString>& p
 }
 
 void frmVSP7::stampPages() {
-  guardedSub(QStringLiteral("frmVSP7_vsp_EndDoc"), ShowRunError, [&] { stampTextPages(*vsp, fvHeader); });
+  guardedSub(QStringLiteral("frmVSP7_vsp_EndDoc"), ShowRunError,
+             [&] { stampTextPages(*vsp, fvHeader); });
 }
 
 }  // namespace mat

@@ -51,10 +51,12 @@ constexpr int kAltZoomPercent = 80;
 constexpr int kTextAltZoomPercent = 45;
 // The save button's file types: the suite's code page first, then UTF-8 with a
 // byte-order mark for spreadsheets and for texts code page 950 cannot hold.
-constexpr const char16_t* kCsvSaveFilter = u"csv檔案(*.csv)|*.csv|UTF-8 csv檔案(*.csv)|*.csv|所有檔案|*.*|";
+constexpr const char16_t* kCsvSaveFilter =
+    u"csv檔案(*.csv)|*.csv|UTF-8 csv檔案(*.csv)|*.csv|所有檔案|*.*|";
 
 QPushButton* barButton(QWidget* parent, const char16_t* name, const QString& text,
-                       const QString& tip = {}, QStyle::StandardPixmap icon = QStyle::SP_CustomBase) {
+                       const QString& tip = {},
+                       QStyle::StandardPixmap icon = QStyle::SP_CustomBase) {
   auto* b = new QPushButton(text, parent);
   b->setObjectName(QString::fromUtf16(name));
   if (!tip.isEmpty()) b->setToolTip(tip);
@@ -71,7 +73,9 @@ const QString kSaveFolderKey = QStringLiteral("Folder");
 // 1-based.
 QString typeExtension(const QString& filter, int type) {
   const QString pattern = filter.split(u'|').value(2 * type - 1);
-  if (!pattern.startsWith(QLatin1String("*.")) || pattern.indexOf(u'*', 1) >= 0 || pattern.contains(u';')) return {};
+  if (!pattern.startsWith(QLatin1String("*.")) || pattern.indexOf(u'*', 1) >= 0 ||
+      pattern.contains(u';'))
+    return {};
   return pattern.mid(2);
 }
 
@@ -102,7 +106,8 @@ ReportWindow::ReportWindow(QWidget* parent) : QDialog(parent) {
     const QString types = qtFileFilter(filter);
     QString type;
     const QString chosen = QFileDialog::getSaveFileName(this, QString(), defaultName, types, &type);
-    dlgFilterIndex = int(std::max<qsizetype>(types.split(QStringLiteral(";;")).indexOf(type), 0)) + 1;
+    dlgFilterIndex =
+        int(std::max<qsizetype>(types.split(QStringLiteral(";;")).indexOf(type), 0)) + 1;
     return chosen.isEmpty() ? std::nullopt : std::optional<QString>(chosen);
   };
   printerNames = [] { return QPrinterInfo::availablePrinterNames(); };
@@ -126,7 +131,8 @@ ReportWindow::ReportWindow(QWidget* parent) : QDialog(parent) {
 ReportWindow::~ReportWindow() = default;
 
 void ReportWindow::buildControls() {
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowCloseButtonHint);
   setAutoFillBackground(true);
   QPalette pal = palette();
   pal.setColor(QPalette::Window, vbColor(kWindowBackColor));
@@ -146,10 +152,14 @@ void ReportWindow::buildControls() {
   auto* bar = new QHBoxLayout(vsFrame);
   bar->setContentsMargins(6, 4, 6, 4);
   cmdSetupPrinter = barButton(vsFrame, u"cmdSetupPrinter", QStringLiteral("指定印表機"));
-  cmdFirst = barButton(vsFrame, u"cmdFirst", {}, QStringLiteral("第一頁"), QStyle::SP_MediaSkipBackward);
-  cmdPrevious = barButton(vsFrame, u"cmdPrevious", {}, QStringLiteral("上一頁"), QStyle::SP_MediaSeekBackward);
-  cmdNext = barButton(vsFrame, u"cmdNext", {}, QStringLiteral("下一頁"), QStyle::SP_MediaSeekForward);
-  cmdLast = barButton(vsFrame, u"cmdLast", {}, QStringLiteral("最後一頁"), QStyle::SP_MediaSkipForward);
+  cmdFirst =
+      barButton(vsFrame, u"cmdFirst", {}, QStringLiteral("第一頁"), QStyle::SP_MediaSkipBackward);
+  cmdPrevious = barButton(vsFrame, u"cmdPrevious", {}, QStringLiteral("上一頁"),
+                          QStyle::SP_MediaSeekBackward);
+  cmdNext =
+      barButton(vsFrame, u"cmdNext", {}, QStringLiteral("下一頁"), QStyle::SP_MediaSeekForward);
+  cmdLast =
+      barButton(vsFrame, u"cmdLast", {}, QStringLiteral("最後一頁"), QStyle::SP_MediaSkipForward);
   lblPage = new QLabel(vsFrame);
   lblPage->setObjectName(QStringLiteral("lblPage"));
   lblPage->setMinimumWidth(twipsToPx(1500));
@@ -167,8 +177,8 @@ void ReportWindow::buildControls() {
                      static_cast<QWidget*>(cmdPrevious), static_cast<QWidget*>(cmdNext),
                      static_cast<QWidget*>(cmdLast), static_cast<QWidget*>(lblPage),
                      static_cast<QWidget*>(cmdSaveDoc), static_cast<QWidget*>(cmdSavePdf),
-                     static_cast<QWidget*>(cmdSaveXlsx),
-                     static_cast<QWidget*>(cmdPrintPage), static_cast<QWidget*>(cmdPrint)})
+                     static_cast<QWidget*>(cmdSaveXlsx), static_cast<QWidget*>(cmdPrintPage),
+                     static_cast<QWidget*>(cmdPrint)})
     bar->addWidget(w);
   bar->addStretch(1);
   bar->addWidget(cmdExit);
@@ -217,7 +227,8 @@ void ReportWindow::applyPageSetup() {
 }
 
 void ReportWindow::enableDocumentActions(bool on) {
-  for (QPushButton* b : {cmdSetupPrinter, cmdSaveDoc, cmdSavePdf, cmdSaveXlsx, cmdPrintPage, cmdPrint})
+  for (QPushButton* b :
+       {cmdSetupPrinter, cmdSaveDoc, cmdSavePdf, cmdSaveXlsx, cmdPrintPage, cmdPrint})
     b->setEnabled(on);
 }
 
@@ -240,9 +251,8 @@ void ReportWindow::ResetPage(std::optional<int> pvFGCols) {
 }
 
 QVariant ReportWindow::AddFGLine(const QString& pvLine) {
-  guardedSub(QStringLiteral("frmPrintSign_AddFGLine"), ShowRunError, [&] {
-    fgList->add(pvLine, vsp->cellSeparator(), vsp->rowSeparator());
-  });
+  guardedSub(QStringLiteral("frmPrintSign_AddFGLine"), ShowRunError,
+             [&] { fgList->add(pvLine, vsp->cellSeparator(), vsp->rowSeparator()); });
   return {};
 }
 
@@ -257,10 +267,12 @@ QVariant ReportWindow::SaveCSV(const QString& pvPath, const std::optional<QStrin
   return {};
 }
 
-void ReportWindow::PrintTXT(const TextControl& pTxtCtrl, const std::optional<QString>& pvPaperType) {
+void ReportWindow::PrintTXT(const TextControl& pTxtCtrl,
+                            const std::optional<QString>& pvPaperType) {
   guardedSub(QStringLiteral("PrintTXT"), ShowRunError, [&] {
-    vsp->setOrientation(pvPaperType && *pvPaperType == QLatin1String("Landscape") ? PrintDoc::Landscape
-                                                                                 : PrintDoc::Portrait);
+    vsp->setOrientation(pvPaperType && *pvPaperType == QLatin1String("Landscape")
+                            ? PrintDoc::Landscape
+                            : PrintDoc::Portrait);
     vspView->setZoomPercent(kTextAltZoomPercent);
     vsp->setMarginLeft(1200);
     vsp->setMarginRight(1200);
@@ -284,7 +296,8 @@ QPrinter& ReportWindow::printer() {
 bool ReportWindow::printerAtHand() {
   // Printing into a file needs no printer; the system's printers need one, and a print
   // service that answers.
-  if (vsp->pageCount() == 0 || !printer().outputFileName().isEmpty() || !printerNames().isEmpty()) return true;
+  if (vsp->pageCount() == 0 || !printer().outputFileName().isEmpty() || !printerNames().isEmpty())
+    return true;
   if (ui().msgBox(QStringLiteral("沒有可用的印表機（系統沒有設定印表機，或列印服務沒有執行）。\r\n"
                                  "要改用「存PDF」把報表存成 PDF 檔嗎?"),
                   vbYesNo + vbExclamation, {}) == vbYes)
@@ -304,16 +317,14 @@ void ReportWindow::cmdPrint_Click() {
     }
   } restore{this};
   runSteps(QStringLiteral("cmdPrint_Click"),
-           {[&] { cmdPrint->setEnabled(false); },
-            [&] { setCursor(Qt::WaitCursor); },
+           {[&] { cmdPrint->setEnabled(false); }, [&] { setCursor(Qt::WaitCursor); },
             [&] { printPages(*vsp, printer(), 1, vsp->pageCount()); }});
 }
 
 void ReportWindow::cmdPrintPage_Click() {
   if (!documentReady() || !printerAtHand()) return;
-  guardedSub(QStringLiteral("cmdPrintPage_Click"), ShowRunError, [&] {
-    printPages(*vsp, printer(), vspView->previewPage(), vspView->previewPage());
-  });
+  guardedSub(QStringLiteral("cmdPrintPage_Click"), ShowRunError,
+             [&] { printPages(*vsp, printer(), vspView->previewPage(), vspView->previewPage()); });
 }
 
 void ReportWindow::cmdSetupPrinter_Click() {
@@ -339,7 +350,8 @@ void ReportWindow::cmdPrevious_Click() {
 
 void ReportWindow::cmdNext_Click() {
   runSteps(QStringLiteral("cmdNext_Click"), {[&] {
-             if (vspView->previewPage() < vsp->pageCount()) vspView->setPreviewPage(vspView->previewPage() + 1);
+             if (vspView->previewPage() < vsp->pageCount())
+               vspView->setPreviewPage(vspView->previewPage() + 1);
            }});
 }
 
@@ -372,8 +384,8 @@ void ReportWindow::cmdSaveDoc_Click() {
   guardedSub(QStringLiteral("frmPrintSign_cmdSaveDoc_Click"), ShowRunError, [&] {
     const std::optional<QString> name = askSaveName(QString::fromUtf16(kCsvSaveFilter));
     if (!name) return;  // cancelled
-    const CsvLoss loss = writeKeptLinesCsv(*fgList, *name,
-                                           dlgFilterIndex == 2 ? CsvEncoding::Utf8Bom : CsvEncoding::Cp950);
+    const CsvLoss loss = writeKeptLinesCsv(
+        *fgList, *name, dlgFilterIndex == 2 ? CsvEncoding::Utf8Bom : CsvEncoding::Cp950);
     // The file is complete; the user learns once what code page 950 could not hold.
     if (loss.count > 0) ui().msgBox(csvLossNotice(loss), vbInformation, programName());
   });
@@ -382,7 +394,8 @@ void ReportWindow::cmdSaveDoc_Click() {
 void ReportWindow::cmdSavePdf_Click() {
   if (!documentReady()) return;
   guardedSub(QStringLiteral("frmPrintSign_cmdSavePdf_Click"), ShowRunError, [&] {
-    const std::optional<QString> name = askSaveName(QStringLiteral("PDF檔案(*.pdf)|*.pdf|所有檔案|*.*|"));
+    const std::optional<QString> name =
+        askSaveName(QStringLiteral("PDF檔案(*.pdf)|*.pdf|所有檔案|*.*|"));
     if (!name) return;
     writePdf(*vsp, *name);
   });
@@ -416,16 +429,27 @@ void ReportWindow::showReportModal() {
 void ReportWindow::reject() { hide(); }
 
 void ReportWindow::updatePageLabel() {
-  lblPage->setText(QStringLiteral("第 %1 / %2 頁").arg(vsp->pageCount() ? vspView->previewPage() : 0).arg(vsp->pageCount()));
+  lblPage->setText(QStringLiteral("第 %1 / %2 頁")
+                       .arg(vsp->pageCount() ? vspView->previewPage() : 0)
+                       .arg(vsp->pageCount()));
 }
 
 void ReportWindow::keyPressEvent(QKeyEvent* e) {
   switch (e->key()) {
-    case Qt::Key_PageUp: cmdPrevious_Click(); return;
-    case Qt::Key_PageDown: cmdNext_Click(); return;
-    case Qt::Key_Home: cmdFirst_Click(); return;
-    case Qt::Key_End: cmdLast_Click(); return;
-    default: QDialog::keyPressEvent(e);
+    case Qt::Key_PageUp:
+      cmdPrevious_Click();
+      return;
+    case Qt::Key_PageDown:
+      cmdNext_Click();
+      return;
+    case Qt::Key_Home:
+      cmdFirst_Click();
+      return;
+    case Qt::Key_End:
+      cmdLast_Click();
+      return;
+    default:
+      QDialog::keyPressEvent(e);
   }
 }
 

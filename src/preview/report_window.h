@@ -40,9 +40,9 @@ class ReportWindow : public QDialog {
   ~ReportWindow() override;
 
   // Public members.
-  QString fvHeader;        // the title of every page; default name of saved files
-  QString fvProgID;        // kept for callers; the window never reads it
-  QString gvCustApp;       // working values of the page stamping
+  QString fvHeader;   // the title of every page; default name of saved files
+  QString fvProgID;   // kept for callers; the window never reads it
+  QString gvCustApp;  // working values of the page stamping
   QString gvReportHeader;
 
   // Restores the page set-up and empties the kept lines; a line gets pvFGCols cells

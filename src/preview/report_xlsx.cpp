@@ -70,8 +70,10 @@ std::vector<XlsxCut> writeKeptLinesXlsx(const GridCells& grid, const QString& pa
   for (int r = std::max(firstTyped - 1, 0); r < grid.rows(); ++r)
     for (int c = 0; c < usedCols; ++c) {
       const QString t = grid.textMatrix(r, c);
-      if (r >= firstTyped || heading >= 0) widths[size_t(c)] = std::max(widths[size_t(c)], textChars(t));
-      if (roc && r >= firstTyped && !rocBeside[size_t(c)] && !xlsxNumber(t) && readDate(t)) rocBeside[size_t(c)] = true;
+      if (r >= firstTyped || heading >= 0)
+        widths[size_t(c)] = std::max(widths[size_t(c)], textChars(t));
+      if (roc && r >= firstTyped && !rocBeside[size_t(c)] && !xlsxNumber(t) && readDate(t))
+        rocBeside[size_t(c)] = true;
     }
   std::vector<int> sheetCol(size_t(usedCols), 0);
   int sheetCols = 0;
@@ -100,7 +102,8 @@ std::vector<XlsxCut> writeKeptLinesXlsx(const GridCells& grid, const QString& pa
         const bool head = r == heading;
         book.writeText(r, x, t, head ? headStyle : r == 0 ? titleStyle : 0);
         if (rocBeside[size_t(c)])
-          book.writeText(r, x + 1, head ? t + QStringLiteral("(民國)") : QString(), head ? headStyle : 0);
+          book.writeText(r, x + 1, head ? t + QStringLiteral("(民國)") : QString(),
+                         head ? headStyle : 0);
         continue;
       }
       std::optional<QDateTime> date;

@@ -30,7 +30,8 @@ ColumnLayout buildColumnLayout(const GridCells& grid, bool chosenOnly) {
     out.width += w;
     out.heading += (grid.rows() > 0 ? tableCellText(grid.textMatrix(0, c)) : QString()) + u'|';
   }
-  if (out.layout.isEmpty()) throw RunError(errInvalidCall, QStringLiteral("Invalid procedure call or argument"));
+  if (out.layout.isEmpty())
+    throw RunError(errInvalidCall, QStringLiteral("Invalid procedure call or argument"));
   out.layout.back() = u';';
   out.heading.back() = u';';
   return out;

@@ -1,11 +1,11 @@
 #include "report/page_render.h"
 
+#include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QFontMetricsF>
-#include <QGlyphRun>
 #include <QRawFont>
 
 #include <functional>
@@ -29,9 +29,7 @@ constexpr int kFrameTwips = 10;
 // fallback font that fontconfig finds.
 class GlyphPainter {
  public:
-  void setFont(const QFont& font) {
-    raw_ = QRawFont::fromFont(font);
-  }
+  void setFont(const QFont& font) { raw_ = QRawFont::fromFont(font); }
   void draw(QPainter& painter, const QPointF& baseline, const QString& text) {
     if (raw_.isValid() && isOneUnitPerCharacter(text)) {
       indexes_ = raw_.glyphIndexesForString(text);
@@ -67,10 +65,10 @@ class GlyphPainter {
 }  // namespace
 
 QPageLayout pageLayoutOf(const PrintDoc& doc) {
-  return QPageLayout(QPageSize(QPageSize::A4),
-                     doc.orientation() == PrintDoc::Landscape ? QPageLayout::Landscape
-                                                              : QPageLayout::Portrait,
-                     QMarginsF(0, 0, 0, 0));
+  return QPageLayout(
+      QPageSize(QPageSize::A4),
+      doc.orientation() == PrintDoc::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+      QMarginsF(0, 0, 0, 0));
 }
 
 void paintPages(const PrintDoc& doc, QPainter& painter, int from, int to,
@@ -101,7 +99,8 @@ void paintPage(const PrintDoc& doc, int page, QPainter& painter, bool withPaper)
     } else if (p.kind == PagePrim::Frames) {
       const QRect& r = p.rect;
       lines.append(QLine(r.left(), r.top(), r.left() + r.width(), r.top()));
-      lines.append(QLine(r.left(), r.top() + r.height(), r.left() + r.width(), r.top() + r.height()));
+      lines.append(
+          QLine(r.left(), r.top() + r.height(), r.left() + r.width(), r.top() + r.height()));
       for (int x : *p.edges) lines.append(QLine(x, r.top(), x, r.top() + r.height()));
     }
   }
@@ -140,7 +139,8 @@ void paintPage(const PrintDoc& doc, int page, QPainter& painter, bool withPaper)
 void writePdf(const PrintDoc& doc, const QString& path) {
   FileReplacement out(path);
   auto fail = [&] {
-    throw RunError(errPathFileAccess, QStringLiteral("Path/File access error：") + out.errorString(), {}, path);
+    throw RunError(errPathFileAccess,
+                   QStringLiteral("Path/File access error：") + out.errorString(), {}, path);
   };
   if (!out.open()) fail();
   {

@@ -3,9 +3,9 @@
 #include "app/clock.h"
 #include "app/globals.h"
 #include "app/values.h"
-#include "suite/system_tables.h"
 #include "report/kept_lines.h"
 #include "report/print_doc.h"
+#include "suite/system_tables.h"
 
 namespace mat {
 
@@ -97,7 +97,8 @@ QString companyHeading(const QString& custApp, QString& reportHeader, bool custo
   return reportHeader;
 }
 
-void stampReportPages(PrintDoc& doc, const QString& title, QString& custApp, QString& reportHeader) {
+void stampReportPages(PrintDoc& doc, const QString& title, QString& custApp,
+                      QString& reportHeader) {
   QString app;
   if (!getParamValue(QStringLiteral("CUSTAPP"), app)) app.clear();
   custApp = app.toUpper();
@@ -114,8 +115,8 @@ void stampReportPages(PrintDoc& doc, const QString& title, QString& custApp, QSt
   });
 }
 
-void stampSignedPages(PrintDoc& doc, const QString& title, QString& reportHeader, const QImage& logo,
-                      const QSize& logoTwips, const QString& signLine) {
+void stampSignedPages(PrintDoc& doc, const QString& title, QString& reportHeader,
+                      const QImage& logo, const QSize& logoTwips, const QString& signLine) {
   const QString heading = companyHeading(QString(), reportHeader, false);
   const QString printTime = printTimeText();
   forEachPage(doc, [&](int n, int count) {

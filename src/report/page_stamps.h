@@ -65,8 +65,8 @@ void stampReportPages(PrintDoc& doc, const QString& title, QString& custApp, QSt
 // The signed report window's stamp: the logo at (800, 500) twips, the heading (the
 // KELPAN07 exception does not apply), title and print time, the signature line at the
 // foot and the page number under it.
-void stampSignedPages(PrintDoc& doc, const QString& title, QString& reportHeader, const QImage& logo,
-                      const QSize& logoTwips, const QString& signLine);
+void stampSignedPages(PrintDoc& doc, const QString& title, QString& reportHeader,
+                      const QImage& logo, const QSize& logoTwips, const QString& signLine);
 
 // The text printing window's stamp: company name and print time on one line 400 twips
 // down, the title, "頁次:n/N" at the foot (not bold).

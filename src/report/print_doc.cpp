@@ -17,9 +17,7 @@ struct PrintDoc::TableState {
   bool repeatHeading = true;  // false once the heading left no room for a row under it
 };
 
-PrintDoc::PrintDoc(QObject* parent) : QObject(parent) {
-  setObjectName(QStringLiteral("vsp"));
-}
+PrintDoc::PrintDoc(QObject* parent) : QObject(parent) { setObjectName(QStringLiteral("vsp")); }
 
 PrintDoc::~PrintDoc() = default;
 
@@ -116,7 +114,8 @@ const TextMeasure& PrintDoc::currentMeasure() {
 }
 
 void PrintDoc::startOverlay(int page) {
-  if (page < 1 || page > pageCount()) throw RunError(errInvalidCall, QStringLiteral("Invalid page number"));
+  if (page < 1 || page > pageCount())
+    throw RunError(errInvalidCall, QStringLiteral("Invalid page number"));
   overlay_ = page - 1;
 }
 
@@ -138,7 +137,8 @@ void PrintDoc::placeLine(const QString& line) {
       // The first part takes the room left on the current line, the rest full lines.
       const double room = right - x_;
       parts = m.wrap(line, room > m.lineHeight() ? room : full);
-      if (parts.size() > 1) parts = QStringList{parts.first()} + m.wrap(line.mid(parts.first().size()).trimmed(), full);
+      if (parts.size() > 1)
+        parts = QStringList{parts.first()} + m.wrap(line.mid(parts.first().size()).trimmed(), full);
     }
   } else if (m.width(line) > full) {
     // Centred and right-aligned lines are placed between the margins, whatever the
@@ -151,8 +151,10 @@ void PrintDoc::placeLine(const QString& line) {
     const QString& part = parts[i];
     const double w = m.width(part);
     double x = x_;
-    if (align_ == TextAlign::Center) x = marginLeft_ + (right - marginLeft_ - w) / 2;
-    else if (align_ == TextAlign::Right) x = right - w;
+    if (align_ == TextAlign::Center)
+      x = marginLeft_ + (right - marginLeft_ - w) / 2;
+    else if (align_ == TextAlign::Right)
+      x = right - w;
     if (!part.isEmpty()) {
       PagePrim p;
       p.kind = PagePrim::Text;
@@ -213,8 +215,10 @@ void PrintDoc::addTable(const QString& layout, const QString& heading, const QSt
   }
   const double printable = pageWidth() - marginRight_ - marginLeft_;
   int left = marginLeft_;
-  if (align_ == TextAlign::Center) left = qRound(marginLeft_ + (printable - cached->width) / 2);
-  else if (align_ == TextAlign::Right) left = pageWidth() - marginRight_ - cached->width;
+  if (align_ == TextAlign::Center)
+    left = qRound(marginLeft_ + (printable - cached->width) / 2);
+  else if (align_ == TextAlign::Right)
+    left = pageWidth() - marginRight_ - cached->width;
 
   const bool continues = append && table_ && table_->left == left && table_->width == cached->width;
   if (!continues) {
@@ -232,7 +236,8 @@ void PrintDoc::addTable(const QString& layout, const QString& heading, const QSt
   table_->headingShade = headingShade;
   if (!append)
     for (const QStringList& row : table_->headingRows) placeRow(row, headingShade, true);
-  for (const QStringList& row : splitTableRows(body, cellSep, rowSep)) placeRow(row, bodyShade, false);
+  for (const QStringList& row : splitTableRows(body, cellSep, rowSep))
+    placeRow(row, bodyShade, false);
   x_ = marginLeft_;
 }
 
@@ -258,7 +263,8 @@ void PrintDoc::placeRow(const QStringList& cells, const QColor& shade, bool head
   }
   // A row is cut at the page's foot, so no more lines than a page holds count: a cell of
   // millions of lines would otherwise give a height beyond int.
-  const qsizetype pageLines = qMax<qsizetype>(1, qsizetype((pageHeight() - marginTop_) / qMax(1.0, lineH)) + 1);
+  const qsizetype pageLines =
+      qMax<qsizetype>(1, qsizetype((pageHeight() - marginTop_) / qMax(1.0, lineH)) + 1);
   most = qMin(most, pageLines);
   int rowH = qCeil(most * lineH) + 2 * kCellPadY;
 
@@ -307,8 +313,10 @@ void PrintDoc::placeRow(const QStringList& cells, const QColor& shade, bool head
       if (!line.isEmpty()) {
         const double w = m.width(line);
         double x = inner.left();
-        if (col.align == TextAlign::Center) x += (inner.width() - w) / 2;
-        else if (col.align == TextAlign::Right) x += inner.width() - w;
+        if (col.align == TextAlign::Center)
+          x += (inner.width() - w) / 2;
+        else if (col.align == TextAlign::Right)
+          x += inner.width() - w;
         PagePrim p;
         p.kind = PagePrim::Text;
         p.font = font;

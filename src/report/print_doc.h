@@ -36,13 +36,13 @@ class TextMeasure;
 struct PagePrim {
   enum Kind : quint8 { Text, Frames, Shade, Picture };
   Kind kind = Text;
-  quint16 font = 0;   // Text: index into PrintDoc::fonts()
-  int picture = -1;   // Picture: index into PrintDoc::pictures()
-  QRect rect;         // Text: the run's box (left, top, width, line height); others: area
-  QRect clip;         // Text: the cell it must not leave, when clipped
+  quint16 font = 0;  // Text: index into PrintDoc::fonts()
+  int picture = -1;  // Picture: index into PrintDoc::pictures()
+  QRect rect;        // Text: the run's box (left, top, width, line height); others: area
+  QRect clip;        // Text: the cell it must not leave, when clipped
   bool clipped = false;
-  QString text;       // Text
-  QRgb color = 0;     // Shade
+  QString text;                                   // Text
+  QRgb color = 0;                                 // Shade
   std::shared_ptr<const std::vector<int>> edges;  // Frames: x of every column edge
 };
 
@@ -73,7 +73,7 @@ class PrintDoc : public QObject {
   // Page set-up.
   Orientation orientation() const { return orientation_; }
   void setOrientation(Orientation o) { orientation_ = o; }
-  int pageWidth() const;   // paper width as oriented
+  int pageWidth() const;  // paper width as oriented
   int pageHeight() const;
   int marginLeft() const { return marginLeft_; }
   void setMarginLeft(int t) { marginLeft_ = t; }
@@ -135,8 +135,7 @@ class PrintDoc : public QObject {
   // With append the body rows continue the table begun before and the heading is only
   // repeated when the table runs onto a new page.
   void addTable(const QString& layout, const QString& heading, const QString& body,
-                const QColor& headingShade = {}, const QColor& bodyShade = {},
-                bool append = false);
+                const QColor& headingShade = {}, const QColor& bodyShade = {}, bool append = false);
   // Draws a picture in the rectangle (twips) on the page being built or overlaid.
   void drawPicture(const QImage& picture, const QRect& twips);
 

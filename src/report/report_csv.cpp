@@ -2,10 +2,10 @@
 
 #include "app/file_error.h"
 #include "app/run_error.h"
-#include "report/cell_number.h"
-#include "report/grid_cells.h"
 #include "platform/cp950.h"
 #include "platform/file_replace.h"
+#include "report/cell_number.h"
+#include "report/grid_cells.h"
 
 namespace mat {
 
@@ -13,13 +13,22 @@ namespace {
 
 // A number as the program types one in a spreadsheet (the report's spreadsheet file
 // writes it as a number cell): sign, digits with thousands commas, decimals.
-bool isTypedNumber(const QString& cell) { return cell == cell.trimmed() && xlsxNumber(cell).has_value(); }
+bool isTypedNumber(const QString& cell) {
+  return cell == cell.trimmed() && xlsxNumber(cell).has_value();
+}
 
 bool startsAFormula(const QString& cell) {
   if (cell.isEmpty()) return false;
   switch (cell.front().unicode()) {
-    case u'=': case u'+': case u'-': case u'@': case u'\t': case u'\r': return true;
-    default: return false;
+    case u'=':
+    case u'+':
+    case u'-':
+    case u'@':
+    case u'\t':
+    case u'\r':
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -27,7 +36,8 @@ bool startsAFormula(const QString& cell) {
 
 QString csvField(const QString& cell) {
   const QString text = startsAFormula(cell) && !isTypedNumber(cell) ? u'\'' + cell : cell;
-  if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
+  if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') &&
+      !text.contains(u'\r'))
     return text;
   QString quoted = text;
   quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
@@ -36,7 +46,8 @@ QString csvField(const QString& cell) {
 
 QString csvLossNotice(const CsvLoss& loss) {
   if (loss.count == 0) return {};
-  return QStringLiteral("%1 個字元無法以 Big5 (CP950) 儲存，已存為「?」，第一個：%2；要保留請存成 UTF-8 CSV")
+  return QStringLiteral(
+             "%1 個字元無法以 Big5 (CP950) 儲存，已存為「?」，第一個：%2；要保留請存成 UTF-8 CSV")
       .arg(loss.count)
       .arg(loss.first);
 }
@@ -46,8 +57,9 @@ CsvLoss writeKeptLinesCsv(const GridCells& grid, const QString& path, CsvEncodin
   // A write that fails before the commit (a disk that fills) leaves the reason with the
   // temporary file, not with the replacement.
   auto fail = [&] {
-    const QString why = !out.errorString().isEmpty() ? out.errorString()
-                                                     : fileWriteReason(path, 0, out.file().errorString());
+    const QString why = !out.errorString().isEmpty()
+                            ? out.errorString()
+                            : fileWriteReason(path, 0, out.file().errorString());
     throw RunError(errPathFileAccess, QStringLiteral("Path/File access error：") + why, {}, path);
   };
   if (!out.open()) fail();

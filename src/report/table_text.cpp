@@ -15,10 +15,20 @@ TableColumn parseEntry(const QString& entry) {
   qsizetype i = 0;
   if (i < entry.size()) {
     switch (entry[i].unicode()) {
-      case u'<': c.align = TextAlign::Left; ++i; break;
-      case u'^': c.align = TextAlign::Center; ++i; break;
-      case u'>': c.align = TextAlign::Right; ++i; break;
-      default: break;
+      case u'<':
+        c.align = TextAlign::Left;
+        ++i;
+        break;
+      case u'^':
+        c.align = TextAlign::Center;
+        ++i;
+        break;
+      case u'>':
+        c.align = TextAlign::Right;
+        ++i;
+        break;
+      default:
+        break;
     }
   }
   const qsizetype digitsFrom = i;

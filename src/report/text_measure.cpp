@@ -33,7 +33,8 @@ bool isOneUnitPerCharacter(QStringView text) {
     if (u < 0x0300) continue;
     if (c.isSurrogate() || c.isMark() || u == 0x200C || u == 0x200D) return false;
     // Conjoining Hangul jamo build one syllable out of several units.
-    if ((u >= 0x1100 && u <= 0x11FF) || (u >= 0xA960 && u <= 0xA97F) || (u >= 0xD7B0 && u <= 0xD7FF))
+    if ((u >= 0x1100 && u <= 0x11FF) || (u >= 0xA960 && u <= 0xA97F) ||
+        (u >= 0xD7B0 && u <= 0xD7FF))
       return false;
   }
   return true;

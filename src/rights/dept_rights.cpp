@@ -3,12 +3,12 @@
 #include "app/error_report.h"
 #include "app/globals.h"
 #include "app/run_error.h"
+#include "app/settings.h"
 #include "app/values.h"
 #include "db/client.h"
-#include "suite/connect.h"
-#include "app/settings.h"
 #include "platform/settings_store.h"
 #include "rights/run_rights.h"
+#include "suite/connect.h"
 #include "text/sql_text.h"
 
 namespace mat {
@@ -27,8 +27,8 @@ bool getDeptRight() {
     gvUserID = GetSetting(sys, ox, QStringLiteral("UserID"));
     std::shared_ptr<Connection> menu;
     if (!connectMenuDatabase(menu)) return;
-    auto rs = menu->Execute(QStringLiteral("Select * from OX_grp ") + QStringLiteral(" Where GrpID = ") +
-                            QuoteStr(gvGrpID));
+    auto rs = menu->Execute(QStringLiteral("Select * from OX_grp ") +
+                            QStringLiteral(" Where GrpID = ") + QuoteStr(gvGrpID));
     if (rs->Eof()) return;
     QString list = trimBlanks(valueText(rs->Fields(QStringLiteral("Remark")).Value()));
     if (!list.contains(u'#')) list.clear();

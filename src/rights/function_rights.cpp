@@ -5,12 +5,12 @@
 #include "app/error_report.h"
 #include "app/globals.h"
 #include "app/run_error.h"
+#include "app/settings.h"
 #include "app/values.h"
 #include "db/client.h"
+#include "rights/run_rights.h"
 #include "suite/connect.h"
 #include "suite/db_globals.h"
-#include "app/settings.h"
-#include "rights/run_rights.h"
 #include "text/paths.h"
 
 namespace mat {
@@ -56,7 +56,8 @@ void EnableMenu(QObject* form) {
   if (!form) return;
   for (QObject* item : form->findChildren<QObject*>()) {
     ignoreErrors({[&] {
-      if (!item->inherits("QAction") || item->objectName().startsWith(QStringLiteral("menu"))) return;
+      if (!item->inherits("QAction") || item->objectName().startsWith(QStringLiteral("menu")))
+        return;
       // Only the program's own items carry a Tag. The actions Qt makes for itself - the
       // action of every menu and sub-menu, separators - have none and are left alone.
       const QVariant tag = item->property("Tag");

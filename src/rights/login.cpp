@@ -9,11 +9,11 @@
 #include "app/settings.h"
 #include "app/values.h"
 #include "db/client.h"
-#include "suite/connect.h"
-#include "suite/db_globals.h"
 #include "platform/settings_store.h"
 #include "platform/ui_services.h"
 #include "rights/run_rights.h"
+#include "suite/connect.h"
+#include "suite/db_globals.h"
 #include "text/scrambler.h"
 
 namespace mat {
@@ -50,13 +50,15 @@ bool loginHandedOver() {
   return !login[0].isEmpty() || !login[1].isEmpty();
 }
 
-std::optional<QString> checkLogIn(Connection& menu, const QString& userId, const QString& password) {
+std::optional<QString> checkLogIn(Connection& menu, const QString& userId,
+                                  const QString& password) {
   if (userId.isEmpty()) return std::nullopt;
   Command cmd;
   // The command needs a shared owner; the caller keeps the connection alive.
   cmd.ActiveConnection = std::shared_ptr<Connection>(&menu, [](Connection*) {});
   cmd.CommandText = QStringLiteral("Select GrpID, UserPwd From OX_User Where UserID = ?");
-  cmd.Parameters().Append(Command::CreateParameter({}, adVarWChar, adParamInput, userId.size(), userId));
+  cmd.Parameters().Append(
+      Command::CreateParameter({}, adVarWChar, adParamInput, userId.size(), userId));
   auto rs = cmd.Execute();
   if (rs->Eof()) return std::nullopt;
   const QString stored = valueText(rs->Fields(QStringLiteral("UserPwd")).Value());
@@ -75,7 +77,8 @@ std::optional<SuiteConnections> logInWhenNotHandedOver() {
   if (suite.mainCnt.isEmpty() || suite.menuCnt.isEmpty()) return std::nullopt;
 
   // The menu's string as the menu would hand it over: with the server's password.
-  const QString menuCnt = suite.password.isEmpty() ? suite.menuCnt : withPassword(suite.menuCnt, suite.password);
+  const QString menuCnt =
+      suite.password.isEmpty() ? suite.menuCnt : withPassword(suite.menuCnt, suite.password);
   gvMenuCntStr = menuCnt;
   std::shared_ptr<Connection> menu;
   if (!connectMenuDatabase(menu)) ui().endProgram(1);
@@ -85,8 +88,8 @@ std::optional<SuiteConnections> logInWhenNotHandedOver() {
   QString userId;
   const bool asked = guardedSub(QStringLiteral("LogIn"), ShowRunError, [&] {
     for (int tries = 1; tries <= kLogInTries; ++tries) {
-      std::optional<LogInAnswer> answer = ui().logInBox(
-          QStringLiteral("沒有主選單交付的登入，請輸入使用者代號與密碼。"), userId);
+      std::optional<LogInAnswer> answer =
+          ui().logInBox(QStringLiteral("沒有主選單交付的登入，請輸入使用者代號與密碼。"), userId);
       if (!answer) {
         endCode = 0;  // the user chose to end
         return;

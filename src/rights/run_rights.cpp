@@ -5,16 +5,16 @@
 #include "app/error_report.h"
 #include "app/globals.h"
 #include "app/run_error.h"
+#include "app/settings.h"
 #include "app/values.h"
 #include "db/client.h"
-#include "suite/connect.h"
 #include "db/connection_string.h"
-#include "suite/msg_catalog.h"
-#include "suite/db_globals.h"
-#include "app/settings.h"
 #include "platform/program_state.h"
 #include "platform/settings_store.h"
 #include "platform/ui_services.h"
+#include "suite/connect.h"
+#include "suite/db_globals.h"
+#include "suite/msg_catalog.h"
 #include "text/scrambler.h"
 #include "text/sql_text.h"
 
@@ -36,7 +36,8 @@ const StateReset forgetGivenLogin([] { givenLogin.reset(); });
 // earlier start took it (they are there, emptied).
 QString missingLoginCause(bool neverHandedOver) {
   if (neverHandedOver) return QStringLiteral("沒有主選單交付的登入，請由主選單啟動程式。");
-  return QStringLiteral("主選單交付的登入已被另一次啟動使用（每次交付只能啟動一次），請由主選單重新啟動。");
+  return QStringLiteral(
+      "主選單交付的登入已被另一次啟動使用（每次交付只能啟動一次），請由主選單重新啟動。");
 }
 
 QString flag(Recordset& rs, const char* name) {
@@ -73,16 +74,17 @@ void hideDeniedButtons(QObject* form, Recordset& rs) {
 
 bool connectMenuDatabase(std::shared_ptr<Connection>& menu) {
   if (ConnectADO(gvMenuCntStr, menu)) return true;
-  const QString reason = connectFailureReason();  // before the catalogue lookup can replace the error
-  gvPrompt = OXMsg(QStringLiteral("Connect_OXMENU_Fail")) + QStringLiteral("\r\n") + maskPasswords(gvMenuCntStr) +
-             QStringLiteral("\r\n") + reason;
+  const QString reason =
+      connectFailureReason();  // before the catalogue lookup can replace the error
+  gvPrompt = OXMsg(QStringLiteral("Connect_OXMENU_Fail")) + QStringLiteral("\r\n") +
+             maskPasswords(gvMenuCntStr) + QStringLiteral("\r\n") + reason;
   ui().msgBox(gvPrompt, vbCritical, {});
   return false;
 }
 
 QString rightSelect(const QString& grpId, const QString& progId) {
-  return QStringLiteral("Select * from OX_Right ") + QStringLiteral(" Where GrpID = ") + QuoteStr(grpId) +
-         QStringLiteral(" And ProgID = ") + QuoteStr(progId);
+  return QStringLiteral("Select * from OX_Right ") + QStringLiteral(" Where GrpID = ") +
+         QuoteStr(grpId) + QStringLiteral(" And ProgID = ") + QuoteStr(progId);
 }
 
 RightFailure lastRightFailure() { return lastFailure; }
@@ -110,7 +112,8 @@ bool SetRight(const QString& progId, QString& reason, QObject* form) {
     // run as this user.
     QStringList login;
     bool neverHandedOver = false;
-    const QStringList keys = {QStringLiteral("OXMENUCNTSTR"), QStringLiteral("GrpID"), QStringLiteral("UserID")};
+    const QStringList keys = {QStringLiteral("OXMENUCNTSTR"), QStringLiteral("GrpID"),
+                              QStringLiteral("UserID")};
     if (givenLogin) {
       login = *givenLogin;
       givenLogin.reset();
@@ -138,8 +141,8 @@ bool SetRight(const QString& progId, QString& reason, QObject* form) {
       return;
     }
     if (!connectMenuDatabase(menu)) return;
-    auto user = menu->Execute(QStringLiteral("Select * from OX_User ") + QStringLiteral(" Where UserID = ") +
-                              QuoteStr(gvUserID));
+    auto user = menu->Execute(QStringLiteral("Select * from OX_User ") +
+                              QStringLiteral(" Where UserID = ") + QuoteStr(gvUserID));
     if (user->Eof()) {
       reason = LocalMsg(QStringLiteral("ErrorNoUserRec"));
       // No user id at all is no login, not a user the table refuses.
@@ -170,9 +173,9 @@ bool SetRight(const QString& progId, QString& reason, QObject* form) {
 bool UpdUserPwd(const QString& newPassword, const QString& userId) {
   const QString stored = CsvText(EncryptPwd(newPassword));
   const auto statement = [&](const QString& pwdLiteral) {
-    return QStringLiteral("UPDATE ") + QStringLiteral("OX_User") + QStringLiteral(" SET UserPwd = ") +
-           pwdLiteral + QStringLiteral(" , PwdUpdDate = ") + gvNowFunc + QStringLiteral(" WHERE UserID = ") +
-           QuoteStr(userId);
+    return QStringLiteral("UPDATE ") + QStringLiteral("OX_User") +
+           QStringLiteral(" SET UserPwd = ") + pwdLiteral + QStringLiteral(" , PwdUpdDate = ") +
+           gvNowFunc + QStringLiteral(" WHERE UserID = ") + QuoteStr(userId);
   };
   bool ok = false;
   try {

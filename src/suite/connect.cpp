@@ -4,15 +4,15 @@
 #include "app/error_report.h"
 #include "app/globals.h"
 #include "app/run_error.h"
+#include "app/settings.h"
 #include "db/backend.h"
 #include "db/backend_choice.h"
 #include "db/client.h"
 #include "db/connection_string.h"
-#include "suite/db_globals.h"
-#include "app/settings.h"
-#include "platform/settings_store.h"
 #include "platform/busy_pointer.h"
+#include "platform/settings_store.h"
 #include "platform/ui_services.h"
+#include "suite/db_globals.h"
 #include "text/scrambler.h"
 
 namespace mat {
@@ -51,7 +51,8 @@ bool connectFromIni(const QString& label, bool (*askPassword)(const QString&)) {
   return guarded(label, LogRunError, false, [&](bool& ok) {
     gvCntStr = ReadIni(gvIniFile, QStringLiteral("PARAM"), QStringLiteral("GCNT"));
     if (askPassword(gvCntStr)) {
-      gvDBPwd = ui().inputBox(maskPasswords(gvCntStr), QStringLiteral("資料庫連線密碼"), QStringLiteral("****"))
+      gvDBPwd = ui().inputBox(maskPasswords(gvCntStr), QStringLiteral("資料庫連線密碼"),
+                              QStringLiteral("****"))
                     .value_or(QString());
       gvCntStr = withPassword(gvCntStr, gvDBPwd, PasswordKey::Plain);
     }
@@ -71,8 +72,9 @@ Connection& mainConnection(Connection* cnt) {
 
 bool InitGCNT(const QString& appId) {
   if (ChkDevIDE()) return InitGCNTWith({}, {});
-  const QString id =
-      appId.isEmpty() ? GetSetting(QStringLiteral("SYS"), QStringLiteral("OX"), QStringLiteral("APID")) : appId;
+  const QString id = appId.isEmpty() ? GetSetting(QStringLiteral("SYS"), QStringLiteral("OX"),
+                                                  QStringLiteral("APID"))
+                                     : appId;
   const QStringList handed = {GetSetting(QStringLiteral("OX_FEN"), QStringLiteral("ADOCntStr"), id),
                               GetSetting(QStringLiteral("OX_FEN"), QStringLiteral("DBPWD"), id)};
   return InitGCNTWith(handed[0], Encrypt(handed[1], scrambleKey()));
@@ -90,7 +92,8 @@ bool InitGCNTWith(const QString& cntStr, const QString& dbPwd) {
     if (ChkDevIDE()) {
       gvCntStr = ReadIni(gvIniFile, QStringLiteral("PARAM"), QStringLiteral("GCNT"));
       if (!ConnectADO(gvCntStr, gvCnt))
-        return refuse(QStringLiteral("連線失敗!") + kCrLf + maskPasswords(gvCntStr) + kCrLf + connectFailureReason(),
+        return refuse(QStringLiteral("連線失敗!") + kCrLf + maskPasswords(gvCntStr) + kCrLf +
+                          connectFailureReason(),
                       vbOKOnly);
       SetDBType(gvCnt.get());
       ok = true;
@@ -100,13 +103,15 @@ bool InitGCNTWith(const QString& cntStr, const QString& dbPwd) {
     gvDBPwd = dbPwd;
     if (gvCntStr.isEmpty()) {
       // The suite's text, then why: nothing was handed over.
-      gvPrompt = QStringLiteral("未設定連線字串!") + kCrLf + QStringLiteral("請系統管理人員檢查主選單系統設定") + kCrLf +
+      gvPrompt = QStringLiteral("未設定連線字串!") + kCrLf +
+                 QStringLiteral("請系統管理人員檢查主選單系統設定") + kCrLf +
                  QStringLiteral("沒有主選單交付的登入，請由主選單啟動程式。");
       return refuse(gvPrompt, vbCritical);
     }
     gvCntStr = withPassword(gvCntStr, gvDBPwd);
     if (!ConnectADO(gvCntStr, gvCnt)) {
-      gvPrompt = QStringLiteral("連線失敗!") + kCrLf + maskPasswords(gvCntStr) + kCrLf + connectFailureReason();
+      gvPrompt = QStringLiteral("連線失敗!") + kCrLf + maskPasswords(gvCntStr) + kCrLf +
+                 connectFailureReason();
       return refuse(gvPrompt, vbCritical);
     }
     SetDBType(gvCnt.get());
@@ -233,31 +238,37 @@ void SetDBType(Connection* cnt, const QString& key) {
       static bool told = false;
       if (k == QLatin1String(kPlainDialectKey) && !told) {
         told = true;
-        WriteLog(QStringLiteral("ODBC 資料庫產品 %1 沒有專屬的 SQL 方言，使用標準 SQL").arg(backend->dbmsName()));
+        WriteLog(QStringLiteral("ODBC 資料庫產品 %1 沒有專屬的 SQL 方言，使用標準 SQL")
+                     .arg(backend->dbmsName()));
       }
     }
     if (!key.isEmpty()) k = key;
-    if (!c && key.isEmpty()) throw RunError(errObjectClosed, QStringLiteral("Object variable not set"));
+    if (!c && key.isEmpty())
+      throw RunError(errObjectClosed, QStringLiteral("Object variable not set"));
     applyDialect(k);
   });
 }
 
 QVariant GetDBServerDate() {
-  return guarded(QStringLiteral("GetDBServerDate"), ShowRunError, QVariant(), [&](QVariant& result) {
-    const QString key = mainConnection().Provider().left(7).toUpper();
-    QString sql;
-    if (key == u"SQLOLED") sql = QStringLiteral("Select getdate() as SysDate");
-    else if (key == u"MSDAORA") sql = QStringLiteral("Select SysDate From Dual");
-    else if (key == u"MICROSO") sql = QStringLiteral("Select Now() as SysDate");
-    else if (key == u"MSDASQL") {
-      result = nowLocal();
-      return;
-    } else
-      return;
-    auto rs = gvCnt->Execute(sql);
-    if (!rs->Eof()) result = rs->Fields(0).Value();
-    rs->Close();
-  });
+  return guarded(QStringLiteral("GetDBServerDate"), ShowRunError, QVariant(),
+                 [&](QVariant& result) {
+                   const QString key = mainConnection().Provider().left(7).toUpper();
+                   QString sql;
+                   if (key == u"SQLOLED")
+                     sql = QStringLiteral("Select getdate() as SysDate");
+                   else if (key == u"MSDAORA")
+                     sql = QStringLiteral("Select SysDate From Dual");
+                   else if (key == u"MICROSO")
+                     sql = QStringLiteral("Select Now() as SysDate");
+                   else if (key == u"MSDASQL") {
+                     result = nowLocal();
+                     return;
+                   } else
+                     return;
+                   auto rs = gvCnt->Execute(sql);
+                   if (!rs->Eof()) result = rs->Fields(0).Value();
+                   rs->Close();
+                 });
 }
 
 void ShowADOErrors(const Connection& cnt) {
@@ -268,12 +279,12 @@ void ShowADOErrors(const Connection& cnt) {
     for (int i = 0; i < errors.Count(); ++i) {
       const DbError& e = errors.Item(i);
       text += QStringLiteral("錯誤代號: ") + QString::number(e.Number) + kCrLf +
-              QStringLiteral("   說明: ") + e.Description + kCrLf +
-              QStringLiteral("   來源: ") + e.Source + kCrLf +
-              QStringLiteral("   SQL State: ") + e.SQLState + kCrLf +
+              QStringLiteral("   說明: ") + e.Description + kCrLf + QStringLiteral("   來源: ") +
+              e.Source + kCrLf + QStringLiteral("   SQL State: ") + e.SQLState + kCrLf +
               QStringLiteral("   Native Error: ") + QString::number(e.NativeError) + kCrLf;
     }
-    text += kCrLf + kCrLf + QStringLiteral("    ADO Error Count: ") + QString::number(errors.Count());
+    text +=
+        kCrLf + kCrLf + QStringLiteral("    ADO Error Count: ") + QString::number(errors.Count());
     ui().msgBox(text, vbCritical, {});
   } catch (...) {
   }

@@ -5,11 +5,11 @@
 #include "app/run_error.h"
 #include "app/values.h"
 #include "db/client.h"
+#include "platform/program_state.h"
+#include "platform/ui_services.h"
 #include "suite/connect.h"
 #include "suite/db_globals.h"
 #include "suite/msg_catalog.h"
-#include "platform/program_state.h"
-#include "platform/ui_services.h"
 #include "text/sql_text.h"
 
 namespace mat {
@@ -21,9 +21,9 @@ const QString kCrLf = QStringLiteral("\r\n");
 // What tells the two kinds of lock apart.
 struct LockKind {
   QString label;
-  QString where;                       // " WHERE ..." of the row
-  QString holder;                      // the name written into EditInfo
-  QString (*missingText)();            // text of the box for a missing row
+  QString where;             // " WHERE ..." of the row
+  QString holder;            // the name written into EditInfo
+  QString (*missingText)();  // text of the box for a missing row
   QString (*question)(const QString& info, const QString& time);
   int questionStyle;
   QString questionTitle;
@@ -38,8 +38,9 @@ const StateReset resetLookedHook([] { lookedHook() = nullptr; });
 // The UPDATE that writes the lock's holder: bound to its "?" marker, never written into the
 // statement.
 QString setLock(const QString& table) {
-  return QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + QStringLiteral(" EditInfo = ?") +
-         QStringLiteral(", ") + QStringLiteral(" EditTime = ") + gvNowFunc;
+  return QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") +
+         QStringLiteral(" EditInfo = ?") + QStringLiteral(", ") + QStringLiteral(" EditTime = ") +
+         gvNowFunc;
 }
 
 bool checkLock(const QString& table, const LockKind& kind) {
@@ -47,7 +48,8 @@ bool checkLock(const QString& table, const LockKind& kind) {
     // A row can go from free to held between the look and the take; then the new holder
     // is shown and asked about, as for a row that was held from the start.
     for (int attempt = 0; attempt < 3; ++attempt) {
-      gvSQL = QStringLiteral("SELECT EditInfo, EditTime ") + QStringLiteral(" FROM ") + table + kind.where;
+      gvSQL = QStringLiteral("SELECT EditInfo, EditTime ") + QStringLiteral(" FROM ") + table +
+              kind.where;
       auto rs = mainConnection().Execute(gvSQL);
       if (rs->Eof()) {
         rs->Close();
@@ -69,8 +71,8 @@ bool checkLock(const QString& table, const LockKind& kind) {
         return;
       }
       long affected = 0;
-      mainConnection().Execute(take + QStringLiteral(" AND (EditInfo IS NULL OR EditInfo = '')"), holder,
-                               &affected);
+      mainConnection().Execute(take + QStringLiteral(" AND (EditInfo IS NULL OR EditInfo = '')"),
+                               holder, &affected);
       if (affected > 0) {
         held = true;
         return;
@@ -100,9 +102,9 @@ bool TXChkLock(const QString& table, qint64 rno) {
       gvComputerName,
       [] { return OXMsg(QStringLiteral("ErrorRNo")); },
       [](const QString& info, const QString& time) {
-        return QStringLiteral("<TXChkLOCK>") + kCrLf + QStringLiteral("本筆記錄已被工作站(") + info +
-               QStringLiteral(")鎖定編輯") + kCrLf + QStringLiteral("    鎖定時間:") + time + kCrLf +
-               QStringLiteral("    是否要繼續執行作業?");
+        return QStringLiteral("<TXChkLOCK>") + kCrLf + QStringLiteral("本筆記錄已被工作站(") +
+               info + QStringLiteral(")鎖定編輯") + kCrLf + QStringLiteral("    鎖定時間:") + time +
+               kCrLf + QStringLiteral("    是否要繼續執行作業?");
       },
       vbExclamation + vbYesNo,
       QStringLiteral("資料使用中")};
@@ -120,8 +122,8 @@ bool TXChkLockByKey(const QString& table, const QString& condition) {
       gvUserID,
       [] { return QStringLiteral("ErrorKey"); },
       [](const QString& info, const QString& time) {
-        return QStringLiteral("<TXChkLOCKByKey>") + kCrLf + QStringLiteral("USERID") + info + kCrLf +
-               QStringLiteral("EDITTIME") + time + kCrLf + QStringLiteral("ConfirmEXEC?");
+        return QStringLiteral("<TXChkLOCKByKey>") + kCrLf + QStringLiteral("USERID") + info +
+               kCrLf + QStringLiteral("EDITTIME") + time + kCrLf + QStringLiteral("ConfirmEXEC?");
       },
       vbQuestion + vbYesNo,
       QString()};

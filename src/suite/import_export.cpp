@@ -10,11 +10,11 @@
 #include "app/values.h"
 #include "db/client.h"
 #include "db/transaction.h"
-#include "suite/connect.h"
-#include "suite/db_globals.h"
 #include "platform/cp950.h"
 #include "platform/file_replace.h"
 #include "platform/ui_services.h"
+#include "suite/connect.h"
+#include "suite/db_globals.h"
 #include "text/dates.h"
 #include "text/paths.h"
 #include "text/sql_text.h"
@@ -46,7 +46,13 @@ QString readLine(QFile& file) {
 
 bool isTextType(int type) {
   switch (type) {
-    case 8: case 129: case 130: case 200: case 201: case 202: case 203:
+    case 8:
+    case 129:
+    case 130:
+    case 200:
+    case 201:
+    case 202:
+    case 203:
       return true;
     default:
       return false;
@@ -57,8 +63,19 @@ bool isDateType(int type) { return type == 7 || type == 133 || type == 134 || ty
 
 bool isNumberType(int type) {
   switch (type) {
-    case 2: case 3: case 4: case 5: case 6: case 14: case 16: case 17: case 18: case 19:
-    case 20: case 21: case 131:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 14:
+    case 16:
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+    case 131:
       return true;
     default:
       return false;
@@ -102,7 +119,8 @@ QString dumpValue(const ValueView& value, int type) {
 // text may not hold a zero byte: the statement would end there, inside the text.
 bool isValueLiteral(const QString& piece) {
   static const QRegularExpression re(
-      QStringLiteral(R"(^[ \t]*(?:NULL|[+-]?(?:\d+\.?\d*|\.\d+)(?:[eE][+-]?\d+)?|'(?:[^'\x{0}]|'')*')[ \t]*$)"),
+      QStringLiteral(
+          R"(^[ \t]*(?:NULL|[+-]?(?:\d+\.?\d*|\.\d+)(?:[eE][+-]?\d+)?|'(?:[^'\x{0}]|'')*')[ \t]*$)"),
       QRegularExpression::CaseInsensitiveOption);
   return re.match(piece).hasMatch();
 }
@@ -120,8 +138,10 @@ QVariantList loadValues(const QString& values) {
     } else {
       bool whole = false;
       const qint64 n = v.toLongLong(&whole);
-      if (whole) out << n;
-      else out << QLocale::c().toDouble(v);
+      if (whole)
+        out << n;
+      else
+        out << QLocale::c().toDouble(v);
     }
   }
   return out;
@@ -202,13 +222,15 @@ bool LoadTextToDB(const QString& path, const QString& table, long& rowCount) {
       const QString line = QStringLiteral("Line %1: ").arg(count + 1);
       const QString values = loadValueList(readLine(file));
       if (const auto bad = invalidLoadValue(values))
-        throw RunError(errTypeMismatch, QStringLiteral("Invalid value in line %1: ").arg(count + 1) + *bad);
+        throw RunError(errTypeMismatch,
+                       QStringLiteral("Invalid value in line %1: ").arg(count + 1) + *bad);
       const QVariantList bound = loadValues(values);
       QString markers = QStringLiteral("?");
       for (qsizetype i = 1; i < bound.size(); ++i) markers += QStringLiteral(",?");
       try {
         cnt.Execute(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" ( ") + columns +
-                        QStringLiteral(" ) ") + QStringLiteral(" Values ( ") + markers + QStringLiteral(" ) "),
+                        QStringLiteral(" ) ") + QStringLiteral(" Values ( ") + markers +
+                        QStringLiteral(" ) "),
                     bound);
       } catch (const RunError& e) {
         throw RunError(e.number(), line + e.description(), e.sql(), e.source());
@@ -259,7 +281,10 @@ bool SaveRST2CSV(Recordset& rs, const QString& path, bool append) {
       }
     }
     const int count = rs.Fields().Count();
-    const int first = count > 0 && rs.Fields(0).Name().compare(QStringLiteral("RNo"), Qt::CaseInsensitive) == 0 ? 1 : 0;
+    const int first =
+        count > 0 && rs.Fields(0).Name().compare(QStringLiteral("RNo"), Qt::CaseInsensitive) == 0
+            ? 1
+            : 0;
     QStringList header;
     for (int i = first; i < count; ++i) header << rs.Fields(i).Name();
     writeLine(file, header.join(u','));

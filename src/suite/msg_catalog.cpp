@@ -3,12 +3,12 @@
 #include "app/error_report.h"
 #include "app/globals.h"
 #include "app/run_error.h"
+#include "app/settings.h"
 #include "app/values.h"
 #include "db/client.h"
-#include "suite/db_globals.h"
-#include "app/settings.h"
 #include "platform/program_info.h"
 #include "platform/ui_services.h"
+#include "suite/db_globals.h"
 #include "text/paths.h"
 
 namespace mat {

@@ -71,14 +71,15 @@ bool QryByKeyText(const QString& table, const QString& field, const QString& tex
 
 bool DelByKey(const QString& table, const QString& field, const QString& value) {
   return run(QStringLiteral("DelByKey"),
-             QStringLiteral("DELETE From ") + table + QStringLiteral(" WHERE ") + field + QStringLiteral(" = ?"),
+             QStringLiteral("DELETE From ") + table + QStringLiteral(" WHERE ") + field +
+                 QStringLiteral(" = ?"),
              nullptr, {trimBlanks(value)});
 }
 
-bool DelByPKey(const QString& table, const QString& field, const QString& value,
-               Connection* cnt) {
+bool DelByPKey(const QString& table, const QString& field, const QString& value, Connection* cnt) {
   return run(QStringLiteral("DelByPKey"),
-             QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ") + field + QStringLiteral(" = ? "),
+             QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ") + field +
+                 QStringLiteral(" = ? "),
              cnt, {value});
 }
 
@@ -112,7 +113,9 @@ long GetRecCount(const QString& sql) {
 qint64 GetNextRNo(const QString& table) {
   return guarded(QString(), nullptr, qint64(0), [&](qint64& next) {
     auto rs = mainConnection().Execute(QStringLiteral("Select Max(RNo) + 1 NewRNo From ") + table);
-    if (!rs->Eof()) next = static_cast<qint64>(leadingNumber(valueText(rs->Fields(QStringLiteral("NewRNo")).Value())));
+    if (!rs->Eof())
+      next = static_cast<qint64>(
+          leadingNumber(valueText(rs->Fields(QStringLiteral("NewRNo")).Value())));
     rs->Close();
   });
 }

@@ -6,9 +6,9 @@
 #include "app/run_error.h"
 #include "app/values.h"
 #include "db/client.h"
+#include "platform/program_state.h"
 #include "suite/connect.h"
 #include "suite/db_globals.h"
-#include "platform/program_state.h"
 #include "text/sql_text.h"
 
 namespace mat {
@@ -28,8 +28,8 @@ QString paramSelect() { return QStringLiteral("Select * ") + QStringLiteral(" fr
 // One take from the counter row; throws on failure (the row set's lock is released when
 // it goes).
 void takeNumber(const QString& kind, const QString& series, long& next) {
-  gvSQL = QStringLiteral("Select * From xxNO") + QStringLiteral(" Where NoCode = ") + QuoteStr(kind) +
-          QStringLiteral("   And NoBy = ") + QuoteStr(series);
+  gvSQL = QStringLiteral("Select * From xxNO") + QStringLiteral(" Where NoCode = ") +
+          QuoteStr(kind) + QStringLiteral("   And NoBy = ") + QuoteStr(series);
   Recordset rs;
   rs.Open(gvSQL, mainConnection(), adOpenDynamic, adLockPessimistic);
   const QDateTime now = nowLocal();
@@ -61,7 +61,8 @@ void setNumberingLockedHookForTest(std::function<void()> hook) { lockedHook() = 
 QString ParamValue(const QString& paramId) {
   std::shared_ptr<Recordset> rs;
   QString value = guarded(QStringLiteral("ParamValue"), ShowRunError, QString(), [&](QString& v) {
-    rs = mainConnection().Execute(paramSelect() + QStringLiteral(" WHERE ParamID = ") + QuoteStr(paramId));
+    rs = mainConnection().Execute(paramSelect() + QStringLiteral(" WHERE ParamID = ") +
+                                  QuoteStr(paramId));
     if (!rs->Eof()) v = valueText(rs->Fields(QStringLiteral("ParamValue")).Value());
   });
   if (rs) ignoreErrors({[&] { rs->Close(); }});
@@ -84,9 +85,9 @@ bool getParamValue(const QString& paramId, QString& value) {
 
 bool SetParamValue(const QString& paramId, const QString& value) {
   return guarded(QStringLiteral("SetParamValue"), ShowRunError, false, [&](bool& ok) {
-    gvSQL = QStringLiteral("Update xxPARAM ") + QStringLiteral(" Set ParamValue = ") + QuoteStr(value) +
-            QStringLiteral(" , UpdDate = ") + gvNowFunc + QStringLiteral(" WHERE ParamID = ") +
-            QuoteStr(paramId);
+    gvSQL = QStringLiteral("Update xxPARAM ") + QStringLiteral(" Set ParamValue = ") +
+            QuoteStr(value) + QStringLiteral(" , UpdDate = ") + gvNowFunc +
+            QStringLiteral(" WHERE ParamID = ") + QuoteStr(paramId);
     if (isPostgres()) gvSQL += QStringLiteral(" or upper(ParamID) = ") + CsvText(paramId.toUpper());
     long affected = 0;
     mainConnection().Execute(gvSQL, &affected);
@@ -95,8 +96,8 @@ bool SetParamValue(const QString& paramId, const QString& value) {
       return;
     }
     gvSQL = QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamValue, FileDate) ") +
-            QStringLiteral(" VALUES ( ") + CsvText(paramId) + QStringLiteral(" , ") + CsvText(value) +
-            QStringLiteral(" , ") + gvNowFunc + u')';
+            QStringLiteral(" VALUES ( ") + CsvText(paramId) + QStringLiteral(" , ") +
+            CsvText(value) + QStringLiteral(" , ") + gvNowFunc + u')';
     affected = 0;
     mainConnection().Execute(gvSQL, &affected);
     ok = affected >= 1;
@@ -111,8 +112,8 @@ bool getCodeDscp(const QString& codeType, const QString& code, QString& descript
       sql += QStringLiteral(" WHERE upper(CodeType) = ") + CsvText(codeType.toUpper()) +
              QStringLiteral("   AND upper(Code) = ") + CsvText(code.toUpper());
     else
-      sql += QStringLiteral(" WHERE CodeType = ") + CsvText(codeType) + QStringLiteral("   AND Code = ") +
-             CsvText(code);
+      sql += QStringLiteral(" WHERE CodeType = ") + CsvText(codeType) +
+             QStringLiteral("   AND Code = ") + CsvText(code);
     rs = mainConnection().Execute(sql);
     if (rs->Eof()) return;
     description = valueText(rs->Fields(QStringLiteral("Dscp")).Value());
@@ -157,7 +158,9 @@ bool getNoNext(const QString& kind, const QString& series, QString& noText, long
     cmd.Parameters().Item(2).Value = series;
     cmd.Execute();
     noText = valueText(cmd.Parameters().Item(QStringLiteral("@pNoStr")).Value);
-    if (next) *next = static_cast<long>(cmd.Parameters().Item(QStringLiteral("@pNoNext")).Value.toLongLong());
+    if (next)
+      *next =
+          static_cast<long>(cmd.Parameters().Item(QStringLiteral("@pNoNext")).Value.toLongLong());
     ok = true;
   });
 }
@@ -165,7 +168,7 @@ bool getNoNext(const QString& kind, const QString& series, QString& noText, long
 bool getXXNo(const QString& kind, const QString& series, long& next, QString& noText) {
   return guarded(QStringLiteral("basADODB_getXXNo"), ShowRunError, false, [&](bool& ok) {
     const bool taken = gvNowFunc != u"now()" ? getNoNext(kind, series, noText, &next)
-                                              : getNoMDB(kind, series, next, &noText);
+                                             : getNoMDB(kind, series, next, &noText);
     if (!taken) {
       gvPrompt = QStringLiteral("編號程序錯誤-") + QStringLiteral("NoCode:") + kind +
                  QStringLiteral("/NoBy:") + series;

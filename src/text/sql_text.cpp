@@ -36,7 +36,9 @@ QString sqlEnclosed(const QString& text) {
 
 }  // namespace
 
-QString QuoteStr(const QString& value) { return sqlEnclosed(trimBlanks(doubledApostrophes(value))); }
+QString QuoteStr(const QString& value) {
+  return sqlEnclosed(trimBlanks(doubledApostrophes(value)));
+}
 
 QString QuoteStr(const QVariant& value) { return QuoteStr(valueText(value)); }
 
@@ -55,11 +57,17 @@ QString csvPlainText(const QString& value) {
   return trimBlanks(s);
 }
 
-QString CsvText(const QString& value) { return sqlEnclosed(doubledApostrophes(csvPlainText(value))); }
+QString CsvText(const QString& value) {
+  return sqlEnclosed(doubledApostrophes(csvPlainText(value)));
+}
 
-QString quotedFileText(const QString& value) { return enclosed(trimBlanks(doubledApostrophes(value))); }
+QString quotedFileText(const QString& value) {
+  return enclosed(trimBlanks(doubledApostrophes(value)));
+}
 
-QString csvFileText(const QString& value) { return enclosed(doubledApostrophes(csvPlainText(value))); }
+QString csvFileText(const QString& value) {
+  return enclosed(doubledApostrophes(csvPlainText(value)));
+}
 
 QString CsvText(const QVariant& value) { return CsvText(valueText(value)); }
 

@@ -2,8 +2,8 @@
 
 #include <QFile>
 
-#include "app/file_append.h"
 #include "app/error_report.h"
+#include "app/file_append.h"
 #include "app/run_error.h"
 #include "platform/cp950.h"
 #include "platform/file_replace.h"
@@ -71,9 +71,8 @@ bool ReadLine(QIODevice& device, QByteArray& line) {
 }
 
 void WriteStrCode(const QString& text, const QString& path) {
-  guardedSub(QStringLiteral("basBase_WriteStrCode"), &ShowRunError, [&] {
-    appendFileBytes(fsPath(path), utf16Bytes(text) + "\r\n");
-  });
+  guardedSub(QStringLiteral("basBase_WriteStrCode"), &ShowRunError,
+             [&] { appendFileBytes(fsPath(path), utf16Bytes(text) + "\r\n"); });
 }
 
 }  // namespace mat

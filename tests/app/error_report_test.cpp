@@ -53,8 +53,9 @@ TEST_F(ErrorReport, ErrRecordIsByteExactCodePage950) {
       "\r\n";
   EXPECT_EQ(fileBytes(gvErrFile), expected);
   ASSERT_EQ(ui.boxes.size(), 1);
-  EXPECT_EQ(ui.boxes[0].text,
-            u"處理程序: (InitGlobal)\r\n執行錯誤, 代碼:  13\r\n訊息: \r\n     Type mismatch\r\n\r\n"_qs);
+  EXPECT_EQ(
+      ui.boxes[0].text,
+      u"處理程序: (InitGlobal)\r\n執行錯誤, 代碼:  13\r\n訊息: \r\n     Type mismatch\r\n\r\n"_qs);
   EXPECT_EQ(ui.boxes[0].style, vbOKOnly + vbExclamation);
   EXPECT_EQ(ui.boxes[0].title, u"物料資料列印"_qs);
   EXPECT_EQ(ui.beeps, 1);
@@ -79,7 +80,8 @@ TEST_F(ErrorReport, ErrorNumberLine) {
 }
 
 TEST_F(ErrorReport, ReportersDifferInBeepBoxAndPointer) {
-  const QString report = u"處理程序: (cmdPrint_Click)\r\n執行錯誤, 代碼:  5\r\n訊息: \r\n     bad\r\n\r\n"_qs;
+  const QString report =
+      u"處理程序: (cmdPrint_Click)\r\n執行錯誤, 代碼:  5\r\n訊息: \r\n     bad\r\n\r\n"_qs;
   const struct {
     const char* name;
     int (*run)();
@@ -91,15 +93,57 @@ TEST_F(ErrorReport, ReportersDifferInBeepBoxAndPointer) {
     QString boxText;
     int style;
   } cases[] = {
-      {"show: OK box", [] { ShowRunError(u"cmdPrint_Click"_qs); return -1; }, {}, -1, 1, 1, 1, report,
+      {"show: OK box",
+       [] {
+         ShowRunError(u"cmdPrint_Click"_qs);
+         return -1;
+       },
+       {},
+       -1,
+       1,
+       1,
+       1,
+       report,
        vbOKOnly + vbExclamation},
-      {"ask answered yes", [] { return AskRunError(u"cmdPrint_Click"_qs); }, {vbYes}, vbYes, 1, 1, 1,
-       report + u"  是否要繼續執行作業?"_qs, vbYesNo + vbExclamation},
-      {"ask answered no", [] { return AskRunError(u"cmdPrint_Click"_qs); }, {vbNo}, vbNo, 1, 1, 1,
-       report + u"  是否要繼續執行作業?"_qs, vbYesNo + vbExclamation},
-      {"ask when the box cannot be shown", [] { return AskRunError(u"cmdPrint_Click"_qs); }, {0}, 0,
-       1, 1, 1, report + u"  是否要繼續執行作業?"_qs, vbYesNo + vbExclamation},
-      {"log: silent", [] { LogRunError(u"cmdPrint_Click"_qs); return -1; }, {}, -1, 0, 0, 0, {}, 0},
+      {"ask answered yes",
+       [] { return AskRunError(u"cmdPrint_Click"_qs); },
+       {vbYes},
+       vbYes,
+       1,
+       1,
+       1,
+       report + u"  是否要繼續執行作業?"_qs,
+       vbYesNo + vbExclamation},
+      {"ask answered no",
+       [] { return AskRunError(u"cmdPrint_Click"_qs); },
+       {vbNo},
+       vbNo,
+       1,
+       1,
+       1,
+       report + u"  是否要繼續執行作業?"_qs,
+       vbYesNo + vbExclamation},
+      {"ask when the box cannot be shown",
+       [] { return AskRunError(u"cmdPrint_Click"_qs); },
+       {0},
+       0,
+       1,
+       1,
+       1,
+       report + u"  是否要繼續執行作業?"_qs,
+       vbYesNo + vbExclamation},
+      {"log: silent",
+       [] {
+         LogRunError(u"cmdPrint_Click"_qs);
+         return -1;
+       },
+       {},
+       -1,
+       0,
+       0,
+       0,
+       {},
+       0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -129,11 +173,13 @@ TEST_F(ErrorReport, RecordsAppendAndKeepLineBreaksOfTheDescription) {
   LogRunError(u"getRst"_qs);
   fail(76, u"Path not found"_qs);
   LogRunError(u"InitGlobal"_qs);
-  EXPECT_EQ(fileBytes(gvErrFile),
-            toCp950(u"**記錄時間 - 24/05/17, 14:03:09 \r\n處理程序: (getRst)\r\n執行錯誤, 代碼:  3265\r\n"
-                    "訊息: \r\n     first line\r\nsecond line\r\n\r\n"
-                    "**記錄時間 - 24/05/17, 14:03:09 \r\n處理程序: (InitGlobal)\r\n執行錯誤, 代碼:  76\r\n"
-                    "訊息: \r\n     Path not found\r\n\r\n"_qs));
+  EXPECT_EQ(
+      fileBytes(gvErrFile),
+      toCp950(
+          u"**記錄時間 - 24/05/17, 14:03:09 \r\n處理程序: (getRst)\r\n執行錯誤, 代碼:  3265\r\n"
+          "訊息: \r\n     first line\r\nsecond line\r\n\r\n"
+          "**記錄時間 - 24/05/17, 14:03:09 \r\n處理程序: (InitGlobal)\r\n執行錯誤, 代碼:  76\r\n"
+          "訊息: \r\n     Path not found\r\n\r\n"_qs));
 }
 
 TEST_F(ErrorReport, MissingLogFolderStillShowsTheBox) {
@@ -142,7 +188,7 @@ TEST_F(ErrorReport, MissingLogFolderStillShowsTheBox) {
   ShowRunError(u"x"_qs);
   EXPECT_EQ(ui.boxes.size(), 1);
   EXPECT_FALSE(QDir(tmpPath(u"LOG"_qs)).exists());  // no folder is created
-  gvErrFile.clear();  // no ERR file at all
+  gvErrFile.clear();                                // no ERR file at all
   ShowRunError(u"x"_qs);
   EXPECT_EQ(ui.boxes.size(), 2);
 }
@@ -150,8 +196,9 @@ TEST_F(ErrorReport, MissingLogFolderStillShowsTheBox) {
 TEST_F(ErrorReport, WriteLogLines) {
   WriteLog(u"複製 A.EXE"_qs);
   WriteLog(u"複製 B.EXE"_qs);  // same second, same prefix
-  EXPECT_EQ(fileBytes(gvLogFile),
-            toCp950(u"2024-05-17 14:03:09 => 複製 A.EXE\r\n2024-05-17 14:03:09 => 複製 B.EXE\r\n"_qs));
+  EXPECT_EQ(
+      fileBytes(gvLogFile),
+      toCp950(u"2024-05-17 14:03:09 => 複製 A.EXE\r\n2024-05-17 14:03:09 => 複製 B.EXE\r\n"_qs));
   const QString other = tmpPath(u"other.log"_qs);
   WriteLog(u"重設COM通訊埠失敗"_qs, other);
   EXPECT_EQ(fileBytes(other), toCp950(u"2024-05-17 14:03:09 => 重設COM通訊埠失敗\r\n"_qs));
@@ -163,11 +210,11 @@ TEST_F(ErrorReport, WriteLogFailureIsLoggedSilently) {
   EXPECT_TRUE(ui.boxes.isEmpty());
   EXPECT_EQ(ui.beeps, 0);
   // The system's reason follows the program's text: the folder that is missing.
-  EXPECT_EQ(fileBytes(gvErrFile),
-            toCp950(u"**記錄時間 - 24/05/17, 14:03:09 \r\n處理程序: (WriteLog)\r\n執行錯誤, 代碼:  76\r\n"
-                    "訊息: \r\n     Path not found ("_qs +
-                    systemReason(ENOENT) + u": "_qs + tmpPath(u"missing"_qs) +
-                    u")\r\n\r\n"_qs));
+  EXPECT_EQ(
+      fileBytes(gvErrFile),
+      toCp950(u"**記錄時間 - 24/05/17, 14:03:09 \r\n處理程序: (WriteLog)\r\n執行錯誤, 代碼:  76\r\n"
+              "訊息: \r\n     Path not found ("_qs +
+              systemReason(ENOENT) + u": "_qs + tmpPath(u"missing"_qs) + u")\r\n\r\n"_qs));
 }
 
 TEST_F(ErrorReport, WriteTextAppendsPlainLines) {
@@ -200,12 +247,13 @@ TEST_F(ErrorReport, AskRunErrorYesGoesOnWithTheNextStep) {
     ui.answers.clear();
     for (int a : c.answers) ui.answers.enqueue(a);
     QStringList ran;
-    const bool clean = runSteps(u"cmdNext_Click"_qs, {[&] { ran << u"1"_qs; }, failing,
-                                                     [&] { ran << u"3"_qs; }});
+    const bool clean =
+        runSteps(u"cmdNext_Click"_qs, {[&] { ran << u"1"_qs; }, failing, [&] { ran << u"3"_qs; }});
     EXPECT_EQ(ran, c.ran);
     EXPECT_EQ(clean, c.clean);
     ASSERT_EQ(ui.boxes.size(), 1);
-    EXPECT_TRUE(ui.boxes[0].text.startsWith(u"處理程序: (cmdNext_Click)\r\n執行錯誤, 代碼:  13\r\n"_qs));
+    EXPECT_TRUE(
+        ui.boxes[0].text.startsWith(u"處理程序: (cmdNext_Click)\r\n執行錯誤, 代碼:  13\r\n"_qs));
     EXPECT_TRUE(ui.boxes[0].text.endsWith(u"\r\n\r\n  是否要繼續執行作業?"_qs));
   }
   EXPECT_TRUE(runSteps(u"x"_qs, {[] {}, [] {}}));
@@ -244,7 +292,9 @@ TEST_F(ErrorReport, ALostConnectionEndsTheWholeWorkAndIsReportedOnce) {
   };
   const Case cases[] = {
       {"lost connection: one report, by the work", errConnectionLost, 2, {u"fill"_qs}},
-      {"other errors: one report per row, work goes on", 13, 5,
+      {"other errors: one report per row, work goes on",
+       13,
+       5,
        {u"lookup"_qs, u"lookup"_qs, u"lookup"_qs}},
   };
   for (const Case& c : cases) {

@@ -13,7 +13,8 @@ namespace {
 
 TEST(NumberText, ReadsTheCFormUnderACommaDecimalLocale) {
   test::ScopedLocale de(test::kCommaDecimalLocale);
-  ASSERT_TRUE(de.active()) << "the locale " << test::kCommaDecimalLocale << " is missing: run scripts/setup";
+  ASSERT_TRUE(de.active()) << "the locale " << test::kCommaDecimalLocale
+                           << " is missing: run scripts/setup";
   const double inf = std::numeric_limits<double>::infinity();
   const struct {
     const char* name;

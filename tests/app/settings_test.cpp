@@ -65,8 +65,8 @@ TEST_F(Settings, InitGlobalReadsTheSettingsFile) {
        u"測試客戶"_qs, u"測試公司"_qs, u"YYY/MM/DD"_qs, u"-"_qs, u"logo.bmp"_qs},
       {"missing keys take the defaults", u"[PARAM]\r\nCustName=A\r\n"_qs, u"A"_qs, u""_qs,
        u"YYYY/MM/DD"_qs, u"/"_qs, u""_qs},
-      {"empty values take the defaults", u"[param]\r\ncalendar=\r\ndatesep=  \r\n"_qs, u""_qs, u""_qs,
-       u"YYYY/MM/DD"_qs, u"/"_qs, u""_qs},
+      {"empty values take the defaults", u"[param]\r\ncalendar=\r\ndatesep=  \r\n"_qs, u""_qs,
+       u""_qs, u"YYYY/MM/DD"_qs, u"/"_qs, u""_qs},
       {"no settings file at all", {}, u""_qs, u""_qs, u"YYYY/MM/DD"_qs, u"/"_qs, u""_qs},
   };
   for (const auto& c : cases) {
@@ -200,11 +200,14 @@ TEST_F(Settings, SetRegValueByValueType) {
     RegValue stored;
   } cases[] = {
       {"32-bit integer", QVariant(305419896), {RegType::Dword, 0x12345678u, {}, {}}},
-      {"negative 16-bit integer keeps its bits", QVariant::fromValue<short>(-1),
+      {"negative 16-bit integer keeps its bits",
+       QVariant::fromValue<short>(-1),
        {RegType::Dword, 0xFFFFFFFFu, {}, {}}},
       {"unsigned integer", QVariant(4000000000u), {RegType::Dword, 4000000000u, {}, {}}},
       {"text", QVariant(u"物料"_qs), {RegType::Sz, 0, u"物料"_qs, {}}},
-      {"bytes, lowest first", QVariant(QByteArray("\x01\x02\x03")), {RegType::Binary, 0, {}, "\x01\x02\x03"}},
+      {"bytes, lowest first",
+       QVariant(QByteArray("\x01\x02\x03")),
+       {RegType::Binary, 0, {}, "\x01\x02\x03"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -223,7 +226,8 @@ TEST_F(Settings, SetRegValueByValueType) {
     }
   }
   // A key that does not exist gives false before the type is looked at.
-  EXPECT_FALSE(SetRegValue(HKEY_CURRENT_USER, u"Software\\None"_qs, u"v"_qs, QVariant(QDate(2024, 5, 17))));
+  EXPECT_FALSE(
+      SetRegValue(HKEY_CURRENT_USER, u"Software\\None"_qs, u"v"_qs, QVariant(QDate(2024, 5, 17))));
   EXPECT_TRUE(DelRegValue(HKEY_CURRENT_USER, key, u"v"_qs));
   EXPECT_FALSE(DelRegValue(HKEY_CURRENT_USER, key, u"v"_qs));
   EXPECT_FALSE(DelRegValue(HKEY_CURRENT_USER, u"Software\\None"_qs, u"v"_qs));

@@ -5,8 +5,8 @@
 
 #include "business/lookups.h"
 #include "suite/connect.h"
-#include "support/routines_support.h"
 #include "support/db_fixture.h"
+#include "support/routines_support.h"
 #include "text/sql_text.h"
 
 namespace mat::test {

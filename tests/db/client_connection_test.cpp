@@ -54,7 +54,8 @@ TEST_P(ClientConnection, FailingStatementThrowsDriverErrorWithStatementAndFillsE
     FAIL() << "no error";
   } catch (const RunError& e) {
     EXPECT_NE(e.number(), 0);
-    EXPECT_TRUE(e.description().contains("nosuchtable", Qt::CaseInsensitive)) << e.description().toStdString();
+    EXPECT_TRUE(e.description().contains("nosuchtable", Qt::CaseInsensitive))
+        << e.description().toStdString();
     EXPECT_EQ(e.sql(), sql);
     EXPECT_EQ(e.source(), isPostgres() ? "PostgreSQL" : "SQLite");
     ASSERT_EQ(cnn->Errors().Count(), 1);
@@ -114,8 +115,10 @@ TEST_F(ClientOpenFailure, TableOfRefusedConnectionStrings) {
     long number;
   };
   const Case cases[] = {
-      {"missing file is not created", "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + missing, 14},
-      {"a file that is no database", "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + notDb.fileName(), 26},
+      {"missing file is not created", "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + missing,
+       14},
+      {"a file that is no database",
+       "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + notDb.fileName(), 26},
       {"no data source", "Provider=Microsoft.Jet.OLEDB.4.0;", 14},
       // Through ODBC: the driver's error (FreeTDS finds no server on port 1, no data source x).
       {"SQL Server provider", "Provider=SQLOLEDB;Data Source=127.0.0.1,1;Password=s3cret", -1},

@@ -106,8 +106,9 @@ TEST_P(ClientLocking, FailedUpdateRollsBackAndReleases) {
 // change is rolled back, the row set must not show it as kept, and the lock is gone.
 TEST_P(ClientLocking, RefusedCommitLeavesTheRowSetAsTheDatabaseIs) {
   cnn->Execute("CREATE TABLE LockParent (PID INTEGER PRIMARY KEY)");
-  cnn->Execute("CREATE TABLE LockChild (CID INTEGER NOT NULL, PID INTEGER REFERENCES "
-               "LockParent (PID) DEFERRABLE INITIALLY DEFERRED)");
+  cnn->Execute(
+      "CREATE TABLE LockChild (CID INTEGER NOT NULL, PID INTEGER REFERENCES "
+      "LockParent (PID) DEFERRABLE INITIALLY DEFERRED)");
   cnn->Execute("INSERT INTO LockParent (PID) VALUES (1)");
   cnn->Execute("INSERT INTO LockChild (CID, PID) VALUES (10, 1)");
   auto stored = [&] {

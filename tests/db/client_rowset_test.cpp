@@ -111,7 +111,11 @@ TEST_P(ClientRowset, FieldKeepsItsRowsAndAClosedRowSetGivesTheClosedError) {
       {"Value", [&] { name.Value(); }},
       {"Name", [&] { name.Name(); }},
       {"Type", [&] { name.Type(); }},
-      {"Count", [&] { all.Count(); (void)rs->Fields().Count(); }},
+      {"Count",
+       [&] {
+         all.Count();
+         (void)rs->Fields().Count();
+       }},
       {"Value of an updatable row set", [&] { locked.Value(); }},
       {"Name of an updatable row set", [&] { locked.Name(); }},
       {"write to an updatable row set", [&] { locked = QString("x"); }},
@@ -185,8 +189,9 @@ TEST_P(ClientRowset, DateLiteralsCompareWithStoredDates) {
     int rows;
   };
   const Case cases[] = {
-      {"range of whole days", "BuyDate >= " + dateLiteral("2004/05/01") + " and BuyDate <= " +
-                                  dateLiteral("2004/05/07"), 2},
+      {"range of whole days",
+       "BuyDate >= " + dateLiteral("2004/05/01") + " and BuyDate <= " + dateLiteral("2004/05/07"),
+       2},
       {"date with time of day", "BuyDate = " + dateLiteral("2004/05/07 10:30:00"), 1},
       {"short month and day", "BuyDate = " + dateLiteral("2004/5/1"), 1},
       {"dash separators", "BuyDate > " + dateLiteral("2004-05-07"), 2},
@@ -200,12 +205,12 @@ TEST_P(ClientRowset, DateLiteralsCompareWithStoredDates) {
 
 TEST_P(ClientRowset, HostileTextRoundTripsAsLiteralAndAsParameter) {
   const QString texts[] = {
-      "O'Brien",                         // apostrophe
-      "C:\\dir\\file",                   // backslashes
-      QString::fromUtf8("許功蓋"),       // Big5 characters whose second byte is 0x5C
-      QString::fromUtf8("十\\'; --"),    // backslash before a quote, comment marker
-      "line1\r\nline2\nline3",           // line breaks
-      "100% _x_",                        // LIKE wildcards
+      "O'Brien",                       // apostrophe
+      "C:\\dir\\file",                 // backslashes
+      QString::fromUtf8("許功蓋"),     // Big5 characters whose second byte is 0x5C
+      QString::fromUtf8("十\\'; --"),  // backslash before a quote, comment marker
+      "line1\r\nline2\nline3",         // line breaks
+      "100% _x_",                      // LIKE wildcards
   };
   int i = 0;
   for (const QString& t : texts) {
@@ -215,7 +220,8 @@ TEST_P(ClientRowset, HostileTextRoundTripsAsLiteralAndAsParameter) {
     quoted.replace("'", "''");
     cnn->Execute("INSERT INTO xxCODE (CodeType, Code, Dscp) VALUES ('L', '" + code + "', '" +
                  quoted + "')");
-    auto rs = cnn->Execute("SELECT Dscp FROM xxCODE WHERE CodeType = 'L' AND Dscp = '" + quoted + "'");
+    auto rs =
+        cnn->Execute("SELECT Dscp FROM xxCODE WHERE CodeType = 'L' AND Dscp = '" + quoted + "'");
     ASSERT_FALSE(rs->Eof());
     EXPECT_EQ(rs->Fields("Dscp").Value().toString(), t);
 
@@ -241,7 +247,8 @@ TEST_P(ClientRowset, TextComparisonFollowsTheBackend) {
 TEST_P(ClientRowset, NewRecordNumberQueryOfTheDialect) {
   cnn->Execute("INSERT INTO STK (STKNo) VALUES ('A1')");
   cnn->Execute("INSERT INTO STK (STKNo) VALUES ('A2')");
-  const QString sql = isPostgres() ? " SELECT lastval() AS NewRNo " : " SELECT @@IDENTITY AS 'NewRNo' ";
+  const QString sql =
+      isPostgres() ? " SELECT lastval() AS NewRNo " : " SELECT @@IDENTITY AS 'NewRNo' ";
   auto rs = cnn->Execute(sql);
   EXPECT_EQ(valueText(rs->Fields("NewRNo").Value()), "2");
   auto max = cnn->Execute("Select Max(RNo) + 1 NewRNo From STK");

@@ -29,16 +29,20 @@ TEST(ClientText, MaskPasswords) {
       {"braced value with a doubled brace", "PWD={a}};b}}c};UID=u", "PWD=****;UID=u"},
       {"several passwords", "Password=a;PWD=b", "Password=****;PWD=****"},
       {"empty password stays empty", "Password=;UID=u", "Password=;UID=u"},
-      {"password-like text in another value", "Data Source=Password=x.mdb", "Data Source=Password=x.mdb"},
+      {"password-like text in another value", "Data Source=Password=x.mdb",
+       "Data Source=Password=x.mdb"},
       {"no password", "Provider=x;Data Source=y", "Provider=x;Data Source=y"},
       {"several hosts and session attributes",
-       "Provider=PostgreSQL;Host=a,b;Port=5432,5433;target_session_attrs=prefer-standby;Password=pw",
-       "Provider=PostgreSQL;Host=a,b;Port=5432,5433;target_session_attrs=prefer-standby;Password=****"},
+       "Provider=PostgreSQL;Host=a,b;Port=5432,5433;target_session_attrs=prefer-standby;Password="
+       "pw",
+       "Provider=PostgreSQL;Host=a,b;Port=5432,5433;target_session_attrs=prefer-standby;Password=**"
+       "**"},
       {"URI with the password after the user",
        "postgresql://mat:s3cret@a:5432,b:5433/db?target_session_attrs=read-only",
        "postgresql://mat:****@a:5432,b:5433/db?target_session_attrs=read-only"},
       {"URI as the Data Source with a password parameter",
-       "Provider=PostgreSQL;Data Source=postgresql://a,b/db?user=mat&password=s3cret&sslmode=prefer",
+       "Provider=PostgreSQL;Data "
+       "Source=postgresql://a,b/db?user=mat&password=s3cret&sslmode=prefer",
        "Provider=PostgreSQL;Data Source=postgresql://a,b/db?user=mat&password=****&sslmode=prefer"},
       {"URI without a password", "postgresql://mat@a:5432/db", "postgresql://mat@a:5432/db"},
       {"empty text", "", ""},
@@ -50,8 +54,8 @@ TEST(ClientText, MaskPasswords) {
 }
 
 TEST(ClientText, ParseConnectionString) {
-  const auto pairs =
-      parseConnectionString(" Provider = PostgreSQL ;Host=h;Password=\"p;\"\"q\";junk;User ID={u v};");
+  const auto pairs = parseConnectionString(
+      " Provider = PostgreSQL ;Host=h;Password=\"p;\"\"q\";junk;User ID={u v};");
   ASSERT_EQ(pairs.size(), 4u);
   EXPECT_EQ(pairs[0].first, "Provider");
   EXPECT_EQ(pairs[0].second, "PostgreSQL");
@@ -104,7 +108,8 @@ TEST(ConnectionStringPassword, AddedOnlyWhenTheStringHasNone) {
     QString cntStr, password, expected;
     PasswordKey key = PasswordKey::ForProvider;
   } cases[] = {
-      {"lower-case key already present", "Provider=X;password=abc", "pw", "Provider=X;password=abc"},
+      {"lower-case key already present", "Provider=X;password=abc", "pw",
+       "Provider=X;password=abc"},
       {"Jet string gets the Jet key", "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=a.mdb", "pw",
        "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=a.mdb;Jet OLEDB:Database Password=pw;"},
       {"any other string gets Password", "Provider=PostgreSQL;Host=h", "pw",
@@ -113,13 +118,16 @@ TEST(ConnectionStringPassword, AddedOnlyWhenTheStringHasNone) {
        "Provider=PostgreSQL;Host=h;Password=;"},
       {"a password cannot add keys of its own", "Provider=PostgreSQL;Host=h", "x;Host=evil",
        "Provider=PostgreSQL;Host=h;Password=\"x;Host=evil\";"},
-      {"an ODBC PWD is a password", "Provider=MSDASQL;DSN=d;PWD=abc", "pw", "Provider=MSDASQL;DSN=d;PWD=abc"},
-      {"the Jet key is a password", "Provider=Microsoft.Jet.OLEDB.4.0;Jet OLEDB:Database Password=;", "pw",
+      {"an ODBC PWD is a password", "Provider=MSDASQL;DSN=d;PWD=abc", "pw",
+       "Provider=MSDASQL;DSN=d;PWD=abc"},
+      {"the Jet key is a password",
+       "Provider=Microsoft.Jet.OLEDB.4.0;Jet OLEDB:Database Password=;", "pw",
        "Provider=Microsoft.Jet.OLEDB.4.0;Jet OLEDB:Database Password=;"},
       {"a blank before = still names the key", "Provider=PostgreSQL;Password =abc", "pw",
        "Provider=PostgreSQL;Password =abc"},
-      {"the settings file's strings always get Password", "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=a.mdb",
-       "pw", "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=a.mdb;Password=pw;", PasswordKey::Plain},
+      {"the settings file's strings always get Password",
+       "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=a.mdb", "pw",
+       "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=a.mdb;Password=pw;", PasswordKey::Plain},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(withPassword(c.cntStr, c.password, c.key), c.expected) << c.name;

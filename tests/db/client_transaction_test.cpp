@@ -1,7 +1,7 @@
 // Transactions on a client connection: begun, committed, rolled back, and seen whoever
 // began them.
-#include "support/routines_support.h"
 #include "support/db_fixture.h"
+#include "support/routines_support.h"
 
 namespace mat::test {
 namespace {

@@ -26,9 +26,7 @@ class DriverFailures : public DbTest {
     auto other = db->connect();
     return other->Execute("SELECT count(*) FROM t_rows")->value(0).toInt();
   }
-  void addRow(int n) {
-    cnn->Execute(QStringLiteral("INSERT INTO t_rows (n) VALUES (%1)").arg(n));
-  }
+  void addRow(int n) { cnn->Execute(QStringLiteral("INSERT INTO t_rows (n) VALUES (%1)").arg(n)); }
   DriverFaultsCleared cleared;
 };
 
@@ -58,8 +56,10 @@ TEST_P(DriverFailures, AFailedOdbcCallFailsTheStatementAndTheNextRunsOnANewSessi
   const Case cases[] = {
       {"the columns of a query", DriverCall::NumResultCols, 1, false, select, true, 1},
       {"the columns of its row set", DriverCall::NumResultCols, 2, false, select, true, 1},
-      {"the columns of a procedure's result", DriverCall::NumResultCols, 0, true, procedure, true, 1},
-      {"manual commit for a unit", DriverCall::SetAutocommit, 1, true, [&] { cnn->BeginTrans(); }, true, 1},
+      {"the columns of a procedure's result", DriverCall::NumResultCols, 0, true, procedure, true,
+       1},
+      {"manual commit for a unit", DriverCall::SetAutocommit, 1, true, [&] { cnn->BeginTrans(); },
+       true, 1},
       {"autocommit after a committed unit", DriverCall::SetAutocommit, 0, true,
        [&] {
          cnn->BeginTrans();

@@ -42,15 +42,19 @@ using mat::test::DriverCall;
 extern "C" {
 
 SQLRETURN SQL_API SQLNumResultCols(SQLHSTMT stmt, SQLSMALLINT* columns) {
-  static const auto next = mat::test::real<SQLRETURN(SQL_API*)(SQLHSTMT, SQLSMALLINT*)>("SQLNumResultCols");
+  static const auto next =
+      mat::test::real<SQLRETURN(SQL_API*)(SQLHSTMT, SQLSMALLINT*)>("SQLNumResultCols");
   if (mat::test::failsNow(DriverCall::NumResultCols)) return SQL_ERROR;
   return next(stmt, columns);
 }
 
-SQLRETURN SQL_API SQLSetConnectAttrW(SQLHDBC dbc, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER length) {
+SQLRETURN SQL_API SQLSetConnectAttrW(SQLHDBC dbc, SQLINTEGER attribute, SQLPOINTER value,
+                                     SQLINTEGER length) {
   static const auto next =
-      mat::test::real<SQLRETURN(SQL_API*)(SQLHDBC, SQLINTEGER, SQLPOINTER, SQLINTEGER)>("SQLSetConnectAttrW");
-  if (attribute == SQL_ATTR_AUTOCOMMIT && mat::test::failsNow(DriverCall::SetAutocommit)) return SQL_ERROR;
+      mat::test::real<SQLRETURN(SQL_API*)(SQLHDBC, SQLINTEGER, SQLPOINTER, SQLINTEGER)>(
+          "SQLSetConnectAttrW");
+  if (attribute == SQL_ATTR_AUTOCOMMIT && mat::test::failsNow(DriverCall::SetAutocommit))
+    return SQL_ERROR;
   return next(dbc, attribute, value, length);
 }
 
@@ -58,13 +62,15 @@ int sqlite3_create_function(sqlite3* db, const char* name, int args, int encodin
                             void (*func)(sqlite3_context*, int, sqlite3_value**),
                             void (*step)(sqlite3_context*, int, sqlite3_value**),
                             void (*final)(sqlite3_context*)) {
-  static const auto next = mat::test::real<decltype(&sqlite3_create_function)>("sqlite3_create_function");
+  static const auto next =
+      mat::test::real<decltype(&sqlite3_create_function)>("sqlite3_create_function");
   // SQLite's answer while statements of the connection are running; it leaves no message
   // on the connection.
   // SQLite registers its own functions through the same call (the library's calls reach
   // this stand-in too): only the program's are counted.
-  const bool programs = name && (std::strcmp(name, "now") == 0 || std::strcmp(name, "getdate") == 0 ||
-                                 std::strcmp(name, "lastval") == 0);
+  const bool programs =
+      name && (std::strcmp(name, "now") == 0 || std::strcmp(name, "getdate") == 0 ||
+               std::strcmp(name, "lastval") == 0);
   if (programs && mat::test::failsNow(DriverCall::CreateFunction)) return SQLITE_BUSY;
   return next(db, name, args, encoding, app, func, step, final);
 }

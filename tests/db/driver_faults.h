@@ -6,9 +6,9 @@
 namespace mat::test {
 
 enum class DriverCall {
-  NumResultCols,    // SQLNumResultCols
-  SetAutocommit,    // SQLSetConnectAttrW with SQL_ATTR_AUTOCOMMIT
-  CreateFunction,   // sqlite3_create_function of the program's now(), getdate(), lastval()
+  NumResultCols,   // SQLNumResultCols
+  SetAutocommit,   // SQLSetConnectAttrW with SQL_ATTR_AUTOCOMMIT
+  CreateFunction,  // sqlite3_create_function of the program's now(), getdate(), lastval()
 };
 
 // The nth call from now (1: the next one) of the function fails as the driver fails it.

@@ -19,14 +19,14 @@
 
 #include "db/client.h"
 #include "db/jet/jet_apart.h"
-#include "suite/connect.h"
-#include "suite/edit_locks.h"
 #include "db/jet/jet_errors.h"
 #include "db/jet/jet_signature.h"
 #include "db/jet/jet_snapshot.h"
 #include "db/jet/jet_types.h"
 #include "db/sqlite/decimal_text.h"
 #include "platform/file_replace.h"
+#include "suite/connect.h"
+#include "suite/edit_locks.h"
 #include "suite/records.h"
 #include "suite/system_tables.h"
 #include "support/db_fixture.h"
@@ -70,8 +70,7 @@ TEST(JetSignature, TellsAFileByItsFirstBytes) {
       {"a text file", QByteArray("STKNo,STKName\r\nA001,Brass\r\n"), DatabaseFileKind::Unknown},
       {"nothing", QByteArray(), DatabaseFileKind::Empty},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(detail::databaseFileKind(c.head), c.kind) << c.what;
+  for (const Case& c : cases) EXPECT_EQ(detail::databaseFileKind(c.head), c.kind) << c.what;
 }
 
 TEST(JetValues, WideTextsKeepCharactersBeyondTheBasicPlane) {
@@ -82,18 +81,29 @@ TEST(JetValues, WideTextsKeepCharactersBeyondTheBasicPlane) {
   } cases[] = {
       {"plain UTF-16", QByteArray("A\0\x2e\x4e", 4), QStringLiteral("A") + QChar(0x4E2E)},
       {"a surrogate pair", QByteArray("\x3c\xd8\x5c\xdf", 4), QStringLiteral("🍜")},
-      {"compressed, then two bytes a character", QByteArray("\xff\xfe" "ab\0\x40\xd8\x0b\xdc", 9),
+      {"compressed, then two bytes a character",
+       QByteArray("\xff\xfe"
+                  "ab\0\x40\xd8\x0b\xdc",
+                  9),
        QStringLiteral("ab𠀋")},
-      {"compressed and back", QByteArray("\xff\xfe" "a\0\x2e\x4e\0b", 8),
+      {"compressed and back",
+       QByteArray("\xff\xfe"
+                  "a\0\x2e\x4e\0b",
+                  8),
        QStringLiteral("a") + QChar(0x4E2E) + QStringLiteral("b")},
-      {"a lone half", QByteArray("\x3c\xd8" "A\0", 4), QString(QChar(0xFFFD)) + QStringLiteral("A")},
+      {"a lone half",
+       QByteArray("\x3c\xd8"
+                  "A\0",
+                  4),
+       QString(QChar(0xFFFD)) + QStringLiteral("A")},
       {"an odd last byte", QByteArray("A\0B", 3), QStringLiteral("A")},
       {"empty", QByteArray(), QString()},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(QString::fromUtf8(detail::jetWideText(reinterpret_cast<const unsigned char*>(c.stored.constData()),
-                                                    size_t(c.stored.size()))),
-              c.text)
+    EXPECT_EQ(
+        QString::fromUtf8(detail::jetWideText(
+            reinterpret_cast<const unsigned char*>(c.stored.constData()), size_t(c.stored.size()))),
+        c.text)
         << c.what;
 }
 
@@ -131,9 +141,14 @@ TEST(JetValues, DatesCurrencyAndSinglesReadExactly) {
   struct MoneyCase {
     qint64 v;
     const char* text;
-  } money[] = {{12345678, "1234.5678"}, {-5, "-0.0005"}, {20000, "2"}, {0, "0"},
-               {15000, "1.5"}, {std::numeric_limits<qint64>::min(), "-922337203685477.5808"}};
-  for (const MoneyCase& c : money) EXPECT_EQ(detail::jetCurrencyText(c.v), QByteArray(c.text)) << c.text;
+  } money[] = {{12345678, "1234.5678"},
+               {-5, "-0.0005"},
+               {20000, "2"},
+               {0, "0"},
+               {15000, "1.5"},
+               {std::numeric_limits<qint64>::min(), "-922337203685477.5808"}};
+  for (const MoneyCase& c : money)
+    EXPECT_EQ(detail::jetCurrencyText(c.v), QByteArray(c.text)) << c.text;
   EXPECT_EQ(detail::jetSingleValue(0.1f), 0.1);
   EXPECT_EQ(detail::jetSingleValue(16777216.0f), 16777216.0);
   EXPECT_EQ(detail::jetSingleValue(-2.5e-7f), -2.5e-7);
@@ -148,9 +163,15 @@ TEST(JetValues, ExactDecimalsCompareByValue) {
   } cases[] = {
       {"922337203685477.5806", "922337203685477.5807", -1},  // one double for both
       {"-922337203685477.5808", "-922337203685477.5807", -1},
-      {"35.5", "35.5000", 0},       {"9", "10", -1},       {"-0.0", "0", 0},
-      {"0.0001", "0", 1},           {"-1", "-0.5", -1},    {"1e-10", "0.0000000001", 0},
-      {"12", "abc", -1},            {"abc", "abd", -1},    {"+7", "7", 0},
+      {"35.5", "35.5000", 0},
+      {"9", "10", -1},
+      {"-0.0", "0", 0},
+      {"0.0001", "0", 1},
+      {"-1", "-0.5", -1},
+      {"1e-10", "0.0000000001", 0},
+      {"12", "abc", -1},
+      {"abc", "abd", -1},
+      {"+7", "7", 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(detail::compareDecimalText(c.a, c.b), c.order) << c.a << " " << c.b;
@@ -164,7 +185,8 @@ class JetFileTest : public MatTest {
  protected:
   void SetUp() override {
     MatTest::SetUp();
-    if (!onceContexts()) GTEST_SKIP() << "Access files are read only when MAT318_ONCE_CONTEXTS is set";
+    if (!onceContexts())
+      GTEST_SKIP() << "Access files are read only when MAT318_ONCE_CONTEXTS is set";
   }
   QString cacheHome() const { return tmpPath(QStringLiteral("cache")); }
   ScopedEnv cache_{"XDG_CACHE_HOME", tmp.filePath(QStringLiteral("cache")).toLocal8Bit()};
@@ -181,8 +203,8 @@ TEST_F(JetFileTest, EveryTableReadsAsTheSqliteFileItWasMadeFrom) {
     SCOPED_TRACE(base);
     const QString name = QString::fromLatin1(base);
     auto jet = openFile(copyJetFixture(name + QStringLiteral(".MDB"), tmp.path()));
-    auto src = openFile(copyJetFixture(QStringLiteral("source/") + name + QStringLiteral(".sqlite"),
-                                       tmp.path()));
+    auto src = openFile(
+        copyJetFixture(QStringLiteral("source/") + name + QStringLiteral(".sqlite"), tmp.path()));
     EXPECT_EQ(jet->backendName(), QStringLiteral("jet"));
     EXPECT_EQ(jet->Property(QStringLiteral("Data Source")).toString(),
               tmp.filePath(name + QStringLiteral(".MDB")));
@@ -214,7 +236,8 @@ TEST_F(JetFileTest, SnapshotIsCachedUntilTheFileChanges) {
   // The same file, changed: copied again, the old copy goes.
   QFile f(path);
   ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-  ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+  ASSERT_TRUE(
+      f.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
   f.close();
   openFile(path);
   const QStringList second = cacheEntries(cacheHome());
@@ -250,7 +273,8 @@ TEST_F(JetFileTest, WritesAreRefusedAndNothingIsWritten) {
   auto cnn = openFile(path);
   gvCnt = cnn;
   SetDBType();
-  const QString snapshot = cacheHome() + QStringLiteral("/mat318/jet/") + cacheEntries(cacheHome()).value(0);
+  const QString snapshot =
+      cacheHome() + QStringLiteral("/mat318/jet/") + cacheEntries(cacheHome()).value(0);
   const QByteArray snapshotBefore = fileHash(snapshot);
   const QString refusal = detail::jetReadOnlyMessage(path);
 
@@ -264,16 +288,19 @@ TEST_F(JetFileTest, WritesAreRefusedAndNothingIsWritten) {
       {"CREATE TABLE", [&] { cnn->Execute(QStringLiteral("CREATE TABLE T (a INTEGER)")); }},
       {"DROP TABLE", [&] { cnn->Execute(QStringLiteral("DROP TABLE STK")); }},
       {"CREATE INDEX", [&] { cnn->Execute(QStringLiteral("CREATE INDEX i ON STK (STKName)")); }},
-      {"prepared UPDATE", [&] {
+      {"prepared UPDATE",
+       [&] {
          Command cmd;
          cmd.ActiveConnection = cnn;
          cmd.CommandText = QStringLiteral("UPDATE Supp SET SuppName = ? WHERE SuppNo = ?");
          cmd.Parameters().Append(Command::CreateParameter({}, adVarWChar, adParamInput, 80, "x"));
-         cmd.Parameters().Append(Command::CreateParameter({}, adVarWChar, adParamInput, 20, "S0001"));
+         cmd.Parameters().Append(
+             Command::CreateParameter({}, adVarWChar, adParamInput, 20, "S0001"));
          cmd.Execute();
        }},
       {"transaction", [&] { cnn->BeginTrans(); }},
-      {"updatable row set", [&] {
+      {"updatable row set",
+       [&] {
          Recordset rs;
          rs.Open(QStringLiteral("SELECT NoNext FROM xxNO"), *cnn, adOpenDynamic, adLockPessimistic);
        }},
@@ -293,15 +320,18 @@ TEST_F(JetFileTest, WritesAreRefusedAndNothingIsWritten) {
     const char* what;
     std::function<bool()> run;  // true when the routine says it succeeded
   } routines[] = {
-      {"parameter", [] { return SetParamValue(QStringLiteral("CompanyName"), QStringLiteral("x")); }},
-      {"numbering", [] {
+      {"parameter",
+       [] { return SetParamValue(QStringLiteral("CompanyName"), QStringLiteral("x")); }},
+      {"numbering",
+       [] {
          long next = 0;
          QString no;
          return getXXNo(QStringLiteral("PO"), QStringLiteral("P"), next, no);
        }},
       {"edit lock", [] { return TXChkLock(QStringLiteral("STK"), 1); }},
       {"delete by record number", [] { return DelByRNo(QStringLiteral("STK"), 1); }},
-      {"activity log", [] {
+      {"activity log",
+       [] {
          WriteAPLog(QStringLiteral("MAT318"), QStringLiteral("PRINT"), QStringLiteral("x"));
          return false;
        }},
@@ -332,10 +362,13 @@ class ScopedTmpfs {
   ScopedTmpfs(const QString& folder, const QString& options) : folder_(folder) {
     QDir().mkpath(folder);
     QProcess p;
-    p.start(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                                      options, QStringLiteral("tmpfs"), folder});
-    mounted_ = p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    if (!mounted_) reason_ = QString::fromLocal8Bit(p.readAllStandardError()).trimmed() + p.errorString();
+    p.start(QStringLiteral("mount"),
+            {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"), options,
+             QStringLiteral("tmpfs"), folder});
+    mounted_ =
+        p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    if (!mounted_)
+      reason_ = QString::fromLocal8Bit(p.readAllStandardError()).trimmed() + p.errorString();
   }
   ~ScopedTmpfs() {
     if (mounted_) QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), folder_});
@@ -350,7 +383,8 @@ class ScopedTmpfs {
 };
 
 TEST_F(JetFileTest, BadFilesGiveAClearMessageAndLeaveNoCopy) {
-  const QString good = copyJetFixture(QStringLiteral("MAT318.MDB"), tmp.path(), QStringLiteral("good.bin"));
+  const QString good =
+      copyJetFixture(QStringLiteral("MAT318.MDB"), tmp.path(), QStringLiteral("good.bin"));
   QFile g(good);
   ASSERT_TRUE(g.open(QIODevice::ReadOnly));
   const QByteArray bytes = g.readAll();
@@ -365,7 +399,8 @@ TEST_F(JetFileTest, BadFilesGiveAClearMessageAndLeaveNoCopy) {
       {"truncated", bytes.left(bytes.size() / 3), "cannot be read"},
       {"cut inside its header page", bytes.left(1000), "cannot be read"},
       {"zeroed header page", zeroedHeader, "neither a SQLite nor an Access (Jet) database"},
-      {"text file", QByteArray("STKNo,STKName\r\nA001,x\r\n"), "neither a SQLite nor an Access (Jet) database"},
+      {"text file", QByteArray("STKNo,STKName\r\nA001,x\r\n"),
+       "neither a SQLite nor an Access (Jet) database"},
       {"empty", QByteArray(), "an empty file"},
       {"missing", std::nullopt, "Could not find file"},
   };
@@ -382,8 +417,10 @@ TEST_F(JetFileTest, BadFilesGiveAClearMessageAndLeaveNoCopy) {
       cnn.Open(fileConnectionString(path));
       ADD_FAILURE() << c.what << " opened";
     } catch (const RunError& e) {
-      EXPECT_TRUE(e.description().contains(path)) << c.what << ": " << e.description().toStdString();
-      EXPECT_TRUE(e.description().contains(QLatin1String(c.says))) << c.what << ": " << e.description().toStdString();
+      EXPECT_TRUE(e.description().contains(path))
+          << c.what << ": " << e.description().toStdString();
+      EXPECT_TRUE(e.description().contains(QLatin1String(c.says)))
+          << c.what << ": " << e.description().toStdString();
     }
     EXPECT_EQ(cnn.State(), adStateClosed) << c.what;
     EXPECT_TRUE(cacheEntries(cacheHome()).isEmpty()) << c.what;
@@ -409,7 +446,8 @@ TEST_F(JetFileTest, ACacheThatCannotBeWrittenGivesAClearMessage) {
   for (const Case& c : cases) {
     ScopedTmpfs fs(folder, QString::fromLatin1(c.options));
     if (!fs.mounted()) {
-      std::printf("skipped %s: no tmpfs can be mounted here (%s)\n", c.what, qPrintable(fs.reason()));
+      std::printf("skipped %s: no tmpfs can be mounted here (%s)\n", c.what,
+                  qPrintable(fs.reason()));
       continue;
     }
     Connection cnn;
@@ -417,9 +455,12 @@ TEST_F(JetFileTest, ACacheThatCannotBeWrittenGivesAClearMessage) {
       cnn.Open(fileConnectionString(path));
       ADD_FAILURE() << c.what << ": opened";
     } catch (const RunError& e) {
-      EXPECT_TRUE(e.description().contains(path)) << c.what << ": " << e.description().toStdString();
-      EXPECT_TRUE(e.description().contains(folder)) << c.what << ": " << e.description().toStdString();
-      EXPECT_TRUE(e.description().contains(c.reason)) << c.what << ": " << e.description().toStdString();
+      EXPECT_TRUE(e.description().contains(path))
+          << c.what << ": " << e.description().toStdString();
+      EXPECT_TRUE(e.description().contains(folder))
+          << c.what << ": " << e.description().toStdString();
+      EXPECT_TRUE(e.description().contains(c.reason))
+          << c.what << ": " << e.description().toStdString();
     }
     EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty()) << c.what;
   }
@@ -438,25 +479,31 @@ TEST_F(JetFileTest, AFileAsShopsHaveItReadsAsWritten) {
     const QStringList want = sqliteEvolvedRows(evolvedRecord(), t);
     const QStringList got = sqliteEvolvedRows(snapshot, t);
     ASSERT_EQ(got.size(), want.size()) << t.name.toStdString();
-    for (int i = 0; i < want.size(); ++i) EXPECT_EQ(got[i].toStdString(), want[i].toStdString()) << t.name.toStdString();
+    for (int i = 0; i < want.size(); ++i)
+      EXPECT_EQ(got[i].toStdString(), want[i].toStdString()) << t.name.toStdString();
   }
 
   // The file's unique index over two prices one double cannot tell apart stays unique.
   {
     const SqliteHandle db = openSqliteFile(snapshot);
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db.get(), "SELECT sql FROM sqlite_master WHERE tbl_name = 'Price' AND sql LIKE '%\"UnitPrice\"%'",
-                       -1, &st, nullptr);
+    sqlite3_prepare_v2(
+        db.get(),
+        "SELECT sql FROM sqlite_master WHERE tbl_name = 'Price' AND sql LIKE '%\"UnitPrice\"%'", -1,
+        &st, nullptr);
     QStringList sql;
-    while (st && sqlite3_step(st) == SQLITE_ROW) sql << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    while (st && sqlite3_step(st) == SQLITE_ROW)
+      sql << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
     sqlite3_finalize(st);
-    EXPECT_TRUE(sql.filter(QStringLiteral("CREATE UNIQUE INDEX")).size() == 1) << sql.join(u'\n').toStdString();
+    EXPECT_TRUE(sql.filter(QStringLiteral("CREATE UNIQUE INDEX")).size() == 1)
+        << sql.join(u'\n').toStdString();
   }
 
   // The program's SQL on exact values: ordered and compared by value, read as numbers.
   auto cnn = openFile(path);
   QStringList order;
-  auto rs = cnn->Execute(QStringLiteral("SELECT PriceNo FROM Price WHERE UnitPrice IS NOT NULL ORDER BY UnitPrice"));
+  auto rs = cnn->Execute(
+      QStringLiteral("SELECT PriceNo FROM Price WHERE UnitPrice IS NOT NULL ORDER BY UnitPrice"));
   for (; !rs->Eof(); rs->MoveNext()) order << rs->value(0).toString();
   EXPECT_EQ(order.join(u','), QStringLiteral("3,4,7,6,5,8,2,1"));
   struct Count {
@@ -470,13 +517,18 @@ TEST_F(JetFileTest, AFileAsShopsHaveItReadsAsWritten) {
       {"Cost < 0", 3},
   };
   for (const Count& c : counts)
-    EXPECT_EQ(cnn->Execute(QStringLiteral("SELECT count(*) FROM Price WHERE ") + QLatin1String(c.where))->value(0).toInt(),
-              c.rows)
+    EXPECT_EQ(
+        cnn->Execute(QStringLiteral("SELECT count(*) FROM Price WHERE ") + QLatin1String(c.where))
+            ->value(0)
+            .toInt(),
+        c.rows)
         << c.where;
-  const QVariant price = cnn->Execute(QStringLiteral("SELECT UnitPrice FROM Price WHERE PriceNo = 8"))->value(0);
+  const QVariant price =
+      cnn->Execute(QStringLiteral("SELECT UnitPrice FROM Price WHERE PriceNo = 8"))->value(0);
   EXPECT_EQ(price.typeId(), QMetaType::Double);
   EXPECT_EQ(price.toDouble(), 35.5);
-  EXPECT_NEAR(cnn->Execute(QStringLiteral("SELECT sum(Total) FROM Invoice"))->value(0).toDouble(), 157.3457, 1e-9);
+  EXPECT_NEAR(cnn->Execute(QStringLiteral("SELECT sum(Total) FROM Invoice"))->value(0).toDouble(),
+              157.3457, 1e-9);
 }
 
 // Something other than a file under a database's name is named for what it is.
@@ -519,13 +571,21 @@ TEST_F(JetFileTest, DamagedFilesAreRefusedWholeWithOneClearMessage) {
     long number;
     QStringList says;  // parts of the message
   } cases[] = {
-      {"a table definition that crashes libmdb", JetDamage::LibmdbCrash, detail::errBadFileFormat,
+      {"a table definition that crashes libmdb",
+       JetDamage::LibmdbCrash,
+       detail::errBadFileFormat,
        {QStringLiteral("is a damaged Access file"), QStringLiteral("SIGSEGV")}},
-      {"one data page zeroed", JetDamage::OneDataPageZeroed, detail::errRowCountDiffers,
+      {"one data page zeroed",
+       JetDamage::OneDataPageZeroed,
+       detail::errRowCountDiffers,
        {QStringLiteral("Table STK"), QStringLiteral("350 rows read, its definition says 360")}},
-      {"every data page zeroed", JetDamage::DataPagesZeroed, detail::errBadFileFormat,
+      {"every data page zeroed",
+       JetDamage::DataPagesZeroed,
+       detail::errBadFileFormat,
        {QStringLiteral("The table list")}},
-      {"two rows with one key", JetDamage::DuplicateKey, detail::errBadFileFormat,
+      {"two rows with one key",
+       JetDamage::DuplicateKey,
+       detail::errBadFileFormat,
        {QStringLiteral("Table STK"), QStringLiteral("two rows hold the same RNo 1")}},
   };
   for (const Case& c : cases) {
@@ -537,19 +597,25 @@ TEST_F(JetFileTest, DamagedFilesAreRefusedWholeWithOneClearMessage) {
       ADD_FAILURE() << c.what << ": opened";
     } catch (const RunError& e) {
       EXPECT_EQ(e.number(), c.number) << c.what << ": " << e.description().toStdString();
-      EXPECT_TRUE(e.description().contains(path)) << c.what << ": " << e.description().toStdString();
+      EXPECT_TRUE(e.description().contains(path))
+          << c.what << ": " << e.description().toStdString();
       for (const QString& part : c.says)
-        EXPECT_TRUE(e.description().contains(part)) << c.what << ": " << e.description().toStdString();
-      EXPECT_FALSE(e.description().contains(QLatin1String("cache folder"))) << c.what << ": " << e.description().toStdString();
+        EXPECT_TRUE(e.description().contains(part))
+            << c.what << ": " << e.description().toStdString();
+      EXPECT_FALSE(e.description().contains(QLatin1String("cache folder")))
+          << c.what << ": " << e.description().toStdString();
     }
     EXPECT_EQ(cnn.State(), adStateClosed) << c.what;
-    EXPECT_TRUE(cacheEntries(cacheHome()).isEmpty()) << c.what << ": " << cacheEntries(cacheHome()).join(u' ').toStdString();
+    EXPECT_TRUE(cacheEntries(cacheHome()).isEmpty())
+        << c.what << ": " << cacheEntries(cacheHome()).join(u' ').toStdString();
   }
 }
 
 // Sets the hook for the test's time only.
 struct ReadFinishedHook {
-  explicit ReadFinishedHook(std::function<void()> f) { detail::setJetReadFinishedHook(std::move(f)); }
+  explicit ReadFinishedHook(std::function<void()> f) {
+    detail::setJetReadFinishedHook(std::move(f));
+  }
   ~ReadFinishedHook() { detail::setJetReadFinishedHook({}); }
 };
 
@@ -579,7 +645,8 @@ TEST_F(JetFileTest, AFileChangedWhileItIsReadIsReadAgainOrRefused) {
   ReadFinishedHook hook([&] {
     QFile f(busy);
     if (f.open(QIODevice::ReadWrite))
-      f.setFileTime(QDateTime::currentDateTime().addSecs(++reads), QFileDevice::FileModificationTime);
+      f.setFileTime(QDateTime::currentDateTime().addSecs(++reads),
+                    QFileDevice::FileModificationTime);
   });
   Connection cnn;
   try {
@@ -587,7 +654,8 @@ TEST_F(JetFileTest, AFileChangedWhileItIsReadIsReadAgainOrRefused) {
     ADD_FAILURE() << "a file that never stops changing opened";
   } catch (const RunError& e) {
     EXPECT_TRUE(e.description().contains(busy)) << e.description().toStdString();
-    EXPECT_TRUE(e.description().contains(QStringLiteral("changed while it was read"))) << e.description().toStdString();
+    EXPECT_TRUE(e.description().contains(QStringLiteral("changed while it was read")))
+        << e.description().toStdString();
   }
   EXPECT_EQ(reads, 2);
   const QStringList left = cacheEntries(cacheHome());

@@ -11,13 +11,14 @@ class LocaleNumbers : public DbTest {};
 
 TEST_P(LocaleNumbers, ReadAndBoundAsUnderCWithACommaDecimalLocale) {
   ScopedLocale de(kCommaDecimalLocale);
-  ASSERT_TRUE(de.active()) << "the locale " << kCommaDecimalLocale << " is missing: run scripts/setup";
+  ASSERT_TRUE(de.active()) << "the locale " << kCommaDecimalLocale
+                           << " is missing: run scripts/setup";
   cnn->Execute("CREATE TABLE num_t (RNo INTEGER, n NUMERIC(14,4), d DOUBLE PRECISION)");
   struct Case {
     const char* name;
     int rno;
     double n, d;
-    bool bound;  // sent as parameters, else written in the statement
+    bool bound;         // sent as parameters, else written in the statement
     const char* nText;  // the exact numeric as valueText writes it
   };
   const Case cases[] = {

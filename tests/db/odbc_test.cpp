@@ -10,8 +10,8 @@
 #include <unistd.h>
 
 #include "app/values.h"
-#include "suite/connect.h"
 #include "db/odbc/odbc_connstr.h"
+#include "suite/connect.h"
 #include "support/db_fixture.h"
 
 namespace mat::test {
@@ -19,7 +19,8 @@ namespace {
 
 QString mapped(const QString& connStr, const QString& user = {}, const QString& password = {}) {
   const QString provider = connectionStringValue(connStr, {"Provider"}).value_or(QString());
-  return maskPasswords(detail::odbcTarget(ParsedConnectionString(connStr), provider, user, password).odbc);
+  return maskPasswords(
+      detail::odbcTarget(ParsedConnectionString(connStr), provider, user, password).odbc);
 }
 
 TEST(OdbcConnectionStrings, SuiteStringsMapForTheDriverManager) {
@@ -29,26 +30,34 @@ TEST(OdbcConnectionStrings, SuiteStringsMapForTheDriverManager) {
     QString out;
   };
   const Case cases[] = {
-      {"SQL Server by host", "Provider=SQLOLEDB;Data Source=db1;Initial Catalog=ERP;User ID=sa;Password=x;y",
-       "Driver=FreeTDS;Server=db1;Database=ERP;UID=sa;PWD=****;ClientCharset=UTF-8;TDS_Version=7.4;"},
+      {"SQL Server by host",
+       "Provider=SQLOLEDB;Data Source=db1;Initial Catalog=ERP;User ID=sa;Password=x;y",
+       "Driver=FreeTDS;Server=db1;Database=ERP;UID=sa;PWD=****;ClientCharset=UTF-8;TDS_Version=7."
+       "4;"},
       {"port after a comma, tcp: prefix",
-       "Provider=SQLOLEDB.1;Data Source=tcp:10.0.0.5,1533;Initial Catalog=ERP;User ID=sa;Password=p",
-       "Driver=FreeTDS;Server=10.0.0.5;Port=1533;Database=ERP;UID=sa;PWD=****;ClientCharset=UTF-8;TDS_Version=7.4;"},
+       "Provider=SQLOLEDB.1;Data Source=tcp:10.0.0.5,1533;Initial Catalog=ERP;User "
+       "ID=sa;Password=p",
+       "Driver=FreeTDS;Server=10.0.0.5;Port=1533;Database=ERP;UID=sa;PWD=****;ClientCharset=UTF-8;"
+       "TDS_Version=7.4;"},
       {"named instance", "Provider=SQLNCLI11;Server=HQ\\SQLEXPRESS;Database=ERP;UID=u;PWD=p",
-       "Driver=FreeTDS;Server=HQ\\SQLEXPRESS;Database=ERP;UID=u;PWD=****;ClientCharset=UTF-8;TDS_Version=7.4;"},
+       "Driver=FreeTDS;Server=HQ\\SQLEXPRESS;Database=ERP;UID=u;PWD=****;ClientCharset=UTF-8;TDS_"
+       "Version=7.4;"},
       {"this machine", "Provider=MSOLEDBSQL;Data Source=(local);Initial Catalog=ERP;User ID=u",
        "Driver=FreeTDS;Server=127.0.0.1;Database=ERP;UID=u;ClientCharset=UTF-8;TDS_Version=7.4;"},
       {"password with ; and braces",
        "Provider=SQLOLEDB;Data Source=.;Initial Catalog=ERP;User ID=u;Password=\"a;b}c\"",
-       "Driver=FreeTDS;Server=127.0.0.1;Database=ERP;UID=u;PWD=****;ClientCharset=UTF-8;TDS_Version=7.4;"},
-      {"the string's own protocol version", "Provider=SQLOLEDB;Data Source=db1;User ID=u;TDS_Version=7.2",
+       "Driver=FreeTDS;Server=127.0.0.1;Database=ERP;UID=u;PWD=****;ClientCharset=UTF-8;TDS_"
+       "Version=7.4;"},
+      {"the string's own protocol version",
+       "Provider=SQLOLEDB;Data Source=db1;User ID=u;TDS_Version=7.2",
        "Driver=FreeTDS;Server=db1;UID=u;ClientCharset=UTF-8;TDS_Version=7.2;"},
       {"ODBC string passed on, OLE DB login keys renamed",
        "Provider=MSDASQL;Driver={PostgreSQL Unicode};Server=h;Database=d;User ID=u;Password=p",
        "Driver=PostgreSQL Unicode;Server=h;Database=d;UID=u;PWD=****;"},
       {"data source name alone", "Provider=MSDASQL.1;Data Source=Sales", "DSN=Sales;"},
       {"no provider", "DSN=Sales;UID=u;PWD=p", "DSN=Sales;UID=u;PWD=****;"},
-      {"Oracle through a data source", "Provider=MSDAORA;Data Source=ORCL;User ID=scott;Password=tiger",
+      {"Oracle through a data source",
+       "Provider=MSDAORA;Data Source=ORCL;User ID=scott;Password=tiger",
        "DSN=ORCL;UID=scott;PWD=****;"},
   };
   for (const Case& c : cases) {
@@ -56,7 +65,9 @@ TEST(OdbcConnectionStrings, SuiteStringsMapForTheDriverManager) {
     EXPECT_EQ(mapped(c.in).toStdString(), c.out.toStdString());
   }
   // A password with ";" reaches the driver braced, whole.
-  EXPECT_TRUE(detail::odbcTarget(ParsedConnectionString("Provider=SQLOLEDB;Data Source=h;Password=\"a;b}c\""), "SQLOLEDB", {}, {})
+  EXPECT_TRUE(detail::odbcTarget(
+                  ParsedConnectionString("Provider=SQLOLEDB;Data Source=h;Password=\"a;b}c\""),
+                  "SQLOLEDB", {}, {})
                   .odbc.contains("PWD={a;b}}c};"));
   // Open's user and password win over the string's.
   EXPECT_EQ(mapped("Provider=MSDASQL;DSN=S;UID=a;PWD=b", "u2", "p2"), "DSN=S;UID=u2;PWD=****;");
@@ -72,7 +83,8 @@ TEST(OdbcConnectionStrings, IntegratedSecurityAndMissingServerAreRefusedClearly)
       FAIL() << "opened";
     } catch (const RunError& e) {
       EXPECT_EQ(e.number(), errBadConnectionString);
-      EXPECT_TRUE(e.description().contains("User ID and Password of a SQL Server login")) << e.description().toStdString();
+      EXPECT_TRUE(e.description().contains("User ID and Password of a SQL Server login"))
+          << e.description().toStdString();
     }
   }
   Connection c;
@@ -117,13 +129,15 @@ class OdbcDrivers : public MatTest {
 TEST_F(OdbcDrivers, SqlServerOnAClosedPortFailsWithinTheConnectionTimeout) {
   QElapsedTimer clock;
   clock.start();
-  const RunError e = openError(QStringLiteral("Provider=SQLOLEDB;Data Source=127.0.0.1,%1;Initial Catalog=ERP;"
-                                              "User ID=sa;Password=Secret-77")
-                                   .arg(closedPort()),
-                               3);
+  const RunError e =
+      openError(QStringLiteral("Provider=SQLOLEDB;Data Source=127.0.0.1,%1;Initial Catalog=ERP;"
+                               "User ID=sa;Password=Secret-77")
+                    .arg(closedPort()),
+                3);
   EXPECT_LT(clock.elapsed(), 3000 + 2000);
   EXPECT_EQ(e.source(), "ODBC");
-  EXPECT_TRUE(e.description().contains("connect", Qt::CaseInsensitive)) << e.description().toStdString();
+  EXPECT_TRUE(e.description().contains("connect", Qt::CaseInsensitive))
+      << e.description().toStdString();
   EXPECT_FALSE(e.description().contains("Secret-77"));
 }
 
@@ -140,8 +154,12 @@ TEST_F(OdbcDrivers, ASilentServerFailsWithinTheConnectionTimeout) {
   ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
   const int port = ntohs(a.sin_port);
   const QString forms[] = {
-      QStringLiteral("Provider=SQLOLEDB;Data Source=127.0.0.1,%1;Initial Catalog=ERP;User ID=sa;Password=p").arg(port),
-      QStringLiteral("Provider=MSDASQL;Driver=FreeTDS;Server=127.0.0.1;Port=%1;TDS_Version=auto;UID=sa;PWD=p").arg(port),
+      QStringLiteral(
+          "Provider=SQLOLEDB;Data Source=127.0.0.1,%1;Initial Catalog=ERP;User ID=sa;Password=p")
+          .arg(port),
+      QStringLiteral(
+          "Provider=MSDASQL;Driver=FreeTDS;Server=127.0.0.1;Port=%1;TDS_Version=auto;UID=sa;PWD=p")
+          .arg(port),
   };
   for (const QString& form : forms) {
     SCOPED_TRACE(form.toStdString());
@@ -183,11 +201,13 @@ class OdbcValues : public DbTest {
  protected:
   // A table with a column of every kind the client reads.
   void createKinds() {
-    cnn->Execute(isPostgres()
-                     ? "CREATE TABLE kinds (i INTEGER, b BIGINT, n NUMERIC(14,4), f DOUBLE PRECISION, d DATE, "
-                       "t TIMESTAMP, c CHAR(4), v VARCHAR(10), x TEXT, bl BYTEA)"
-                     : "CREATE TABLE kinds (i INTEGER, b BIGINT, n NUMERIC(14,4), f DOUBLE, d DATE, "
-                       "t DATETIME, c CHAR(4), v VARCHAR(10), x TEXT, bl BLOB)");
+    cnn->Execute(
+        isPostgres()
+            ? "CREATE TABLE kinds (i INTEGER, b BIGINT, n NUMERIC(14,4), f DOUBLE PRECISION, d "
+              "DATE, "
+              "t TIMESTAMP, c CHAR(4), v VARCHAR(10), x TEXT, bl BYTEA)"
+            : "CREATE TABLE kinds (i INTEGER, b BIGINT, n NUMERIC(14,4), f DOUBLE, d DATE, "
+              "t DATETIME, c CHAR(4), v VARCHAR(10), x TEXT, bl BLOB)");
   }
 };
 
@@ -195,7 +215,8 @@ TEST_P(OdbcValues, NullInEveryColumnKindReadsAsNull) {
   createKinds();
   cnn->Execute("INSERT INTO kinds (i) VALUES (NULL)");
   cnn->Execute("INSERT INTO kinds (i, b, n, f, d, t, c, v, x) VALUES (1, 2, 3.5, 4.25, " +
-               QString(isPostgres() ? "'2024-03-05', '2024-03-05 08:05:09'" : "'2024/03/05 00:00:00', '2024/03/05 08:05:09'") +
+               QString(isPostgres() ? "'2024-03-05', '2024-03-05 08:05:09'"
+                                    : "'2024/03/05 00:00:00', '2024/03/05 08:05:09'") +
                ", 'ab', 'cd', 'ef')");
   auto rs = cnn->Execute("SELECT * FROM kinds ORDER BY i");
   ASSERT_FALSE(rs->Eof());
@@ -237,9 +258,10 @@ TEST_P(OdbcValues, LongTextsAndBig5BackslashCharactersComeBackWhole) {
 TEST_P(OdbcValues, DriverFailingInTheMiddleOfARowSetIsReported) {
   // The third row fails on the server or in the engine: the error surfaces at Execute or
   // at the step that reaches it, never as a short row set taken for whole.
-  const QString sql = isPostgres() ? "SELECT 10 / (3 - x) AS q FROM generate_series(1, 5) AS x"
-                                   : "WITH RECURSIVE s(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM s WHERE x < 5) "
-                                     "SELECT CASE WHEN x = 3 THEN json('not json') ELSE x END AS q FROM s";
+  const QString sql =
+      isPostgres() ? "SELECT 10 / (3 - x) AS q FROM generate_series(1, 5) AS x"
+                   : "WITH RECURSIVE s(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM s WHERE x < 5) "
+                     "SELECT CASE WHEN x = 3 THEN json('not json') ELSE x END AS q FROM s";
   int rows = 0;
   EXPECT_THROW(
       {
@@ -284,7 +306,7 @@ TEST(OdbcDialect, ProductReportedByTheDriverGivesTheDialectOfAnOdbcSource) {
       {"MSDASQL", "DSN=x", "MySQL", "ANSISQL"},
       {"MSDASQL", "Driver={MDBTools};DBQ=/x.mdb", "MDBTOOLS", "ANSISQL"},
       {"MSDASQL", "DSN=x", "", "MSDASQL"},
-      {"SQLOLEDB", "Data Source=x", "PostgreSQL", "SQLOLED"},  // the provider says it
+      {"SQLOLEDB", "Data Source=x", "PostgreSQL", "SQLOLED"},           // the provider says it
       {"MSDASQL", "Driver={PostgreSQL Unicode}", "SQLite", "POSTGRE"},  // the string says it
   };
   for (const Case& c : cases) {

@@ -118,7 +118,8 @@ TEST_F(PgSession, ACommitThroughThePoolerIsBoundedAndNoStartupParameterIsRefused
   }
   const qint64 took = t.elapsed();
   ::kill(pid, SIGCONT);
-  open(qEnvironmentVariable("MAT318_PG_PRIMARY"), 0)->Execute(u"SELECT pg_terminate_backend(%1)"_s.arg(pid));
+  open(qEnvironmentVariable("MAT318_PG_PRIMARY"), 0)
+      ->Execute(u"SELECT pg_terminate_backend(%1)"_s.arg(pid));
   EXPECT_EQ(lost.number(), errConnectionLost) << lost.description().toStdString();
   EXPECT_FALSE(lost.description().contains(u'\n')) << lost.description().toStdString();
   EXPECT_LT(took, 2000 + 10000);  // the command time-out, the cancel's wait and the give-up's

@@ -46,12 +46,13 @@ QStringList describeSqlite(Connection& cnn) {
 }
 
 QStringList describePostgres(Connection& cnn) {
-  return describe(cnn,
-                  "SELECT table_name FROM information_schema.tables "
-                  "WHERE table_schema = current_schema() AND table_type = 'BASE TABLE'",
-                  "SELECT coalesce(character_maximum_length::text, '') FROM information_schema.columns "
-                  "WHERE table_schema = current_schema() AND table_name = '%1' "
-                  "ORDER BY ordinal_position");
+  return describe(
+      cnn,
+      "SELECT table_name FROM information_schema.tables "
+      "WHERE table_schema = current_schema() AND table_type = 'BASE TABLE'",
+      "SELECT coalesce(character_maximum_length::text, '') FROM information_schema.columns "
+      "WHERE table_schema = current_schema() AND table_name = '%1' "
+      "ORDER BY ordinal_position");
 }
 
 TEST(SchemaParity, BothSchemaSetsDescribeTheSameTables) {

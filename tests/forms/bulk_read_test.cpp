@@ -15,13 +15,12 @@ class BulkRead : public DbTest {
   // One column per kind; the declared types each backend gives the suite's tables.
   void createTable() {
     const QString ddl =
-        isPostgres()
-            ? "CREATE TABLE kinds (id integer, txt varchar(80), memo text, whole integer, "
-              "big bigint, small smallint, dec numeric(18,4), real float8, flag boolean, "
-              "day date, stamp timestamp)"
-            : "CREATE TABLE kinds (id integer, txt VARCHAR(80), memo TEXT, whole INTEGER, "
-              "big BIGINT, small SMALLINT, dec NUMERIC(18,4), real DOUBLE, flag BIT, "
-              "day DATE, stamp DATETIME)";
+        isPostgres() ? "CREATE TABLE kinds (id integer, txt varchar(80), memo text, whole integer, "
+                       "big bigint, small smallint, dec numeric(18,4), real float8, flag boolean, "
+                       "day date, stamp timestamp)"
+                     : "CREATE TABLE kinds (id integer, txt VARCHAR(80), memo TEXT, whole INTEGER, "
+                       "big BIGINT, small SMALLINT, dec NUMERIC(18,4), real DOUBLE, flag BIT, "
+                       "day DATE, stamp DATETIME)";
     cnn->Execute(ddl);
   }
   void insert(int id, const QVariantList& values) {
@@ -53,8 +52,8 @@ class BulkRead : public DbTest {
     int rows = 0;
     for (; !rs.Eof(); rs.MoveNext(), ++rows) {
       for (int i = 0; i < rs.Fields().Count(); ++i) {
-        SCOPED_TRACE(::testing::Message() << what << " row " << rows << " column "
-                                          << rs.Fields(i).Name().toStdString());
+        SCOPED_TRACE(::testing::Message()
+                     << what << " row " << rows << " column " << rs.Fields(i).Name().toStdString());
         const QVariant field = rs.Fields(i).Value();
         const mat::ValueView view = rs.view(i);
         const QVariant fromView = view.toVariant();
@@ -95,8 +94,9 @@ TEST_P(BulkRead, BothPathsReadEveryColumnKindAlike) {
   // and text in a date column that reads as a date in another form or as none.
   if (!isPostgres()) {
     cnn->Execute("INSERT INTO kinds (id, day, stamp) VALUES (6, '2024-3-5', 'no date here')");
-    cnn->Execute("INSERT INTO kinds (id, day, stamp) VALUES (7, '2024/13/45 10:00:00', "
-                 "'2024/03/05 7:08')");
+    cnn->Execute(
+        "INSERT INTO kinds (id, day, stamp) VALUES (7, '2024/13/45 10:00:00', "
+        "'2024/03/05 7:08')");
   }
   rs = cnn->Execute(
       "SELECT id * 2 AS twice, txt || '' AS expr, '2024/03/15 08:05:09' AS datetext, "
@@ -106,22 +106,25 @@ TEST_P(BulkRead, BothPathsReadEveryColumnKindAlike) {
 
 TEST_P(BulkRead, UpdatableRowSetViewsItsOwnRowsAndEdits) {
   createTable();
-  insert(1, {"許功蓋", "memo", 5, Q_INT64_C(5000000000), 1, 2.5, 0.25, true,
-             QDateTime(QDate(2024, 1, 2), QTime(0, 0)), QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5))});
+  insert(1,
+         {"許功蓋", "memo", 5, Q_INT64_C(5000000000), 1, 2.5, 0.25, true,
+          QDateTime(QDate(2024, 1, 2), QTime(0, 0)), QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5))});
   insert(2, {QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
              QVariant(), QVariant(), QVariant()});
   Recordset rs;
-  rs.Open("SELECT id, txt, memo, whole, big, small, dec, real, flag, day, stamp FROM kinds "
-          "ORDER BY id",
-          *cnn, adOpenDynamic, adLockPessimistic);
+  rs.Open(
+      "SELECT id, txt, memo, whole, big, small, dec, real, flag, day, stamp FROM kinds "
+      "ORDER BY id",
+      *cnn, adOpenDynamic, adLockPessimistic);
   rs.Fields("txt") = QStringLiteral("改過的");
   rs.Fields("real") = 1.5f;  // a single: written with its own seven digits
   for (int i = 0; i < rs.Fields().Count(); ++i)
     EXPECT_EQ(rs.view(i).text(), valueText(rs.Fields(i).Value())) << "column " << i;
   rs.Close();
-  rs.Open("SELECT id, txt, memo, whole, big, small, dec, real, flag, day, stamp FROM kinds "
-          "ORDER BY id",
-          *cnn, adOpenDynamic, adLockPessimistic);
+  rs.Open(
+      "SELECT id, txt, memo, whole, big, small, dec, real, flag, day, stamp FROM kinds "
+      "ORDER BY id",
+      *cnn, adOpenDynamic, adLockPessimistic);
   EXPECT_EQ(compareRows(rs, "updatable"), 2);
 }
 

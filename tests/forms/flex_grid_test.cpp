@@ -91,9 +91,7 @@ TEST_F(FlexGridTest, EditingOneCellKeepsEveryOtherCellOfTheGrid) {
     std::function<void()> edit;
     std::vector<QStringList> rows;  // the data rows afterwards
   } cases[] = {
-      {"untouched",
-       [] {},
-       {{"A1", "甲1", "", "D1"}, {"A2", "乙2", "C2", ""}, {"A3", "", "", ""}}},
+      {"untouched", [] {}, {{"A1", "甲1", "", "D1"}, {"A2", "乙2", "C2", ""}, {"A3", "", "", ""}}},
       {"tab and newline stay inside the cell",
        [&] { g.setTextMatrix(2, 1, u"x\ty\nz"_qs); },
        {{"A1", "甲1", "", "D1"}, {"A2", "x\ty\nz", "C2", ""}, {"A3", "", "", ""}}},
@@ -144,7 +142,8 @@ TEST_F(FlexGridTest, EditingOneCellKeepsEveryOtherCellOfTheGrid) {
     for (int r = 1; r < g.rows(); ++r) {
       EXPECT_EQ(row(r), c.rows[size_t(r - 1)]) << "row " << r;
       for (int col = 0; col < g.cols(); ++col)
-        EXPECT_EQ(m->data(m->index(r - 1, col)).toString(), g.textMatrix(r, col)) << "shown cell " << r;
+        EXPECT_EQ(m->data(m->index(r - 1, col)).toString(), g.textMatrix(r, col))
+            << "shown cell " << r;
     }
   }
 }

@@ -39,8 +39,11 @@ TEST_F(FormConventionsTest, KeyMoveFocusSendsTabForEnterAndDownShiftTabForUp) {
     int key;
     int tabs, backTabs;
   } cases[] = {
-      {"Enter", vbKeyReturn, 1, 0}, {"Down", vbKeyDown, 1, 0}, {"Up", vbKeyUp, 0, 1},
-      {"Left untouched", vbKeyLeft, 0, 0}, {"Right untouched", vbKeyRight, 0, 0},
+      {"Enter", vbKeyReturn, 1, 0},
+      {"Down", vbKeyDown, 1, 0},
+      {"Up", vbKeyUp, 0, 1},
+      {"Left untouched", vbKeyLeft, 0, 0},
+      {"Right untouched", vbKeyRight, 0, 0},
       {"F8 untouched", vbKeyF8, 0, 0},
   };
   for (const Case& c : cases) {
@@ -339,9 +342,10 @@ TEST_F(FormConventionsTest, LoadCaptionsReadsTheFormSection) {
   const QString file = tmpPath(u"Caption.txt"_qs);
   QFile out(file);
   ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-  out.write(toCp950(u"[other]\r\nfrmCaption=不是這個\r\n[fmTest]\r\nfrmCaption=新標題\r\n"
-                    u"lblHead1=第二個\r\nlblHead0=\r\ncmdOK=確定\r\nfraMain=條件\r\n"
-                    u"txtNo=不可改\r\n"_qs));
+  out.write(
+      toCp950(u"[other]\r\nfrmCaption=不是這個\r\n[fmTest]\r\nfrmCaption=新標題\r\n"
+              u"lblHead1=第二個\r\nlblHead0=\r\ncmdOK=確定\r\nfraMain=條件\r\n"
+              u"txtNo=不可改\r\n"_qs));
   out.close();
 
   loadCaptionsFrom(&form, file);

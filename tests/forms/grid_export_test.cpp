@@ -36,8 +36,10 @@ TEST_F(DispElaMsgTest, ShowsTextFloodsAndBeeps) {
     const char* name;
     std::optional<int> beeps;
     int expectBeeps;
-  } cases[] = {{"omitted beeps twice", {}, 2}, {"zero is silent", 0, 0},
-               {"negative is silent", -3, 0}, {"three", 3, 3}};
+  } cases[] = {{"omitted beeps twice", {}, 2},
+               {"zero is silent", 0, 0},
+               {"negative is silent", -3, 0},
+               {"three", 3, 3}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MessageBar bar;

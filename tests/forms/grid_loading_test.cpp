@@ -115,8 +115,8 @@ TEST_P(GridLoadingTest, FGLoadRowReplacesTheCurrentRow) {
   ASSERT_TRUE(FGLoad(&g, twoFields));
   g.setRow(2);
   int count = -1;
-  ASSERT_TRUE(FGLoadRow(&g, u"SELECT STKNo, STKName FROM STK WHERE STKNo <> 'A02' ORDER BY STKNo"_qs,
-                        &count));
+  ASSERT_TRUE(FGLoadRow(
+      &g, u"SELECT STKNo, STKName FROM STK WHERE STKNo <> 'A02' ORDER BY STKNo"_qs, &count));
   EXPECT_EQ(count, 2);
   EXPECT_EQ(column(g, 0), QStringList({"A01", "A01", "A03", "A03"}));
   EXPECT_EQ(g.row(), 3) << "the last inserted row";
@@ -125,7 +125,8 @@ TEST_P(GridLoadingTest, FGLoadRowReplacesTheCurrentRow) {
   EXPECT_FALSE(LoadFGRow(&g, u"SELECT STKNo FROM STK WHERE 1 = 0"_qs));
   EXPECT_EQ(g.rows(), 5) << "nothing found: the grid stays";
   g.setRow(0);
-  EXPECT_FALSE(FGLoadRow(&g, twoFields)) << "no data row current: the heading row is never replaced";
+  EXPECT_FALSE(FGLoadRow(&g, twoFields))
+      << "no data row current: the heading row is never replaced";
   EXPECT_EQ(g.textMatrix(0, 0), u"代號"_qs);
 }
 
@@ -141,17 +142,20 @@ TEST_P(GridLoadingTest, DatabaseErrorsAreReportedWithTheSql) {
        u"(FGList\r\npvSQL:SELECT nope FROM STK)"},
       {"LoadFG", [&] { return LoadFG(&g, u"SELECT nope FROM STK"_qs); },
        u"(LoadFG\r\npvSQL:SELECT nope FROM STK)"},
-      {"LoadFGRow", [&] {
+      {"LoadFGRow",
+       [&] {
          g.setRow(1);
          return LoadFGRow(&g, u"SELECT nope FROM STK"_qs);
-       }, u"(basADOFG_LoadFGRow)"},
+       },
+       u"(basADOFG_LoadFGRow)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ui.boxes.clear();
     EXPECT_FALSE(c.run());
     ASSERT_EQ(ui.boxes.size(), 1);
-    EXPECT_TRUE(ui.boxes[0].text.contains(QString::fromUtf16(c.label))) << ui.boxes[0].text.toStdString();
+    EXPECT_TRUE(ui.boxes[0].text.contains(QString::fromUtf16(c.label)))
+        << ui.boxes[0].text.toStdString();
     EXPECT_TRUE(g.redraw());
     EXPECT_EQ(g.textMatrix(1, 0), u"old row"_qs) << "the grid keeps its rows";
   }
@@ -209,10 +213,31 @@ TEST_F(RowEditingTest, FGDelItemByRowState) {
     int newCurrent;
     bool hidden;
   } cases[] = {
-      {"added row removed, the row below renumbered", {9, 1, 9}, 2, 0, {9, 2}, {"1", "2"}, 2, false},
-      {"stored row hidden and renumbered", {9, 9, 9, 9}, 2, 0, {9, -1, 2, 2}, {"1", "2", "2", "3"}, 3, true},
+      {"added row removed, the row below renumbered",
+       {9, 1, 9},
+       2,
+       0,
+       {9, 2},
+       {"1", "2"},
+       2,
+       false},
+      {"stored row hidden and renumbered",
+       {9, 9, 9, 9},
+       2,
+       0,
+       {9, -1, 2, 2},
+       {"1", "2", "2", "3"},
+       3,
+       true},
       {"no sequence column: current row stays", {2}, 1, -1, {-1}, {"1"}, 1, true},
-      {"nothing below: next current above", {9, 9, -1}, 2, 0, {9, -1, -1}, {"1", "2", "3"}, 1, true},
+      {"nothing below: next current above",
+       {9, 9, -1},
+       2,
+       0,
+       {9, -1, -1},
+       {"1", "2", "3"},
+       1,
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -117,7 +117,8 @@ TEST_F(GridXlsxMenuTest, CtrlEExportsAndACancelledDialogWritesNothing) {
   answer.clear();  // cancelled
   QTest::keyClick(view, Qt::Key_E, Qt::ControlModifier);
   EXPECT_EQ(dialogs.size(), 2);
-  EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{u"key.xlsx"_s});
+  EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{u"key.xlsx"_s});
   EXPECT_TRUE(ui.boxes.isEmpty());
 }
 

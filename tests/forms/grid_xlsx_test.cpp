@@ -29,7 +29,8 @@ class GridXlsxTest : public test::MatTest {
 
   // A grid shaped like the query form's result grid.
   void fillMaterialGrid(FlexGrid& g) {
-    g.setFormatString(u"物料代號|物 料 名 稱|規      格|單位|最近單價|最近採購日期|最近廠商|備註說明"_qs);
+    g.setFormatString(
+        u"物料代號|物 料 名 稱|規      格|單位|最近單價|最近採購日期|最近廠商|備註說明"_qs);
     g.setColFormat(4, QStringLiteral("#,##0.00"));
     g.addItem(u"A001\t螺絲釘\tM3×10\t支\t12.5\t2024/05/17\t大同公司\t"_qs);
     g.addItem(u"007\t墊片\t\t個\t1,234.5\t2024/06/01 12:00:00\t\t備註,有逗號"_qs);
@@ -51,13 +52,30 @@ TEST_F(GridXlsxTest, ReadsNumbersThatKeepTheirValue) {
     const char* text;
     std::optional<double> value;
   } cases[] = {
-      {"12.5", 12.5},          {"-3", -3},           {"+4.25", 4.25},       {" 7 ", 7},
-      {"0", 0},                {"0.05", 0.05},       {"1,234.5", 1234.5},   {"12,345,678", 12345678},
-      {"007", {}},             {"00.5", {}},         {"1,23", {}},          {"1234,567", {}},
-      {",123", {}},            {"12.", {}},          {".5", {}},            {"1e5", {}},
-      {"12a", {}},             {"", {}},             {"-", {}},             {"1 000", {}},
-      {"123456789012345", 123456789012345.0},        {"1234567890123456", {}},
-      {"0.000000000000001", 0.000000000000001},      {"1.2345678901234567", {}},
+      {"12.5", 12.5},
+      {"-3", -3},
+      {"+4.25", 4.25},
+      {" 7 ", 7},
+      {"0", 0},
+      {"0.05", 0.05},
+      {"1,234.5", 1234.5},
+      {"12,345,678", 12345678},
+      {"007", {}},
+      {"00.5", {}},
+      {"1,23", {}},
+      {"1234,567", {}},
+      {",123", {}},
+      {"12.", {}},
+      {".5", {}},
+      {"1e5", {}},
+      {"12a", {}},
+      {"", {}},
+      {"-", {}},
+      {"1 000", {}},
+      {"123456789012345", 123456789012345.0},
+      {"1234567890123456", {}},
+      {"0.000000000000001", 0.000000000000001},
+      {"1.2345678901234567", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -147,23 +165,25 @@ TEST_F(GridXlsxTest, WritesTheShownGridWithTypedCells) {
   EXPECT_EQ(x.cell(u"G1"_qs).value, u"備註說明"_qs);
   EXPECT_FALSE(x.has(u"H1"_qs));
 
-  test::expectXlsxCells(x, {
-      {"A2", "inlineStr", "A001", "General"},
-      {"A3", "inlineStr", "007", "General"},  // a code keeps its leading zeros
-      {"B2", "inlineStr", "螺絲釘", "General"},
-      {"C2", "inlineStr", "M3×10", "General"},
-      {"E2", "n", "12.5", "#,##0.00"},
-      {"E3", "n", "1234.5", "#,##0.00"},
-      {"F2", "n", "45429", "yyyy/mm/dd"},
-      {"F3", "n", "45444.5", "yyyy/mm/dd"},
-      {"G3", "inlineStr", "備註,有逗號", "General"},
-      {"A4", "inlineStr", "B002", "General"},
-  });
+  test::expectXlsxCells(
+      x, {
+             {"A2", "inlineStr", "A001", "General"},
+             {"A3", "inlineStr", "007", "General"},  // a code keeps its leading zeros
+             {"B2", "inlineStr", "螺絲釘", "General"},
+             {"C2", "inlineStr", "M3×10", "General"},
+             {"E2", "n", "12.5", "#,##0.00"},
+             {"E3", "n", "1234.5", "#,##0.00"},
+             {"F2", "n", "45429", "yyyy/mm/dd"},
+             {"F3", "n", "45444.5", "yyyy/mm/dd"},
+             {"G3", "inlineStr", "備註,有逗號", "General"},
+             {"A4", "inlineStr", "B002", "General"},
+         });
   for (const char* ref : {"A2", "A3", "B2", "C2", "E2", "E3", "F2", "F3", "G3", "A4"})
     EXPECT_FALSE(x.style(QString::fromUtf8(ref)).bold) << ref;
   EXPECT_EQ(x.cell(u"F2"_qs).value.toDouble(), test::xlsxSerial(2024, 5, 17));
   EXPECT_FALSE(x.has(u"E4"_qs)) << "an empty cell stays empty";
-  for (const auto& [ref, cell] : x.cells) EXPECT_NE(cell.value, u"隱藏的列"_qs) << "hidden row in " << ref.toStdString();
+  for (const auto& [ref, cell] : x.cells)
+    EXPECT_NE(cell.value, u"隱藏的列"_qs) << "hidden row in " << ref.toStdString();
 
   // Widths follow the grid's: 2400 twips is 160 pixels, (160 - 5) / 7 characters.
   ASSERT_TRUE(x.widths.count(2));
@@ -192,12 +212,12 @@ TEST_F(GridXlsxTest, ColumnsTakeTheirDataTypeBeforeTheirContents) {
     const char* type;
     const char* value;
   } cells[] = {
-      {"A2", "inlineStr", "1001"},       // a text column keeps digits as text
-      {"B2", "n", "3"},                  // a number column
-      {"B3", "inlineStr", "待補"},       // ... whose odd cell stays text
-      {"C2", "n", "45429"},              // a date column
+      {"A2", "inlineStr", "1001"},  // a text column keeps digits as text
+      {"B2", "n", "3"},             // a number column
+      {"B3", "inlineStr", "待補"},  // ... whose odd cell stays text
+      {"C2", "n", "45429"},         // a date column
       {"C3", "inlineStr", "不詳"},
-      {"D2", "inlineStr", "2024/05/17"}, // text even though it reads as a date
+      {"D2", "inlineStr", "2024/05/17"},  // text even though it reads as a date
   };
   for (const Cell& c : cells) {
     SCOPED_TRACE(c.ref);
@@ -271,7 +291,8 @@ TEST_F(GridXlsxTest, RefusedTargetsSayWhyAndLeaveNothing) {
   old.close();
   QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
   // Root writes into any folder of ours; the process file system refuses new files to it.
-  const QString noRight = geteuid() == 0 ? QStringLiteral("/proc/grid.xlsx") : locked + QStringLiteral("/old.xlsx");
+  const QString noRight =
+      geteuid() == 0 ? QStringLiteral("/proc/grid.xlsx") : locked + QStringLiteral("/old.xlsx");
 
   struct Case {
     const char* name;
@@ -281,7 +302,8 @@ TEST_F(GridXlsxTest, RefusedTargetsSayWhyAndLeaveNothing) {
   } cases[] = {
       {"a name that is a folder", tmpPath(QStringLiteral("folder.xlsx")), 75, u"是資料夾"_qs},
       {"a folder without write right", noRight, 75, u"沒有寫入權限"_qs},
-      {"a folder that does not exist", tmpPath(QStringLiteral("nowhere/grid.xlsx")), 76, u"找不到資料夾"_qs},
+      {"a folder that does not exist", tmpPath(QStringLiteral("nowhere/grid.xlsx")), 76,
+       u"找不到資料夾"_qs},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -293,12 +315,14 @@ TEST_F(GridXlsxTest, RefusedTargetsSayWhyAndLeaveNothing) {
     EXPECT_TRUE(box.contains(u"代碼:  "_qs + QString::number(c.number))) << box.toStdString();
     EXPECT_TRUE(box.contains(c.says)) << box.toStdString();
   }
-  QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  QFile::setPermissions(locked,
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   EXPECT_TRUE(QFileInfo(tmpPath(QStringLiteral("folder.xlsx"))).isDir());
   QFile kept(locked + QStringLiteral("/old.xlsx"));
   ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
   EXPECT_EQ(kept.readAll(), QByteArray("old"));
-  EXPECT_EQ(QDir(locked).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{u"old.xlsx"_qs});
+  EXPECT_EQ(QDir(locked).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{u"old.xlsx"_qs});
   EXPECT_TRUE(leftovers({}).isEmpty()) << leftovers({}).join(u' ').toStdString();
 }
 
@@ -343,7 +367,8 @@ TEST_F(GridXlsxTest, CellNames) {
   struct Case {
     int row, col;
     const char* name;
-  } cases[] = {{0, 0, "A1"}, {1, 25, "Z2"}, {9, 26, "AA10"}, {0, 701, "ZZ1"}, {0, 702, "AAA1"}, {0, 16383, "XFD1"}};
+  } cases[] = {{0, 0, "A1"},    {1, 25, "Z2"},    {9, 26, "AA10"},
+               {0, 701, "ZZ1"}, {0, 702, "AAA1"}, {0, 16383, "XFD1"}};
   for (const Case& c : cases) EXPECT_EQ(xlsxCellName(c.row, c.col), QString::fromUtf8(c.name));
 }
 

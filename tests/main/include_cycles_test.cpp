@@ -56,7 +56,8 @@ std::vector<std::string> cycles(const Graph& g) {
       for (const std::string& v : it->second) {
         if (state[v] == 1) {
           std::string text;
-          for (auto p = std::find(path.begin(), path.end(), v); p != path.end(); ++p) text += *p + " -> ";
+          for (auto p = std::find(path.begin(), path.end(), v); p != path.end(); ++p)
+            text += *p + " -> ";
           found.push_back(text + v);
         } else if (state[v] == 0) {
           visit(v);
@@ -117,7 +118,8 @@ std::vector<std::string> layerBreaches(const Graph& g, const Layers& layers) {
     const std::string from = layerOf(layers, unit);
     for (const std::string& to : targets) {
       const std::string layer = layerOf(layers, to);
-      if (from.empty() || layer.empty() || !reachOf(from).count(layer)) found.push_back(unit + " -> " + to);
+      if (from.empty() || layer.empty() || !reachOf(from).count(layer))
+        found.push_back(unit + " -> " + to);
     }
   }
   return found;
@@ -142,7 +144,8 @@ TEST(SourceTree, IncludesOnlyTheLayersBelow) {
   // interface, never the client itself.
   std::string upward;
   for (const auto& [unit, targets] : g)
-    if (unit.rfind("db/", 0) == 0 && unit.find('/', 3) != std::string::npos && targets.count("db/client"))
+    if (unit.rfind("db/", 0) == 0 && unit.find('/', 3) != std::string::npos &&
+        targets.count("db/client"))
       upward += "\n  " + unit;
   EXPECT_TRUE(upward.empty()) << "backends that include db/client.h:" << upward;
 }

@@ -56,7 +56,11 @@ TEST(ProgramStart, HelpVersionAndUnknownOptionsNeedNoDisplay) {
       {"help", {"--help"}, 0, "--report", ""},
       {"help after a batch option's value", {"--report", "a.pdf", "--help"}, 0, "--date-from", ""},
       {"version", {"--version"}, 0, "MAT318 版本 " MAT318_VERSION, ""},
-      {"an option's value is no option", {"--report=--help.pdf", "--version"}, 0, "MAT318 版本", ""},
+      {"an option's value is no option",
+       {"--report=--help.pdf", "--version"},
+       0,
+       "MAT318 版本",
+       ""},
       {"unknown option", {"--colour"}, 1, "", "unknown option --colour"},
   };
   QTemporaryDir home;

@@ -28,10 +28,11 @@
 #include "material/material_query.h"
 #include "material/material_report.h"
 #include "material_form/fm_mat318.h"
+#include "platform/program_info.h"
+#include "platform/settings_store.h"
 #include "report/kept_lines.h"
 #include "report/page_stamps.h"
 #include "report/print_doc.h"
-#include "platform/program_info.h"
 #include "rights/dept_rights.h"
 #include "rights/function_rights.h"
 #include "rights/login.h"
@@ -43,7 +44,6 @@
 #include "suite/msg_catalog.h"
 #include "suite/records.h"
 #include "suite/system_tables.h"
-#include "platform/settings_store.h"
 #include "support/db_fixture.h"
 #include "support/routines_support.h"
 
@@ -65,7 +65,8 @@ std::vector<SentStatement> gSent;
 // before it runs, so that a routine goes on to its next statement as it would there.
 class RecordingBackend : public detail::BackendConnection {
  public:
-  explicit RecordingBackend(std::shared_ptr<detail::BackendConnection> inner) : inner_(std::move(inner)) {}
+  explicit RecordingBackend(std::shared_ptr<detail::BackendConnection> inner)
+      : inner_(std::move(inner)) {}
 
   QString name() const override { return inner_->name(); }
   QString provider() const override { return inner_->provider(); }
@@ -85,7 +86,8 @@ class RecordingBackend : public detail::BackendConnection {
   std::vector<Parameter> procedureParameters(const QString& name) override {
     return inner_->procedureParameters(name);
   }
-  void callProcedure(const QString& name, std::vector<Parameter*>& params, long timeoutSeconds) override {
+  void callProcedure(const QString& name, std::vector<Parameter*>& params,
+                     long timeoutSeconds) override {
     inner_->callProcedure(name, params, timeoutSeconds);
   }
   QString savepointStatement(SavepointStep step, const QString& name) const override {
@@ -112,8 +114,9 @@ struct Dialect {
   const char* sqlglot;  // the reader
 };
 constexpr Dialect kDialects[] = {
-    {"MICROSO", "ACCESS", "sqlite"}, {"SQLOLED", "MS_SQL", "tsql"},   {"MSDAORA", "ORACLE", "oracle"},
-    {"POSTGRE", "PG_SQL", "postgres"}, {"ANSISQL", "SQL_DB", ""},
+    {"MICROSO", "ACCESS", "sqlite"}, {"SQLOLED", "MS_SQL", "tsql"},
+    {"MSDAORA", "ORACLE", "oracle"}, {"POSTGRE", "PG_SQL", "postgres"},
+    {"ANSISQL", "SQL_DB", ""},
 };
 
 // Valid SQL of a product that sqlglot 10.6 does not read. Each entry names the dialect,
@@ -158,12 +161,15 @@ class SqlDialects : public MatTest {
     auto cnn = db->connect();
     const char* rows[] = {
         "INSERT INTO Supp (SuppNo, SuppName) VALUES ('S01', '永豐五金行')",
-        "INSERT INTO STK (STKNo, STKName, STKDscp, Unit, LType, BuyPrice, BuyDate, BuySuppNo, ReMark) "
-        "VALUES ('A001', '六角螺栓', 'M6', '支', 'A', 12.5, '2004/05/03 00:00:00', 'S01', '常備料')",
+        "INSERT INTO STK (STKNo, STKName, STKDscp, Unit, LType, BuyPrice, BuyDate, BuySuppNo, "
+        "ReMark) "
+        "VALUES ('A001', '六角螺栓', 'M6', '支', 'A', 12.5, '2004/05/03 00:00:00', 'S01', "
+        "'常備料')",
         "INSERT INTO xxPARAM (ParamID, ParamValue) VALUES ('ReportHeader', '總公司')",
         "INSERT INTO xxCODE (CodeType, Code, Dscp) VALUES ('UNIT', 'PC', '個')",
         "INSERT INTO xxNO (NoCode, NoBy, NoNext) VALUES ('PO', 'P', 7)",
-        "INSERT INTO OX_User (UserID, UserName, GrpID, UserPwd) VALUES ('ADMIN', '管理者', 'G1', '')",
+        "INSERT INTO OX_User (UserID, UserName, GrpID, UserPwd) VALUES ('ADMIN', '管理者', 'G1', "
+        "'')",
         "INSERT INTO OX_grp (GrpID, Remark) VALUES ('G1', '#D01#')",
         "INSERT INTO OX_Right (GrpID, ProgID, RFlag, PFlag) VALUES ('G1', 'MAT318', 'Y', 'Y')",
     };
@@ -209,7 +215,9 @@ class SqlDialects : public MatTest {
     // The query form: the pickers (F8) and the query button, as a user uses them.
     {
       fmMAT318 form;
-      form.pickers.showPick = [](const QString& sql, QLineEdit*, QLineEdit*) { gvCnt->Execute(sql); };
+      form.pickers.showPick = [](const QString& sql, QLineEdit*, QLineEdit*) {
+        gvCnt->Execute(sql);
+      };
       form.load();
       form.txtSTKNo1->setText(u"A"_s);
       QTest::keyClick(form.txtSTKNo1, Qt::Key_F8);
@@ -229,8 +237,8 @@ class SqlDialects : public MatTest {
       QString custApp, header;
       QObject::connect(&doc, &PrintDoc::endDocument,
                        [&] { stampReportPages(doc, u"物料資料列印"_s, custApp, header); });
-      buildMaterialReport({u"A"_s, u"Z"_s, u"Z"_s, u"S01"_s, u"2004/05/01"_s, u"2004/05/31"_s}, cnn, doc,
-                          kept);
+      buildMaterialReport({u"A"_s, u"Z"_s, u"Z"_s, u"S01"_s, u"2004/05/01"_s, u"2004/05/31"_s}, cnn,
+                          doc, kept);
     }
     // The message catalogue (always a database file of its own).
     InitMsgDB();
@@ -281,13 +289,15 @@ class SqlDialects : public MatTest {
     LoadTextToDB(load, u"xxCODE"_s, count);
     DumpTable(cnn, u"xxCODE"_s, tmpPath(u"dump.txt"_s));
     // Rights, with the login the main menu hands over.
-    for (const auto& [key, value] : {std::pair{u"OXMENUCNTSTR"_s, db->connectionString()},
-                                     std::pair{u"GrpID"_s, u"G1"_s}, std::pair{u"UserID"_s, u"ADMIN"_s}})
+    for (const auto& [key, value] :
+         {std::pair{u"OXMENUCNTSTR"_s, db->connectionString()}, std::pair{u"GrpID"_s, u"G1"_s},
+          std::pair{u"UserID"_s, u"ADMIN"_s}})
       SaveSetting(u"SYS"_s, u"OX"_s, key, value);
     QString reason;
     SetRight(u"MAT318"_s, reason);
-    for (const auto& [key, value] : {std::pair{u"OXMENUCNTSTR"_s, db->connectionString()},
-                                     std::pair{u"GrpID"_s, u"G1"_s}, std::pair{u"UserID"_s, u"ADMIN"_s}})
+    for (const auto& [key, value] :
+         {std::pair{u"OXMENUCNTSTR"_s, db->connectionString()}, std::pair{u"GrpID"_s, u"G1"_s},
+          std::pair{u"UserID"_s, u"ADMIN"_s}})
       SaveSetting(u"SYS"_s, u"OX"_s, key, value);
     ChkRight(u"G1"_s, u"MAT318"_s);
     getDeptRight();
@@ -327,7 +337,8 @@ class SqlDialects : public MatTest {
 
 TEST_F(SqlDialects, EveryStatementReadsInItsProductsSql) {
   const QString python = pythonWithSqlglot();
-  ASSERT_FALSE(python.isEmpty()) << "python3 with sqlglot (Debian python3-sqlglot, scripts/setup) is needed";
+  ASSERT_FALSE(python.isEmpty())
+      << "python3 with sqlglot (Debian python3-sqlglot, scripts/setup) is needed";
 
   // Each statement once per dialect, in the order first sent.
   QJsonArray batch;
@@ -346,7 +357,8 @@ TEST_F(SqlDialects, EveryStatementReadsInItsProductsSql) {
       if (seen.contains(s.dbType + u'\n' + s.sql)) continue;
       seen.insert(s.dbType + u'\n' + s.sql);
       checked.push_back(s);
-      batch.append(QJsonObject{{u"dialect"_s, QString::fromLatin1(dialect.sqlglot)}, {u"sql"_s, s.sql}});
+      batch.append(
+          QJsonObject{{u"dialect"_s, QString::fromLatin1(dialect.sqlglot)}, {u"sql"_s, s.sql}});
     }
   }
 
@@ -375,7 +387,8 @@ TEST_F(SqlDialects, EveryStatementReadsInItsProductsSql) {
   for (const Dialect& dialect : kDialects) {
     const QString broken = u"SELECT * FROM STK WHERE BuyDate >= "_s;
     checked.push_back({QString::fromLatin1(dialect.dbType), broken});
-    batch.append(QJsonObject{{u"dialect"_s, QString::fromLatin1(dialect.sqlglot)}, {u"sql"_s, broken}});
+    batch.append(
+        QJsonObject{{u"dialect"_s, QString::fromLatin1(dialect.sqlglot)}, {u"sql"_s, broken}});
   }
 
   const QString input = tmpPath(u"statements.json"_s);
@@ -411,7 +424,8 @@ TEST_F(SqlDialects, EveryStatementReadsInItsProductsSql) {
   std::cout << "[ parsed   ] " << checked.size() << " statements\n";
   if (qEnvironmentVariableIsSet("MAT318_SHOW_SQL")) {
     std::cout << "reported: " << reportedLabels(ui).join(u", "_s).toStdString() << '\n';
-    for (const SentStatement& s : checked) std::cout << s.dbType.toStdString() << ": " << s.sql.toStdString() << '\n';
+    for (const SentStatement& s : checked)
+      std::cout << s.dbType.toStdString() << ": " << s.sql.toStdString() << '\n';
   }
 }
 

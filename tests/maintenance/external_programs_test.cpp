@@ -28,15 +28,20 @@ TEST(CommandLineTest, OnlyDoubleQuotesGroupWords) {
   } cases[] = {
       {"blanks separate", "prog  a\tb ", QStringList{"prog", "a", "b"}},
       {"double quotes group", R"(prog "a b" c)", QStringList{"prog", "a b", "c"}},
-      {"escaped quote inside double quotes", R"(prog "say \"hi\"")", QStringList{"prog", R"(say "hi")"}},
+      {"escaped quote inside double quotes", R"(prog "say \"hi\"")",
+       QStringList{"prog", R"(say "hi")"}},
       {"parts written together are one word", R"(prog a"b c"d)", QStringList{"prog", "ab cd"}},
       {"empty quotes are an empty word", R"(prog "" x)", QStringList{"prog", "", "x"}},
-      {"an apostrophe is an ordinary character", "prog out O'Brien", QStringList{"prog", "out", "O'Brien"}},
+      {"an apostrophe is an ordinary character", "prog out O'Brien",
+       QStringList{"prog", "out", "O'Brien"}},
       {"apostrophes do not group", "prog 'a b'", QStringList{"prog", "'a", "b'"}},
-      {"an apostrophe inside double quotes", R"("run me.sh" "it's")", QStringList{"run me.sh", "it's"}},
+      {"an apostrophe inside double quotes", R"("run me.sh" "it's")",
+       QStringList{"run me.sh", "it's"}},
       {"a lone apostrophe", "prog ' x", QStringList{"prog", "'", "x"}},
-      {"backslash paths stay", R"(C:\OX\EXE\A.exe D:\x)", QStringList{R"(C:\OX\EXE\A.exe)", R"(D:\x)"}},
-      {"shell operators are plain words", "prog a;rm -rf x|y&&z", QStringList{"prog", "a;rm", "-rf", "x|y&&z"}},
+      {"backslash paths stay", R"(C:\OX\EXE\A.exe D:\x)",
+       QStringList{R"(C:\OX\EXE\A.exe)", R"(D:\x)"}},
+      {"shell operators are plain words", "prog a;rm -rf x|y&&z",
+       QStringList{"prog", "a;rm", "-rf", "x|y&&z"}},
       {"empty line", "   ", QStringList{}},
       {"double quote left open", R"(prog "a b)", std::nullopt},
   };
@@ -92,7 +97,8 @@ TEST_F(ExternalProgramsTest, ArgumentsNeverRunASecondCommand) {
   const int result = ShellAndWait(R"x(touch "a; touch pwned $(touch pwned2)" `touch pwned3`)x");
   QDir::setCurrent(before);
   EXPECT_EQ(result, 0);
-  EXPECT_EQ(allNames(tmp.path()), QStringList({"`touch", "a; touch pwned $(touch pwned2)", "pwned3`"}));
+  EXPECT_EQ(allNames(tmp.path()),
+            QStringList({"`touch", "a; touch pwned $(touch pwned2)", "pwned3`"}));
 }
 
 TEST_F(ExternalProgramsTest, ShellAndWaitLetsEventsRunWhileWaiting) {

@@ -3,18 +3,18 @@
 // text lines of the LOG file without their time prefix.
 #include <QDateTime>
 #include <QDeadlineTimer>
-#include <QThread>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include "app/globals.h"
+#include "platform/cp950.h"
 #include "support/fixtures.h"
 #include "support/scoped_env.h"
-#include "platform/cp950.h"
 
 // Readable failure messages for texts and lists of texts.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -66,7 +66,8 @@ class MaintenanceTest : public MatTest {
     QFile f(gvLogFile);
     if (!f.open(QIODevice::ReadOnly)) return {};
     QStringList lines;
-    for (const QString& line : fromCp950(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+    for (const QString& line :
+         fromCp950(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
       lines << line.mid(line.indexOf(QStringLiteral(" => ")) + 4);
     return lines;
   }

@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include "app/values.h"
-#include "maintenance/program_update.h"
 #include "maintenance/maintenance_support.h"
+#include "maintenance/program_update.h"
 #include "platform/program_info.h"
 
 namespace mat::test {
@@ -61,9 +61,9 @@ TEST_F(ProgramUpdateTest, UpdateDirFilesCopiesEveryDifferentTimeAndKeepsTheTime)
 
   QStringList lines = logLines();
   lines.sort();
-  EXPECT_EQ(lines, QStringList({"ADDNEW:" + local + "/EXE/added.exe",
-                                "UPDATE:" + local + "/EXE/newer.exe",
-                                "UPDATE:" + local + "/EXE/older.exe"}));
+  EXPECT_EQ(lines,
+            QStringList({"ADDNEW:" + local + "/EXE/added.exe", "UPDATE:" + local + "/EXE/newer.exe",
+                         "UPDATE:" + local + "/EXE/older.exe"}));
   EXPECT_TRUE(ui.boxes.isEmpty());
 
   // The copies carry the master times, so a second run finds nothing to do.
@@ -96,7 +96,8 @@ TEST_F(ProgramUpdateTest, TheRunningProgramIsNeverCopied) {
 
   UpdateEXE(master, local);
   EXPECT_FALSE(QFile::exists(local + "/EXE/mat318.exe"));
-  EXPECT_TRUE(logLines().contains("mat318.exe, UpdateTime:" + dateValueText(kNew) + ", LocalTime:0"));
+  EXPECT_TRUE(
+      logLines().contains("mat318.exe, UpdateTime:" + dateValueText(kNew) + ", LocalTime:0"));
 }
 
 TEST_F(ProgramUpdateTest, UpdateExeCopiesOnlyNewerFilesAndSortsProgramsFromData) {
@@ -109,7 +110,11 @@ TEST_F(ProgramUpdateTest, UpdateExeCopiesOnlyNewerFilesAndSortsProgramsFromData)
   writeFile(master + "/OXPARAM.INI", "[PARAM]", kMid);
   writeFile(local + "/DAT/OXPARAM.INI", "[PARAM]", kMid);
   // A program of this platform has no ".exe".
-  writeFile(master + "/OXMENU", QByteArray("\x7f" "ELF\x02\x01", 6), kMid);
+  writeFile(master + "/OXMENU",
+            QByteArray("\x7f"
+                       "ELF\x02\x01",
+                       6),
+            kMid);
 
   UpdateEXE(master + "\\", local);
 
@@ -205,7 +210,8 @@ TEST_F(ProgramUpdateTest, FailedCopyIsReportedAndLeavesTheTargetWhole) {
   EXPECT_TRUE(ui.boxes[0].text.contains(" 75"));
   EXPECT_TRUE(logLines().contains("Update Dir Failed:" + master + "/EXE"));
   // No temporary file is left behind, and nothing half-written takes a target's name.
-  for (const QString& name : allNames(local + "/EXE")) EXPECT_FALSE(name.startsWith('.')) << name.toStdString();
+  for (const QString& name : allNames(local + "/EXE"))
+    EXPECT_FALSE(name.startsWith('.')) << name.toStdString();
   const QByteArray b = readFile(local + "/EXE/b.dat");
   EXPECT_TRUE(b == "b local" || b == "b master");
 }

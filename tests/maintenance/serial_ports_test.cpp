@@ -88,13 +88,24 @@ TEST_F(SerialPortsTest, ResetComLogsADeviceThatCannotBeSet) {
 TEST_F(SerialPortsTest, PortNamesMapToDevices) {
   WriteIni(gvIniFile, "PORTS", "LPT2", "/srv/printer");
   const std::pair<QString, QString> cases[] = {
-      {"COM1", "/dev/ttyS0"}, {"com4", "/dev/ttyS3"}, {"COM12", "/dev/ttyS11"},
-      {"LPT1", "/dev/lp0"},   {"lpt2", "/srv/printer"}, {"LPT1:", "/dev/lp0"},
-      {"PRN", ""},            {"COM", ""},          {"COM0", ""},
-      {"COM01", ""},          {"COM1X", ""},        {"COM256", ""},
-      {"", ""},               {QString(500, u'M'), ""}, {"COM" + QString(497, u'9'), ""},
+      {"COM1", "/dev/ttyS0"},
+      {"com4", "/dev/ttyS3"},
+      {"COM12", "/dev/ttyS11"},
+      {"LPT1", "/dev/lp0"},
+      {"lpt2", "/srv/printer"},
+      {"LPT1:", "/dev/lp0"},
+      {"PRN", ""},
+      {"COM", ""},
+      {"COM0", ""},
+      {"COM01", ""},
+      {"COM1X", ""},
+      {"COM256", ""},
+      {"", ""},
+      {QString(500, u'M'), ""},
+      {"COM" + QString(497, u'9'), ""},
   };
-  for (const auto& [name, device] : cases) EXPECT_EQ(portDevice(name), device) << name.left(20).toStdString();
+  for (const auto& [name, device] : cases)
+    EXPECT_EQ(portDevice(name), device) << name.left(20).toStdString();
 }
 
 TEST_F(SerialPortsTest, ChkPortOpenTriesTheMappedDevice) {

@@ -3,9 +3,9 @@
 #include <QDeadlineTimer>
 #include <QThread>
 
+#include <unistd.h>
 #include <csignal>
 #include <memory>
-#include <unistd.h>
 #include <vector>
 
 #include "maintenance/external_programs.h"
@@ -97,7 +97,8 @@ TEST_F(X11Test, ShellWaitCloseClosesAWindowOnceItsTitleSaysFinished) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const QString line = kHelper + R"( "Running job" --close-code 5 --lifetime 2500 --retitle 300 ")" +
+    const QString line = kHelper +
+                         R"( "Running job" --close-code 5 --lifetime 2500 --retitle 300 ")" +
                          c.retitle + u'"';
     EXPECT_EQ(ShellWaitClose(line, 6), c.result);
   }

@@ -35,7 +35,9 @@ mode_t modeOf(const QString& path) {
   return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode : 0;
 }
 
-void setMode(const QString& path, mode_t mode) { ::chmod(QFile::encodeName(path).constData(), mode); }
+void setMode(const QString& path, mode_t mode) {
+  ::chmod(QFile::encodeName(path).constData(), mode);
+}
 
 QByteArray contentOf(const QString& path) {
   QFile f(path);
@@ -47,7 +49,9 @@ class BatchFiles : public ::testing::Test {
   // One demo tree for all cases: building it is the slow part.
   static void SetUpTestSuite() {
     tmp = new QTemporaryDir;
-    ASSERT_EQ(run(QString::fromUtf8(MAT318_DEMO_PATH), {u"--materials"_s, u"20"_s, u"--no-start"_s, tree()}), 0);
+    ASSERT_EQ(run(QString::fromUtf8(MAT318_DEMO_PATH),
+                  {u"--materials"_s, u"20"_s, u"--no-start"_s, tree()}),
+              0);
   }
   static void TearDownTestSuite() {
     delete tmp;
@@ -75,9 +79,11 @@ class BatchFiles : public ::testing::Test {
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
   }
   static int handOver() {
-    return run(QString::fromUtf8(MAT318_DEMO_PATH), {u"--handover-only"_s, u"--no-start"_s, tree()});
+    return run(QString::fromUtf8(MAT318_DEMO_PATH),
+               {u"--handover-only"_s, u"--no-start"_s, tree()});
   }
-  static int report(const QStringList& args, QString* err = nullptr, const QStringList& wrapper = {}) {
+  static int report(const QStringList& args, QString* err = nullptr,
+                    const QStringList& wrapper = {}) {
     return run(tree() + u"/EXE/MAT318"_s, args, err, wrapper);
   }
   static QString tree() { return tmp->filePath(u"suite"_s); }
@@ -121,17 +127,22 @@ TEST_F(BatchFiles, AHandOverThatCannotBeEmptiedStopsTheRun) {
   // only by the started program (a private mount namespace).
   const bool root = ::geteuid() == 0;
   const QStringList readOnly =
-      root ? QStringList{u"unshare"_s, u"-m"_s, u"sh"_s, u"-c"_s,
-                         u"mount --bind \"$0\" \"$0\" && mount -o remount,bind,ro \"$0\" \"$0\" && exec \"$@\""_s,
-                         folder}
-           : QStringList{};
+      root
+          ? QStringList{u"unshare"_s,
+                        u"-m"_s,
+                        u"sh"_s,
+                        u"-c"_s,
+                        u"mount --bind \"$0\" \"$0\" && mount -o remount,bind,ro \"$0\" \"$0\" && exec \"$@\""_s,
+                        folder}
+          : QStringList{};
   if (!root) {
     setMode(settingsStoreFile(), 0400);
     setMode(folder, 0500);
   }
   for (int i = 0; i < 3; ++i) {
     QString err;
-    EXPECT_EQ(report({u"--report"_s, out(u"ro.csv"_s)}, &err, readOnly), batchFailed) << err.toStdString();
+    EXPECT_EQ(report({u"--report"_s, out(u"ro.csv"_s)}, &err, readOnly), batchFailed)
+        << err.toStdString();
     EXPECT_TRUE(err.contains(u"無法清除主選單交付的登入資料"_s)) << err.toStdString();
   }
   if (!root) {
@@ -153,16 +164,20 @@ TEST_F(BatchFiles, AReaderNeverSeesHalfAHandOver) {
   const QStringList keys = {u"OXMENUCNTSTR"_s, u"GrpID"_s, u"UserID"_s};
   int reads = 0;
   for (int i = 0; i < 30; ++i) {
-    ASSERT_TRUE(SaveSettings({{sys, ox, keys[0], {}}, {sys, ox, keys[1], {}}, {sys, ox, keys[2], {}}}));
+    ASSERT_TRUE(
+        SaveSettings({{sys, ox, keys[0], {}}, {sys, ox, keys[1], {}}, {sys, ox, keys[2], {}}}));
     QProcess tool;
     prepare(tool);
-    tool.start(QString::fromUtf8(MAT318_DEMO_PATH), {u"--handover-only"_s, u"--no-start"_s, tree()});
+    tool.start(QString::fromUtf8(MAT318_DEMO_PATH),
+               {u"--handover-only"_s, u"--no-start"_s, tree()});
     ASSERT_TRUE(tool.waitForStarted());
     do {
       const QStringList login = GetSettings(sys, ox, keys);
       ++reads;
-      const int given = int(std::count_if(login.begin(), login.end(), [](const QString& v) { return !v.isEmpty(); }));
-      ASSERT_TRUE(given == 0 || given == 3) << "half a login read: " << login.join(u'|').toStdString();
+      const int given = int(
+          std::count_if(login.begin(), login.end(), [](const QString& v) { return !v.isEmpty(); }));
+      ASSERT_TRUE(given == 0 || given == 3)
+          << "half a login read: " << login.join(u'|').toStdString();
     } while (!tool.waitForFinished(1));
     ASSERT_EQ(tool.exitCode(), 0);
   }
@@ -183,7 +198,8 @@ TEST_F(BatchFiles, HandOverThenReportHoldsWhenRepeated) {
     QString err;
     // A date the report refuses: the run stops right after the login is taken over,
     // which keeps the pair quick.
-    if (report({u"--report"_s, out(u"pair.csv"_s), u"--date-to"_s, u"2004/13/45"_s}, &err) != batchBadDate) {
+    if (report({u"--report"_s, out(u"pair.csv"_s), u"--date-to"_s, u"2004/13/45"_s}, &err) !=
+        batchBadDate) {
       if (!failed) firstError = err;
       ++failed;
     }
@@ -210,9 +226,13 @@ TEST_F(BatchFiles, OneHandOverStartsExactlyOneRun) {
     for (auto& p : runs) {
       ASSERT_TRUE(p->waitForFinished(120000));
       const QString err = QString::fromUtf8(p->readAllStandardError());
-      if (p->exitCode() == batchBadDate) ++in;
-      else if (p->exitCode() == batchFailed && err.contains(u"主選單交付的登入已被另一次啟動使用"_s)) ++used;
-      else ADD_FAILURE() << p->exitCode() << " " << err.toStdString();
+      if (p->exitCode() == batchBadDate)
+        ++in;
+      else if (p->exitCode() == batchFailed &&
+               err.contains(u"主選單交付的登入已被另一次啟動使用"_s))
+        ++used;
+      else
+        ADD_FAILURE() << p->exitCode() << " " << err.toStdString();
     }
     EXPECT_EQ(in, 1);
     EXPECT_EQ(used, 7);

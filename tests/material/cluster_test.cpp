@@ -49,12 +49,14 @@ class Cluster : public ::testing::Test {
     p.setProcessEnvironment(env);
     p.start(program, args);
     if (!p.waitForFinished(180000)) return -1;
-    if (err) *err = QString::fromUtf8(p.readAllStandardError()) + QString::fromUtf8(p.readAllStandardOutput());
+    if (err)
+      *err = QString::fromUtf8(p.readAllStandardError()) +
+             QString::fromUtf8(p.readAllStandardOutput());
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
   }
   static int cluster(const QString& command, const QString& dir, QString* out = nullptr) {
-    return run(u"bash"_s, {QStringLiteral(MAT318_SOURCE_TREE "/scripts/pg-test-cluster"),
-                           command, dir}, out);
+    return run(u"bash"_s,
+               {QStringLiteral(MAT318_SOURCE_TREE "/scripts/pg-test-cluster"), command, dir}, out);
   }
   static std::shared_ptr<Connection> open(const QString& s, long commandTimeout = 30) {
     auto c = std::make_shared<Connection>();
@@ -63,7 +65,9 @@ class Cluster : public ::testing::Test {
     c->Open(s);
     return c;
   }
-  static QString port(const QString& s) { return connectionStringValue(s, {"Port"}).value_or(QString()); }
+  static QString port(const QString& s) {
+    return connectionStringValue(s, {"Port"}).value_or(QString());
+  }
   // The first server of s with the second added: "Host=h,h;Port=p1,p2".
   static QString twoHosts(const QString& first, const QString& second, const QString& attrs) {
     QString s = first;
@@ -94,7 +98,8 @@ TEST_F(Cluster, StandbyServesTheReportRefusesWritesAndIsPreferredWhileItIsUp) {
   const QString tree = tmp.filePath(u"suite"_s);
   const QString demo = QString::fromUtf8(MAT318_DEMO_PATH);
   QString err;
-  ASSERT_EQ(run(demo, {u"--pg"_s, primary, u"--materials"_s, u"300"_s, u"--no-start"_s, tree}, &err), 0)
+  ASSERT_EQ(
+      run(demo, {u"--pg"_s, primary, u"--materials"_s, u"300"_s, u"--no-start"_s, tree}, &err), 0)
       << err.toStdString();
 
   // The same report from the primary and, once it has replayed the demo, the standby.
@@ -106,7 +111,8 @@ TEST_F(Cluster, StandbyServesTheReportRefusesWritesAndIsPreferredWhileItIsUp) {
                          u"--handover-only"_s, u"--no-start"_s, tree}),
               0);
     const QString pdf = tmp.filePath(u"list%1.pdf"_s.arg(i));
-    ASSERT_EQ(run(tree + u"/EXE/MAT318"_s, {u"--report"_s, pdf}, &err), batchOk) << err.toStdString();
+    ASSERT_EQ(run(tree + u"/EXE/MAT318"_s, {u"--report"_s, pdf}, &err), batchOk)
+        << err.toStdString();
     texts[i] = reportText(pdf);
   }
   EXPECT_TRUE(texts[0].contains(u"物料資料列印"_s));
@@ -126,8 +132,10 @@ TEST_F(Cluster, StandbyServesTheReportRefusesWritesAndIsPreferredWhileItIsUp) {
   for (const auto& write : writes) EXPECT_EQ(failure(write), kReplicaText);
   auto onPrimary = open(primary + u";Search Path=mat318demo"_s);
   EXPECT_FALSE(onPrimary->readOnly());
-  EXPECT_EQ(onPrimary->Execute(u"SELECT count(*) FROM Supp WHERE SuppNo = 'X1'"_s)->value(0).toInt(), 0);
-  EXPECT_EQ(onPrimary->Execute(u"SELECT count(*) FROM STK WHERE ReMark = 'x'"_s)->value(0).toInt(), 0);
+  EXPECT_EQ(
+      onPrimary->Execute(u"SELECT count(*) FROM Supp WHERE SuppNo = 'X1'"_s)->value(0).toInt(), 0);
+  EXPECT_EQ(onPrimary->Execute(u"SELECT count(*) FROM STK WHERE ReMark = 'x'"_s)->value(0).toInt(),
+            0);
 
   // A string that prefers the standby reaches it while it is up, the primary otherwise.
   const QString prefer = twoHosts(primary, standby, u"prefer-standby"_s);
@@ -142,12 +150,14 @@ TEST_F(Cluster, ThePoolerCancelsALongQueryAndKeepsNoSessionState) {
   auto slow = open(bouncer + u";Search Path=public"_s, 1);
   EXPECT_FALSE(failure([&] { slow->Execute(u"SELECT pg_sleep(30)"_s); }).isEmpty());
   EXPECT_EQ(slow->Errors().Item(0).SQLState, u"57014"_s);
-  EXPECT_EQ(slow->Execute(u"SELECT current_setting('search_path')"_s)->value(0).toString(), u"public"_s);
+  EXPECT_EQ(slow->Execute(u"SELECT current_setting('search_path')"_s)->value(0).toString(),
+            u"public"_s);
   // Neither the time-out nor the search path stayed on the server connections the pool
   // hands to the next client (a pool of four: ask more times than that).
   auto other = open(bouncer, 0);
   for (int i = 0; i < 8; ++i) {
-    auto rs = other->Execute(u"SELECT current_setting('statement_timeout'), current_setting('search_path')"_s);
+    auto rs = other->Execute(
+        u"SELECT current_setting('statement_timeout'), current_setting('search_path')"_s);
     EXPECT_EQ(rs->value(0).toString(), u"0"_s);
     EXPECT_NE(rs->value(1).toString(), u"public"_s);
   }
@@ -173,8 +183,10 @@ TEST_F(Cluster, ThePrimaryStoppedBehindThePoolerEndsTheBatchWithinTheCommandTime
       << err.toStdString();
   constexpr int kCmdTimeout = 3;
   WriteIni(tree + u"/DAT/OXPARAM.INI"_s, u"PARAM"_s, u"CmdTimeout"_s, QString::number(kCmdTimeout));
-  ASSERT_EQ(run(demo, {u"--pg"_s, pooler, u"--cnt"_s, pooler + u";Search Path=mat318demo"_s,
-                       u"--handover-only"_s, u"--no-start"_s, tree}, &err),
+  ASSERT_EQ(run(demo,
+                {u"--pg"_s, pooler, u"--cnt"_s, pooler + u";Search Path=mat318demo"_s,
+                 u"--handover-only"_s, u"--no-start"_s, tree},
+                &err),
             0)
       << err.toStdString();
   // Through the pooler while the primary is up: the run itself is sound, and how long a
@@ -186,8 +198,10 @@ TEST_F(Cluster, ThePrimaryStoppedBehindThePoolerEndsTheBatchWithinTheCommandTime
   ASSERT_EQ(run(tree + u"/EXE/MAT318"_s, {u"--report"_s, pdf}, &err), batchOk) << err.toStdString();
   const qint64 wholeRunMs = clock.elapsed();
   QFile::remove(pdf);
-  ASSERT_EQ(run(demo, {u"--pg"_s, pooler, u"--cnt"_s, pooler + u";Search Path=mat318demo"_s,
-                       u"--handover-only"_s, u"--no-start"_s, tree}, &err),
+  ASSERT_EQ(run(demo,
+                {u"--pg"_s, pooler, u"--cnt"_s, pooler + u";Search Path=mat318demo"_s,
+                 u"--handover-only"_s, u"--no-start"_s, tree},
+                &err),
             0)
       << err.toStdString();
   const QString errFile = tree + u"/LOG/MAT318.ERR"_s;
@@ -202,13 +216,15 @@ TEST_F(Cluster, ThePrimaryStoppedBehindThePoolerEndsTheBatchWithinTheCommandTime
   EXPECT_EQ(exit, batchFailed) << err.toStdString();
   // The wait for the server ends within the command time-out and 5 seconds (a cancel,
   // then giving up); the pooler alone would hold the start for minutes.
-  EXPECT_LT(ms, wholeRunMs + (kCmdTimeout + 5) * 1000) << "a whole run took " << wholeRunMs << " ms\n"
-                                                       << err.toStdString();
+  EXPECT_LT(ms, wholeRunMs + (kCmdTimeout + 5) * 1000)
+      << "a whole run took " << wholeRunMs << " ms\n"
+      << err.toStdString();
   EXPECT_TRUE(err.contains(u"within %1 seconds"_s.arg(kCmdTimeout))) << err.toStdString();
   QFile f(errFile);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   const QByteArray records = f.readAll();
-  EXPECT_EQ(records.count("\r\n**") + (records.startsWith("**") ? 1 : 0), 1) << records.toStdString();
+  EXPECT_EQ(records.count("\r\n**") + (records.startsWith("**") ? 1 : 0), 1)
+      << records.toStdString();
   EXPECT_FALSE(QFile::exists(pdf));
 }
 
@@ -221,7 +237,8 @@ TEST_F(Cluster, ACommitHeldForAMissingSynchronousStandbyIsBounded) {
   const QString dir = own.path();
   QString env;
   ASSERT_EQ(cluster(u"start"_s, dir, &env), 0) << env.toStdString();
-  const QString p = QRegularExpression(u"export MAT318_PG_PRIMARY='([^']*)'"_s).match(env).captured(1);
+  const QString p =
+      QRegularExpression(u"export MAT318_PG_PRIMARY='([^']*)'"_s).match(env).captured(1);
   auto admin = open(p, 0);
   admin->Execute(u"CREATE TABLE held (n int)"_s);
   admin->Execute(u"ALTER SYSTEM SET synchronous_standby_names = 'nowhere'"_s);
@@ -281,7 +298,9 @@ TEST_F(Cluster, FailOverToThePromotedStandbyLosesNothingWritten) {
   EXPECT_EQ(c->Property(u"Data Source"_s).toString(), u"127.0.0.1"_s);
   EXPECT_FALSE(c->readOnly());
   auto check = open(s);
-  EXPECT_EQ(check->Execute(u"SELECT string_agg(n::text, ',' ORDER BY n) FROM series"_s)->value(0).toString(),
+  EXPECT_EQ(check->Execute(u"SELECT string_agg(n::text, ',' ORDER BY n) FROM series"_s)
+                ->value(0)
+                .toString(),
             u"1,2,3,4,5,6"_s);
   cluster(u"stop"_s, dir);
 }

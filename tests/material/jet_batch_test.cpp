@@ -21,7 +21,8 @@ namespace {
 class JetSuite : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!onceContexts()) GTEST_SKIP() << "Access files are read only when MAT318_ONCE_CONTEXTS is set";
+    if (!onceContexts())
+      GTEST_SKIP() << "Access files are read only when MAT318_ONCE_CONTEXTS is set";
     ASSERT_EQ(run(QString::fromUtf8(MAT318_DEMO_PATH), {QStringLiteral("--no-start"), tree()}), 0);
   }
   int run(const QString& program, const QStringList& args) {
@@ -44,13 +45,18 @@ class JetSuite : public ::testing::Test {
       const QString name = QString::fromLatin1(base);
       const QString from = jet ? name + QStringLiteral(".MDB")
                                : QStringLiteral("source/") + name + QStringLiteral(".sqlite");
-      ASSERT_FALSE(copyJetFixture(from, tree() + QStringLiteral("/DAT"), name + QStringLiteral(".MDB")).isEmpty());
+      ASSERT_FALSE(
+          copyJetFixture(from, tree() + QStringLiteral("/DAT"), name + QStringLiteral(".MDB"))
+              .isEmpty());
     }
   }
   // The report as the batch run writes it, with the print time taken out.
   QString report(const QString& file, const QStringList& criteria) {
-    EXPECT_EQ(run(QString::fromUtf8(MAT318_DEMO_PATH), {QStringLiteral("--handover-only"), QStringLiteral("--no-start"), tree()}), 0);
-    const int code = run(tree() + QStringLiteral("/EXE/MAT318"), QStringList{QStringLiteral("--report"), file} + criteria);
+    EXPECT_EQ(run(QString::fromUtf8(MAT318_DEMO_PATH),
+                  {QStringLiteral("--handover-only"), QStringLiteral("--no-start"), tree()}),
+              0);
+    const int code = run(tree() + QStringLiteral("/EXE/MAT318"),
+                         QStringList{QStringLiteral("--report"), file} + criteria);
     EXPECT_EQ(code, batchOk) << err.toStdString();
     return reportTextWithoutTime(file);
   }
@@ -62,7 +68,8 @@ class JetSuite : public ::testing::Test {
 TEST_F(JetSuite, BatchReportFromAccessFilesEqualsTheSqliteOne) {
   const QStringList criteria[] = {
       {},
-      {QStringLiteral("--date-from"), QStringLiteral("2025/01/01"), QStringLiteral("--supp"), QStringLiteral("S0020")},
+      {QStringLiteral("--date-from"), QStringLiteral("2025/01/01"), QStringLiteral("--supp"),
+       QStringLiteral("S0020")},
   };
   for (const QStringList& c : criteria) {
     useFiles(false);
@@ -86,19 +93,25 @@ TEST_F(JetSuite, ADamagedAccessFileEndsTheBatchRunWithOneReason) {
     JetDamage damage;
     const char* says;
   } cases[] = {
-      {"a table definition that crashes libmdb", JetDamage::LibmdbCrash, "is a damaged Access file"},
-      {"one data page zeroed", JetDamage::OneDataPageZeroed, "350 rows read, its definition says 360"},
+      {"a table definition that crashes libmdb", JetDamage::LibmdbCrash,
+       "is a damaged Access file"},
+      {"one data page zeroed", JetDamage::OneDataPageZeroed,
+       "350 rows read, its definition says 360"},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(writeDamagedJet(c.damage, tree() + QStringLiteral("/DAT/MAT318.MDB"))) << c.what;
     const QString out = tmp.filePath(QStringLiteral("damaged.csv"));
-    ASSERT_EQ(run(QString::fromUtf8(MAT318_DEMO_PATH), {QStringLiteral("--handover-only"), QStringLiteral("--no-start"), tree()}), 0);
-    EXPECT_EQ(run(tree() + QStringLiteral("/EXE/MAT318"), {QStringLiteral("--report"), out}), batchFailed)
+    ASSERT_EQ(run(QString::fromUtf8(MAT318_DEMO_PATH),
+                  {QStringLiteral("--handover-only"), QStringLiteral("--no-start"), tree()}),
+              0);
+    EXPECT_EQ(run(tree() + QStringLiteral("/EXE/MAT318"), {QStringLiteral("--report"), out}),
+              batchFailed)
         << c.what << ": " << err.toStdString();
     EXPECT_TRUE(err.contains(QLatin1String(c.says))) << c.what << ": " << err.toStdString();
     // The program's own lines only: libmdb's ("CRITICAL: ...", "warning: ...") are in the reason.
     for (const QString& line : err.trimmed().split(u'\n'))
-      EXPECT_TRUE(line.startsWith(QStringLiteral("物料資料列印:")) || line.startsWith(QStringLiteral("MAT318:")))
+      EXPECT_TRUE(line.startsWith(QStringLiteral("物料資料列印:")) ||
+                  line.startsWith(QStringLiteral("MAT318:")))
           << c.what << ": " << line.toStdString();
     EXPECT_FALSE(QFileInfo::exists(out)) << c.what;
   }

@@ -1,8 +1,8 @@
 // The material list as a function (no window): what it prints and keeps, its result,
 // and where it stops; and the batch report run as users schedule it.
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -15,13 +15,13 @@
 #include "app/globals.h"
 #include "app/settings.h"
 #include "db/client.h"
-#include "suite/db_globals.h"
 #include "material/batch_report.h"
 #include "material/material_report.h"
 #include "platform/cp950.h"
 #include "report/kept_lines.h"
 #include "report/print_doc.h"
 #include "report/report_test_support.h"
+#include "suite/db_globals.h"
 #include "support/cups_queue.h"
 #include "support/db_fixture.h"
 #include "support/material_rows.h"
@@ -67,13 +67,15 @@ TEST_P(MaterialReportFunction, BuildsTheListWithoutAWindowAndSaysWhetherAnything
       {"dates only",
        {{}, {}, {}, {}, u"2004/05/01"_s, u"2004/05/07"_s},
        MaterialReportResult::Ok,
-       {u"最近進貨日期 ：2004/05/01 - 2004/05/07"_s, u"物 料| 名 稱|規      格|單位|最近單價|採購日期|最近廠商|備註"_s,
+       {u"最近進貨日期 ：2004/05/01 - 2004/05/07"_s,
+        u"物 料| 名 稱|規      格|單位|最近單價|採購日期|最近廠商|備註"_s,
         u"A001|六角螺栓|M6×20|支|12.5|2004/05/03|永豐五金行|常備料"_s},
        {u"最近進貨日期 ：2004/05/01 - 2004/05/07"_s}},
       {"every criterion, the supplier's name printed and its line kept",
        {u"A"_s, u"A999"_s, {}, u"S01"_s, {}, {}},
        MaterialReportResult::Ok,
-       {u"廠商代號 ：永豐五金行"_s, u"物 料| 名 稱|規      格|單位|最近單價|採購日期|最近廠商|備註"_s,
+       {u"廠商代號 ：永豐五金行"_s,
+        u"物 料| 名 稱|規      格|單位|最近單價|採購日期|最近廠商|備註"_s,
         u"A001|六角螺栓|M6×20|支|12.5|2004/05/03|永豐五金行|常備料"_s,
         u"A002|O-Ring｜密封圈；NBR|NBR|個|3|2004/05/07 13:00:00|永豐五金行"_s},
        {u"最近進貨日期 ： - "_s, u"物料代號 ：A - A999"_s, u"廠商代號 ：永豐五金行"_s}},
@@ -122,14 +124,15 @@ TEST_P(MaterialReportFunction, HandsEachRowOnAndTellsHowFarTheLayoutHasCome) {
 TEST_P(MaterialReportFunction, ATabOrLineBreakInAValueStaysInItsCell) {
   // What the kept lines hold is what the CSV, the preview and the spreadsheet show.
   cnn->Execute(
-      u"INSERT INTO STK (STKNo, StkName, STKDscp, Unit, LType, BuyPrice, BuyDate, BuySuppNo, ReMark) "
+      u"INSERT INTO STK (STKNo, StkName, STKDscp, Unit, LType, BuyPrice, BuyDate, BuySuppNo, "
+      u"ReMark) "
       "VALUES ('T001', '\tTAB', '上\r\n下', '片', 'A', 3, '2004/05/03 00:00:00', 'S01', '備註')"_s);
   MaterialCriteria c;
   c.stkNo1 = c.stkNo2 = u"T001"_s;
   ASSERT_EQ(build(c).status, MaterialReportResult::Ok);
   ASSERT_EQ(kept.rows(), 4);
-  const QStringList want = {u"T001"_s, u"\tTAB"_s, u"上\r\n下"_s, u"片"_s, u"3"_s,
-                            u"2004/05/03"_s, u"永豐五金行"_s, u"備註"_s};
+  const QStringList want = {u"T001"_s, u"\tTAB"_s,      u"上\r\n下"_s,   u"片"_s,
+                            u"3"_s,    u"2004/05/03"_s, u"永豐五金行"_s, u"備註"_s};
   for (int col = 0; col < want.size(); ++col) EXPECT_EQ(kept.textMatrix(3, col), want[col]) << col;
   EXPECT_EQ(kept.textMatrix(3, 8), QString());
   // On the page the remark stands in its own column.
@@ -178,7 +181,9 @@ TEST(BatchOptions, ParsedOrRefusedWithAReason) {
   };
   const Case cases[] = {
       {{u"--report"_s, u"/tmp/a.pdf"_s}, true, u""},
-      {{u"--report"_s, u"/tmp/a.CSV"_s, u"--stk-from"_s, u"A"_s, u"--date-to"_s, u"2004/05/07"_s}, true, u""},
+      {{u"--report"_s, u"/tmp/a.CSV"_s, u"--stk-from"_s, u"A"_s, u"--date-to"_s, u"2004/05/07"_s},
+       true,
+       u""},
       {{u"--report"_s}, false, u"--report needs a value"},
       {{u"--report"_s, u"/tmp/a.txt"_s}, false, u"must end in .pdf or .csv"},
       {{u"--report"_s, u"a.pdf"_s, u"--colour"_s, u"red"_s}, false, u"unknown option --colour"},
@@ -194,7 +199,8 @@ TEST(BatchOptions, ParsedOrRefusedWithAReason) {
     EXPECT_TRUE(error.contains(QString::fromUtf16(c.reason))) << error.toStdString();
   }
   QString error;
-  const auto o = parseBatchOptions({u"--report"_s, u"x.csv"_s, u"--supp"_s, u"S01"_s, u"--date-from"_s, u"1/2"_s}, error);
+  const auto o = parseBatchOptions(
+      {u"--report"_s, u"x.csv"_s, u"--supp"_s, u"S01"_s, u"--date-from"_s, u"1/2"_s}, error);
   ASSERT_TRUE(o);
   EXPECT_FALSE(o->pdf);
   EXPECT_EQ(o->criteria.suppNo, u"S01"_s);
@@ -231,7 +237,9 @@ class BatchRun : public ::testing::Test {
   }
   // The login hand-over of the demo tree (the program empties it at each start).
   void handOver() {
-    ASSERT_EQ(run(QString::fromUtf8(MAT318_DEMO_PATH), {u"--handover-only"_s, u"--no-start"_s, tree()}), 0);
+    ASSERT_EQ(
+        run(QString::fromUtf8(MAT318_DEMO_PATH), {u"--handover-only"_s, u"--no-start"_s, tree()}),
+        0);
   }
   int report(const QStringList& args, QString* err = nullptr, const QString& workingFolder = {}) {
     return run(tree() + u"/EXE/MAT318"_s, args, err, workingFolder);
@@ -258,7 +266,9 @@ class BatchRun : public ::testing::Test {
 };
 
 TEST_F(BatchRun, WritesThePdfOrTheKeptLinesAndSaysWhyItCannot) {
-  ASSERT_EQ(run(QString::fromUtf8(MAT318_DEMO_PATH), {u"--materials"_s, u"120"_s, u"--no-start"_s, tree()}), 0);
+  ASSERT_EQ(run(QString::fromUtf8(MAT318_DEMO_PATH),
+                {u"--materials"_s, u"120"_s, u"--no-start"_s, tree()}),
+            0);
   const QString pdf = tmp.filePath(u"list.pdf"_s);
   QString err;
   ASSERT_EQ(report({u"--report"_s, pdf}, &err), batchOk) << err.toStdString();
@@ -268,7 +278,8 @@ TEST_F(BatchRun, WritesThePdfOrTheKeptLinesAndSaysWhyItCannot) {
 
   handOver();
   const QString csv = tmp.filePath(u"list.csv"_s);
-  ASSERT_EQ(report({u"--report"_s, csv, u"--date-from"_s, u"2000/01/01"_s}, &err), batchOk) << err.toStdString();
+  ASSERT_EQ(report({u"--report"_s, csv, u"--date-from"_s, u"2000/01/01"_s}, &err), batchOk)
+      << err.toStdString();
   QFile f(csv);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   const QStringList lines = fromCp950(f.readAll()).split(u"\r\n"_s, Qt::SkipEmptyParts);
@@ -295,19 +306,24 @@ TEST_F(BatchRun, WritesThePdfOrTheKeptLinesAndSaysWhyItCannot) {
   {
     Connection data;
     data.Open(u"Provider=Microsoft.Jet.OLEDB.4.0;Data Source="_s + tree() + u"/DAT/MAT318.MDB"_s);
-    data.Execute(u"UPDATE STK SET StkName = '堃記螺栓' WHERE STKNo = (SELECT MIN(STKNo) FROM STK)"_s);
+    data.Execute(
+        u"UPDATE STK SET StkName = '堃記螺栓' WHERE STKNo = (SELECT MIN(STKNo) FROM STK)"_s);
   }
   for (const QString& encoding : {u"cp950"_s, u"utf-8"_s}) {
     SCOPED_TRACE(encoding.toStdString());
     handOver();
-    ASSERT_EQ(report({u"--report"_s, csv, u"--csv-encoding"_s, encoding}, &err), batchOk) << err.toStdString();
+    ASSERT_EQ(report({u"--report"_s, csv, u"--csv-encoding"_s, encoding}, &err), batchOk)
+        << err.toStdString();
     QFile written(csv);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     const QByteArray bytes = written.readAll();
     const bool utf8 = encoding == u"utf-8"_s;
     EXPECT_EQ(bytes.startsWith("\xEF\xBB\xBF"), utf8);
-    EXPECT_EQ((utf8 ? QString::fromUtf8(bytes) : fromCp950(bytes)).contains(utf8 ? u"堃記螺栓"_s : u"?記螺栓"_s), true);
-    EXPECT_EQ(err.contains(u"1 個字元無法以 Big5 (CP950) 儲存，已存為「?」，第一個：堃"_s), !utf8) << err.toStdString();
+    EXPECT_EQ((utf8 ? QString::fromUtf8(bytes) : fromCp950(bytes))
+                  .contains(utf8 ? u"堃記螺栓"_s : u"?記螺栓"_s),
+              true);
+    EXPECT_EQ(err.contains(u"1 個字元無法以 Big5 (CP950) 儲存，已存為「?」，第一個：堃"_s), !utf8)
+        << err.toStdString();
   }
 
   // A relative output path (in the "=" form too) is where the caller stands, not the
@@ -322,7 +338,8 @@ TEST_F(BatchRun, WritesThePdfOrTheKeptLinesAndSaysWhyItCannot) {
   // Nothing matches: the list is written all the same (title, criteria, heading), and the
   // exit code says so.
   handOver();
-  ASSERT_EQ(report({u"--report"_s, csv, u"--stk-from"_s, u"ZZZ"_s}, &err), batchNoRows) << err.toStdString();
+  ASSERT_EQ(report({u"--report"_s, csv, u"--stk-from"_s, u"ZZZ"_s}, &err), batchNoRows)
+      << err.toStdString();
   QFile empty(csv);
   ASSERT_TRUE(empty.open(QIODevice::ReadOnly));
   EXPECT_EQ(fromCp950(empty.readAll()).split(u"\r\n"_s, Qt::SkipEmptyParts).size(), 3);
@@ -334,7 +351,8 @@ class BatchInLocale : public BatchRun {
  protected:
   void SetUp() override {
     const test::ScopedLocale de(test::kCommaDecimalLocale);
-    ASSERT_TRUE(de.active()) << "the locale " << test::kCommaDecimalLocale << " is missing: run scripts/setup";
+    ASSERT_TRUE(de.active()) << "the locale " << test::kCommaDecimalLocale
+                             << " is missing: run scripts/setup";
     makeServerDatabase();
   }
   // The CSV of the demo suite built and reported under the locale, with the print time
@@ -343,11 +361,17 @@ class BatchInLocale : public BatchRun {
     locale = name;
     QString err;
     EXPECT_EQ(run(QString::fromUtf8(MAT318_DEMO_PATH),
-                  native + QStringList{u"--rebuild"_s, u"--materials"_s, u"360"_s, u"--no-start"_s, tree()}, &err), 0)
+                  native + QStringList{u"--rebuild"_s, u"--materials"_s, u"360"_s, u"--no-start"_s,
+                                       tree()},
+                  &err),
+              0)
         << err.toStdString();
     if (!odbc.isEmpty()) {
-      EXPECT_EQ(run(QString::fromUtf8(MAT318_DEMO_PATH),
-                    native + QStringList{u"--cnt"_s, odbc, u"--handover-only"_s, u"--no-start"_s, tree()}, &err), 0)
+      EXPECT_EQ(
+          run(QString::fromUtf8(MAT318_DEMO_PATH),
+              native + QStringList{u"--cnt"_s, odbc, u"--handover-only"_s, u"--no-start"_s, tree()},
+              &err),
+          0)
           << err.toStdString();
     }
     const QString csv = tmp.filePath(u"list.csv"_s);
@@ -377,9 +401,11 @@ TEST_F(BatchInLocale, WritesTheSameCsvAsUnderC) {
     }
     if (c.odbc && !test::onceContexts()) continue;
     const QStringList native = c.server ? QStringList{u"--pg"_s, pg} : QStringList{};
-    const QString odbc = !c.odbc    ? QString()
-                         : c.server ? test::odbcConnectionString(test::DbKind::OdbcPostgres, pg, u"mat318demo"_s)
-                                    : test::odbcConnectionString(test::DbKind::OdbcSqlite, tree() + u"/DAT/MAT318.MDB"_s);
+    const QString odbc =
+        !c.odbc ? QString()
+        : c.server
+            ? test::odbcConnectionString(test::DbKind::OdbcPostgres, pg, u"mat318demo"_s)
+            : test::odbcConnectionString(test::DbKind::OdbcSqlite, tree() + u"/DAT/MAT318.MDB"_s);
     const QString underC = csvUnder(u"C.UTF-8"_s, native, odbc);
     const QString underDe = csvUnder(QString::fromLatin1(test::kCommaDecimalLocale), native, odbc);
     // The list holds amounts with fractions, so a comma-decimal reading would show.
@@ -391,8 +417,9 @@ TEST_F(BatchInLocale, WritesTheSameCsvAsUnderC) {
       ++differ;
       if (first < 0) first = i;
     }
-    EXPECT_EQ(differ, 0) << "of " << a.size() << " lines; the first, line " << first + 1 << ":\n  C:  "
-                         << a.value(first).toStdString() << "\n  de: " << b.value(first).toStdString();
+    EXPECT_EQ(differ, 0) << "of " << a.size() << " lines; the first, line " << first + 1
+                         << ":\n  C:  " << a.value(first).toStdString()
+                         << "\n  de: " << b.value(first).toStdString();
   }
 }
 
@@ -424,10 +451,12 @@ TEST_F(BatchOnServer, AFrozenOrDroppedServerEndsTheRunOnceWithExit4) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shows);
-    data.Execute(u"CREATE OR REPLACE FUNCTION supp_gone(no text) RETURNS boolean LANGUAGE plpgsql "
-                 "AS $$ BEGIN IF no = 'S0002' THEN %1; END IF; RETURN true; END $$"_s
-                     .arg(QLatin1String(c.action)));
-    data.Execute(u"CREATE OR REPLACE VIEW Supp AS SELECT * FROM supp_rows WHERE supp_gone(SuppNo)"_s);
+    data.Execute(
+        u"CREATE OR REPLACE FUNCTION supp_gone(no text) RETURNS boolean LANGUAGE plpgsql "
+        "AS $$ BEGIN IF no = 'S0002' THEN %1; END IF; RETURN true; END $$"_s.arg(
+            QLatin1String(c.action)));
+    data.Execute(
+        u"CREATE OR REPLACE VIEW Supp AS SELECT * FROM supp_rows WHERE supp_gone(SuppNo)"_s);
     ASSERT_EQ(run(demo, {u"--pg"_s, pg, u"--handover-only"_s, u"--no-start"_s, tree()}), 0);
     const QString errFile = tree() + u"/LOG/MAT318.ERR"_s;
     QFile::remove(errFile);
@@ -443,10 +472,13 @@ TEST_F(BatchOnServer, AFrozenOrDroppedServerEndsTheRunOnceWithExit4) {
     if (c.freeze) {
       // The backend sleeping in the lookup, stopped where it stands.
       for (int i = 0; i < 3000 && !frozen && p.state() != QProcess::NotRunning; ++i) {
-        auto rs = admin.Execute(u"SELECT pid FROM pg_stat_activity WHERE datname = '%1' AND "
-                                "state = 'active' AND query LIKE '%%SuppName%%'"_s.arg(db));
-        if (!rs->Eof()) frozen = rs->value(0).toInt();
-        else QThread::msleep(10);
+        auto rs = admin.Execute(
+            u"SELECT pid FROM pg_stat_activity WHERE datname = '%1' AND "
+            "state = 'active' AND query LIKE '%%SuppName%%'"_s.arg(db));
+        if (!rs->Eof())
+          frozen = rs->value(0).toInt();
+        else
+          QThread::msleep(10);
       }
       ASSERT_NE(frozen, 0) << "the lookup never ran";
       ASSERT_EQ(::kill(frozen, SIGSTOP), 0);
@@ -473,17 +505,21 @@ TEST_F(BatchOnServer, AFrozenOrDroppedServerEndsTheRunOnceWithExit4) {
 class BatchOverOdbc : public BatchOnServer {
  protected:
   void SetUp() override {
-    if (!test::onceContexts()) GTEST_SKIP() << "ODBC contexts run only when MAT318_ONCE_CONTEXTS is set";
+    if (!test::onceContexts())
+      GTEST_SKIP() << "ODBC contexts run only when MAT318_ONCE_CONTEXTS is set";
     BatchOnServer::SetUp();
   }
   // The report written after a hand-over with handOverArgs (none: the tree's own
   // connection string), with the print time taken out.
-  QString written(const QString& file, const QStringList& handOverArgs, const QStringList& criteria) {
+  QString written(const QString& file, const QStringList& handOverArgs,
+                  const QStringList& criteria) {
     QString err;
     EXPECT_EQ(run(QString::fromUtf8(MAT318_DEMO_PATH),
-                  handOverArgs + QStringList{u"--handover-only"_s, u"--no-start"_s, tree()}, &err), 0)
+                  handOverArgs + QStringList{u"--handover-only"_s, u"--no-start"_s, tree()}, &err),
+              0)
         << err.toStdString();
-    EXPECT_EQ(report(QStringList{u"--report"_s, file} + criteria, &err), batchOk) << err.toStdString();
+    EXPECT_EQ(report(QStringList{u"--report"_s, file} + criteria, &err), batchOk)
+        << err.toStdString();
     return test::reportTextWithoutTime(file);
   }
 };
@@ -501,14 +537,20 @@ TEST_F(BatchOverOdbc, GivesTheSameListAsTheNativeClients) {
   for (const Case& c : {Case{"SQLite file", false}, Case{"PostgreSQL server", true}}) {
     SCOPED_TRACE(c.shows);
     const QStringList native = c.server ? QStringList{u"--pg"_s, pg} : QStringList{};
-    ASSERT_EQ(run(demo, native + QStringList{u"--rebuild"_s, u"--materials"_s, u"300"_s, u"--no-start"_s, tree()}), 0);
-    const QString odbc = c.server ? test::odbcConnectionString(test::DbKind::OdbcPostgres, pg, u"mat318demo"_s)
-                                  : test::odbcConnectionString(test::DbKind::OdbcSqlite, tree() + u"/DAT/MAT318.MDB"_s);
+    ASSERT_EQ(run(demo, native + QStringList{u"--rebuild"_s, u"--materials"_s, u"300"_s,
+                                             u"--no-start"_s, tree()}),
+              0);
+    const QString odbc =
+        c.server
+            ? test::odbcConnectionString(test::DbKind::OdbcPostgres, pg, u"mat318demo"_s)
+            : test::odbcConnectionString(test::DbKind::OdbcSqlite, tree() + u"/DAT/MAT318.MDB"_s);
     const QStringList overOdbc = native + QStringList{u"--cnt"_s, odbc};
     for (const QStringList& criterion : criteria) {
       for (const char* ext : {"csv", "pdf"}) {
-        const QString a = written(tmp.filePath(u"native."_s + QLatin1String(ext)), native, criterion);
-        const QString b = written(tmp.filePath(u"odbc."_s + QLatin1String(ext)), overOdbc, criterion);
+        const QString a =
+            written(tmp.filePath(u"native."_s + QLatin1String(ext)), native, criterion);
+        const QString b =
+            written(tmp.filePath(u"odbc."_s + QLatin1String(ext)), overOdbc, criterion);
         EXPECT_GT(a.count(u'\n'), 3) << a.toStdString();
         EXPECT_EQ(b, a) << ext;
       }

@@ -79,8 +79,8 @@ TEST_F(SuiteChoiceTest, ANamedFolderMustHoldATree) {
   ASSERT_EQ(ui.boxes.size(), 4);  // box, chooser, box naming the refused folder, chooser
   EXPECT_EQ(ui.boxes[1].kind, RecordedBox::Folder);
   EXPECT_EQ(ui.boxes[1].text, QDir::homePath());  // the chooser opens in the home folder
-  EXPECT_TRUE(ui.boxes[2].text.startsWith(QString("不是套件資料夾，缺少: 資料夾本身（不存在）\r\n") +
-                                          tmpPath("nothing-here")))
+  EXPECT_TRUE(ui.boxes[2].text.startsWith(
+      QString("不是套件資料夾，缺少: 資料夾本身（不存在）\r\n") + tmpPath("nothing-here")))
       << ui.boxes[2].text.toStdString();
   EXPECT_EQ(savedSuiteFolder(), tree);
   EXPECT_TRUE(QFileInfo(tree + "/EXE").isDir());  // made to stand for the program folder
@@ -92,9 +92,14 @@ TEST_F(SuiteChoiceTest, TheChooserSaysWhatAFolderLacks) {
   const struct {
     const char* name;
     std::function<QString(const QString& tree)> spoil;  // gives the folder chosen
-    QString missing;                                     // empty: taken
+    QString missing;                                    // empty: taken
   } cases[] = {
-      {"no DAT folder", [](const QString& t) { QDir(t + "/DAT").removeRecursively(); return t; }, "DAT 資料夾"},
+      {"no DAT folder",
+       [](const QString& t) {
+         QDir(t + "/DAT").removeRecursively();
+         return t;
+       },
+       "DAT 資料夾"},
       {"a settings file that is no file",
        [](const QString& t) {
          QFile::remove(t + "/DAT/OXPARAM.INI");
@@ -188,7 +193,8 @@ TEST_F(SuiteChoiceTest, ASavedFolderThatIsNoTreeIsNamedInTheBox) {
   ui.answers << vbCancel;
   EXPECT_FALSE(findSuiteFolder(demoMaker()));
   ASSERT_EQ(ui.boxes.size(), 1);
-  EXPECT_TRUE(ui.boxes[0].text.startsWith(QString("設定的套件資料夾找不到 DAT/OXPARAM.INI:\r\n") + tmpPath("gone")));
+  EXPECT_TRUE(ui.boxes[0].text.startsWith(QString("設定的套件資料夾找不到 DAT/OXPARAM.INI:\r\n") +
+                                          tmpPath("gone")));
 }
 
 // Made from the first start's box, the demo suite's password (printed once by the tool)

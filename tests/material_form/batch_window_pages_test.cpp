@@ -12,13 +12,13 @@
 #include "app/globals.h"
 #include "app/settings.h"
 #include "db/client.h"
-#include "suite/connect.h"
-#include "suite/db_globals.h"
 #include "forms/message_bar.h"
 #include "material/batch_report.h"
 #include "material_form/fm_mat318.h"
 #include "preview/frm_print.h"
 #include "report/page_render.h"
+#include "suite/connect.h"
+#include "suite/db_globals.h"
 #include "support/cups_queue.h"
 #include "support/fixtures.h"
 
@@ -62,7 +62,8 @@ TEST_F(BatchAndWindow, PrintTheSamePagesWithTheSameText) {
     QStringList args{u"--report"_s, tmpPath(u"batch.pdf"_s)};
     if (!c.stkFrom.isEmpty()) args << u"--stk-from"_s << c.stkFrom << u"--stk-to"_s << c.stkTo;
     if (!c.dateFrom.isEmpty()) args << u"--date-from"_s << c.dateFrom << u"--date-to"_s << c.dateTo;
-    ASSERT_EQ(run(demo, {u"--handover-only"_s, u"--no-start"_s, tree()}, &err), 0) << err.toStdString();
+    ASSERT_EQ(run(demo, {u"--handover-only"_s, u"--no-start"_s, tree()}, &err), 0)
+        << err.toStdString();
     ASSERT_EQ(run(tree() + u"/EXE/MAT318"_s, args, &err), batchOk) << err.toStdString();
 
     // The same suite in the window: its database and its company name.
@@ -96,8 +97,8 @@ TEST_F(BatchAndWindow, PrintTheSamePagesWithTheSameText) {
       qsizetype line = 0;
       while (line < qMax(a.size(), b.size()) && a.value(line) == b.value(line)) ++line;
       EXPECT_EQ(line, qMax(a.size(), b.size()))
-          << "page " << i + 1 << ", line " << line + 1 << ": batch \"" << a.value(line).toStdString()
-          << "\", window \"" << b.value(line).toStdString() << '"';
+          << "page " << i + 1 << ", line " << line + 1 << ": batch \""
+          << a.value(line).toStdString() << "\", window \"" << b.value(line).toStdString() << '"';
     }
   }
 }

@@ -10,21 +10,21 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <qpa/qwindowsysteminterface.h>
+#include <cmath>
 
 #include "app/clock.h"
 #include "app/globals.h"
 #include "db/client.h"
-#include "suite/db_globals.h"
-#include "suite/msg_catalog.h"
 #include "db/schema.h"
 #include "forms/click_label.h"
 #include "forms/flex_grid.h"
+#include "forms/forms_test_support.h"
 #include "forms/message_bar.h"
 #include "material_form/fm_mat318.h"
 #include "platform/program_info.h"
-#include "forms/forms_test_support.h"
+#include "suite/db_globals.h"
+#include "suite/msg_catalog.h"
 #include "support/db_fixture.h"
 #include "support/grid_view.h"
 
@@ -48,13 +48,19 @@ class FormTest : public test::DbTest {
     const char* rows[] = {
         "INSERT INTO Supp (SuppNo, SuppName) VALUES ('S01', '永豐五金行')",
         "INSERT INTO Supp (SuppNo, SuppName) VALUES ('S02', NULL)",
-        "INSERT INTO STK (STKNo, StkName, STKDscp, Unit, LType, BuyPrice, BuyDate, BuySuppNo, ReMark) "
-        "VALUES ('A001', '六角螺栓', 'M6×20', '支', 'A', 12.5, '2004/05/03 00:00:00', 'S01', '常備料')",
-        "INSERT INTO STK (STKNo, StkName, STKDscp, Unit, LType, BuyPrice, BuyDate, BuySuppNo, ReMark) "
-        "VALUES ('A002', 'O''Ring 密封圈', 'NBR', '個', 'B', 3, '2004/05/07 13:00:00', 'S01', NULL)",
-        "INSERT INTO STK (STKNo, StkName, STKDscp, Unit, LType, BuyPrice, BuyDate, BuySuppNo, ReMark) "
+        "INSERT INTO STK (STKNo, StkName, STKDscp, Unit, LType, BuyPrice, BuyDate, BuySuppNo, "
+        "ReMark) "
+        "VALUES ('A001', '六角螺栓', 'M6×20', '支', 'A', 12.5, '2004/05/03 00:00:00', 'S01', "
+        "'常備料')",
+        "INSERT INTO STK (STKNo, StkName, STKDscp, Unit, LType, BuyPrice, BuyDate, BuySuppNo, "
+        "ReMark) "
+        "VALUES ('A002', 'O''Ring 密封圈', 'NBR', '個', 'B', 3, '2004/05/07 13:00:00', 'S01', "
+        "NULL)",
+        "INSERT INTO STK (STKNo, StkName, STKDscp, Unit, LType, BuyPrice, BuyDate, BuySuppNo, "
+        "ReMark) "
         "VALUES ('B001', '封箱膠帶', '48mm', '卷', 'C', 45, '2004/04/20 00:00:00', 'S09', NULL)",
-        "INSERT INTO STK (STKNo, StkName, STKDscp, Unit, LType, BuyPrice, BuyDate, BuySuppNo, ReMark) "
+        "INSERT INTO STK (STKNo, StkName, STKDscp, Unit, LType, BuyPrice, BuyDate, BuySuppNo, "
+        "ReMark) "
         "VALUES ('C001', '影印紙', 'A4', '包', 'A', 120, '2004/05/05 00:00:00', 'S02', NULL)",
     };
     for (const char* sql : rows) cnn->Execute(QString::fromUtf8(sql));
@@ -123,8 +129,8 @@ TEST_P(FormTest, LoadFillsDefaultsAndHeadings) {
   EXPECT_EQ(form->elaMsg->caption(), u"V.1.0.1"_s);
   EXPECT_EQ(form->lblStatus->text(), u"ADMIN"_s);
   EXPECT_EQ(form->fgList->rows(), 1);
-  const QStringList headings = {u"物料代號"_s, u"物 料 名 稱"_s, u"規      格"_s, u"單位"_s,
-                                u"最近單價"_s, u"最近採購日期"_s, u"最近廠商"_s, u"備註說明"_s};
+  const QStringList headings = {u"物料代號"_s, u"物 料 名 稱"_s,  u"規      格"_s, u"單位"_s,
+                                u"最近單價"_s, u"最近採購日期"_s, u"最近廠商"_s,   u"備註說明"_s};
   ASSERT_EQ(form->fgList->cols(), 8);
   for (int c = 0; c < 8; ++c) EXPECT_EQ(form->fgList->textMatrix(0, c), headings[c]);
   EXPECT_EQ(form->tabPage->currentIndex(), 0);
@@ -133,7 +139,9 @@ TEST_P(FormTest, LoadFillsDefaultsAndHeadings) {
 // WCAG contrast ratio of two colours (1 to 21).
 double contrast(const QColor& a, const QColor& b) {
   const auto luminance = [](const QColor& c) {
-    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    const auto channel = [](double v) {
+      return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
     return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
   };
   const double la = luminance(a), lb = luminance(b);
@@ -152,25 +160,32 @@ TEST_P(FormTest, TheHintIsReadable) {
 TEST_P(FormTest, QueryFillsRowsWithSupplierNames) {
   struct Case {
     const char* shows;
-    QStringList criteria;  // no1, no2, type, supp, date from, date to
-    QStringList numbers;   // column 0, in grid order
-    QStringList suppliers; // column 6
+    QStringList criteria;   // no1, no2, type, supp, date from, date to
+    QStringList numbers;    // column 0, in grid order
+    QStringList suppliers;  // column 6
   };
   const Case cases[] = {
       {"all empty lists everything by supplier number, then material number",
        {"", "", "", "", "", ""},
        {"A001", "A002", "C001", "B001"},
        {"永豐五金行", "永豐五金行", "", ""}},
-      {"the category is an upper bound", {"", "", "B", "", "", ""}, {"A001", "A002", "C001"},
+      {"the category is an upper bound",
+       {"", "", "B", "", "", ""},
+       {"A001", "A002", "C001"},
        {"永豐五金行", "永豐五金行", ""}},
-      {"the end date's literal carries midnight", {"", "", "", "", "2004/05/01", "2004/05/07"},
-       {"A001", "C001"}, {"永豐五金行", ""}},
-      {"material range and supplier", {"A001", "A999", "", "S01", "", ""}, {"A001", "A002"},
+      {"the end date's literal carries midnight",
+       {"", "", "", "", "2004/05/01", "2004/05/07"},
+       {"A001", "C001"},
+       {"永豐五金行", ""}},
+      {"material range and supplier",
+       {"A001", "A999", "", "S01", "", ""},
+       {"A001", "A002"},
        {"永豐五金行", "永豐五金行"}},
       {"an apostrophe in the criteria is a plain character", {"O'R", "", "", "", "", ""}, {}, {}},
   };
   for (const Case& k : cases) {
-    setCriteria(k.criteria[0], k.criteria[1], k.criteria[2], k.criteria[3], k.criteria[4], k.criteria[5]);
+    setCriteria(k.criteria[0], k.criteria[1], k.criteria[2], k.criteria[3], k.criteria[4],
+                k.criteria[5]);
     form->tabPage->setCurrentIndex(0);
     form->cmdQRY_Click();
     EXPECT_EQ(column(0), k.numbers) << k.shows;
@@ -183,11 +198,14 @@ TEST_P(FormTest, QueryFillsRowsWithSupplierNames) {
   setCriteria(u"A001"_s, u"A001"_s, {}, {}, {}, {});
   form->cmdQRY_Click();
   ASSERT_EQ(form->fgList->rows(), 2);
-  const QStringList row = {u"A001"_s, u"六角螺栓"_s, u"M6×20"_s, u"支"_s, u"12.5"_s,
-                           u"2004/05/03"_s, u"永豐五金行"_s, u"常備料"_s};
+  const QStringList row = {u"A001"_s, u"六角螺栓"_s,   u"M6×20"_s,      u"支"_s,
+                           u"12.5"_s, u"2004/05/03"_s, u"永豐五金行"_s, u"常備料"_s};
   for (int c = 0; c < 8; ++c) EXPECT_EQ(form->fgList->textMatrix(1, c), row[c]) << c;
-  EXPECT_EQ(form->fvWhere, isPostgres() ? u" Where 1 = 1   and lower(STKNo)  >= lower('A001')   and  lower(STKNo)    <= lower('A001')"_s
-                                        : u" Where 1 = 1   and STKNo  >= 'A001'   and  STKNo    <= 'A001'"_s);
+  EXPECT_EQ(
+      form->fvWhere,
+      isPostgres()
+          ? u" Where 1 = 1   and lower(STKNo)  >= lower('A001')   and  lower(STKNo)    <= lower('A001')"_s
+          : u" Where 1 = 1   and STKNo  >= 'A001'   and  STKNo    <= 'A001'"_s);
 }
 
 // Materials without a supplier (Null or empty) lead the list on every backend, Null
@@ -196,23 +214,26 @@ TEST_P(FormTest, MaterialsWithoutASupplierComeFirstOnEveryBackend) {
   for (const char* sql :
        {"INSERT INTO STK (STKNo, StkName, LType, BuySuppNo) VALUES ('Z001', '無廠商', 'A', NULL)",
         "INSERT INTO STK (STKNo, StkName, LType, BuySuppNo) VALUES ('Y001', '空廠商', 'A', '')",
-        "INSERT INTO STK (STKNo, StkName, LType, BuySuppNo) VALUES ('X001', '無廠商二', 'A', NULL)"})
+        "INSERT INTO STK (STKNo, StkName, LType, BuySuppNo) VALUES ('X001', '無廠商二', 'A', "
+        "NULL)"})
     cnn->Execute(QString::fromUtf8(sql));
   setCriteria({}, {}, {}, {}, {}, {});
   form->cmdQRY_Click();
-  EXPECT_EQ(column(0), (QStringList{u"X001"_s, u"Z001"_s, u"Y001"_s, u"A001"_s, u"A002"_s, u"C001"_s, u"B001"_s}));
+  EXPECT_EQ(column(0), (QStringList{u"X001"_s, u"Z001"_s, u"Y001"_s, u"A001"_s, u"A002"_s,
+                                    u"C001"_s, u"B001"_s}));
   EXPECT_TRUE(ui.boxes.isEmpty());
 }
 
 TEST_P(FormTest, TabInsideAValueStaysInItsCell) {
   cnn->Execute(
-      u"INSERT INTO STK (STKNo, StkName, STKDscp, Unit, LType, BuyPrice, BuyDate, BuySuppNo, ReMark) "
+      u"INSERT INTO STK (STKNo, StkName, STKDscp, Unit, LType, BuyPrice, BuyDate, BuySuppNo, "
+      u"ReMark) "
       "VALUES ('T001', '墊片', 'M6\t20', '片', 'A', 3, '2004/05/03 00:00:00', 'S01', '末欄')"_s);
   setCriteria(u"T001"_s, u"T001"_s, {}, {}, {}, {});
   form->cmdQRY_Click();
   ASSERT_EQ(form->fgList->rows(), 2);
-  const QStringList row = {u"T001"_s, u"墊片"_s, u"M6\t20"_s, u"片"_s, u"3"_s,
-                           u"2004/05/03"_s, u"永豐五金行"_s, u"末欄"_s};
+  const QStringList row = {u"T001"_s, u"墊片"_s,       u"M6\t20"_s,     u"片"_s,
+                           u"3"_s,    u"2004/05/03"_s, u"永豐五金行"_s, u"末欄"_s};
   for (int c = 0; c < 8; ++c) EXPECT_EQ(form->fgList->textMatrix(1, c), row[c]) << c;
 }
 
@@ -245,7 +266,8 @@ TEST_P(FormTest, DatabaseErrorIsReportedUnderTheQueryLabel) {
   ASSERT_EQ(form->fgList->rows(), 2);
   EXPECT_EQ(form->fgList->textMatrix(1, 6), QString());
   ASSERT_FALSE(ui.boxes.isEmpty());
-  EXPECT_TRUE(ui.boxes[0].text.contains(u"fmMAT427_GetSuppName"_s)) << ui.boxes[0].text.toStdString();
+  EXPECT_TRUE(ui.boxes[0].text.contains(u"fmMAT427_GetSuppName"_s))
+      << ui.boxes[0].text.toStdString();
 }
 
 // A server session that drops in the middle of a fill (here the supplier lookup of S02
@@ -254,9 +276,10 @@ TEST_P(FormTest, DatabaseErrorIsReportedUnderTheQueryLabel) {
 TEST_P(FormTest, ALostConnectionEndsTheFillOnceAndTheNextQueryReconnects) {
   if (!isPostgres()) GTEST_SKIP() << "a server session to lose";
   cnn->Execute(u"ALTER TABLE Supp RENAME TO supp_rows"_s);
-  cnn->Execute(u"CREATE FUNCTION supp_gone(no text) RETURNS boolean LANGUAGE plpgsql AS $$ "
-               "BEGIN IF no = 'S02' THEN PERFORM pg_terminate_backend(pg_backend_pid()); END IF; "
-               "RETURN true; END $$"_s);
+  cnn->Execute(
+      u"CREATE FUNCTION supp_gone(no text) RETURNS boolean LANGUAGE plpgsql AS $$ "
+      "BEGIN IF no = 'S02' THEN PERFORM pg_terminate_backend(pg_backend_pid()); END IF; "
+      "RETURN true; END $$"_s);
   cnn->Execute(u"CREATE VIEW Supp AS SELECT * FROM supp_rows WHERE supp_gone(SuppNo)"_s);
   setCriteria({}, {}, {}, {}, {}, {});
   for (auto* button : {form->cmdQRY, form->cmdPrint}) {
@@ -268,7 +291,8 @@ TEST_P(FormTest, ALostConnectionEndsTheFillOnceAndTheNextQueryReconnects) {
     ASSERT_EQ(ui.boxes.size(), 1) << shown.join(u" | "_s).toStdString();
     EXPECT_TRUE(ui.boxes[0].text.contains(u"lost"_s)) << ui.boxes[0].text.toStdString();
     EXPECT_EQ(form->fgList->rows(), 1);
-    EXPECT_TRUE(form->elaMsg->caption().contains(u"lost"_s)) << form->elaMsg->caption().toStdString();
+    EXPECT_TRUE(form->elaMsg->caption().contains(u"lost"_s))
+        << form->elaMsg->caption().toStdString();
     EXPECT_EQ(form->tabPage->currentIndex(), 0);
     EXPECT_TRUE(form->cmdQRY->isEnabled());
   }
@@ -324,10 +348,11 @@ TEST_P(FormTest, PickersOpenFromKeysLabelsAndDoubleClicks) {
   QTest::mouseClick(form->lblBuyDate, Qt::LeftButton);
   form->txtDateE->setText({});
   QTest::keyClick(form->txtDateE, Qt::Key_F8);
-  EXPECT_EQ(picks, QStringList({u"Select Distinct Stkno,Stkname From Stk -> txtSTKNo1/txtSTKNameB"_s,
-                                u"Select Distinct Stkno,Stkname From Stk -> txtSTKNo2/txtStkNameE"_s,
-                                u"Select Distinct SuppNo,Suppname From Supp -> txtSuppNo/txtSuppName"_s,
-                                u"date"_s, u"date"_s}));
+  EXPECT_EQ(picks,
+            QStringList({u"Select Distinct Stkno,Stkname From Stk -> txtSTKNo1/txtSTKNameB"_s,
+                         u"Select Distinct Stkno,Stkname From Stk -> txtSTKNo2/txtStkNameE"_s,
+                         u"Select Distinct SuppNo,Suppname From Supp -> txtSuppNo/txtSuppName"_s,
+                         u"date"_s, u"date"_s}));
   EXPECT_EQ(form->txtSTKNameB->text(), u"名稱"_s);
   EXPECT_EQ(form->txtDateB->text(), u"2004/05/02"_s);
   EXPECT_EQ(form->txtDateE->text(), u"2004/05/02"_s);
@@ -452,7 +477,8 @@ TEST_P(FormTest, FocusedButtonsAnswerEnterAndSpace) {
 
 TEST_P(FormTest, OnlyALeftClickOnALabelOpensItsPicker) {
   activate(form.get());
-  for (QWidget* label : {static_cast<QWidget*>(form->lblStkNo1), static_cast<QWidget*>(form->lblBuyDate)}) {
+  for (QWidget* label :
+       {static_cast<QWidget*>(form->lblStkNo1), static_cast<QWidget*>(form->lblBuyDate)}) {
     personClick(label, Qt::RightButton);
     personClick(label, Qt::MiddleButton);
     // Pressed on the label, released away from it.
@@ -469,7 +495,8 @@ TEST_P(FormTest, DocksWhenItBecomesTheProgramsActiveForm) {
   ASSERT_NE(docked, QPoint(0, 0));
   form->move(0, 0);
   // Another application takes the focus, then the user comes back: the form stays.
-  QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::SynchronousDelivery>(nullptr);
+  QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::SynchronousDelivery>(
+      nullptr);
   ASSERT_EQ(QGuiApplication::focusWindow(), nullptr);
   activate(form.get());
   EXPECT_EQ(form->pos(), QPoint(0, 0));
@@ -492,10 +519,10 @@ TEST_P(FormTest, TabFollowsTheDesignedOrder) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     seen << focusName();
   }
-  EXPECT_EQ(seen, QStringList({u"txtSTKNo2"_s, u"txtLType"_s, u"txtSuppNo"_s, u"txtDateB"_s,
-                               u"txtDateE"_s, u"cmdExit"_s, u"tabPage"_s, u"cmdQRY"_s,
-                               u"cmdPrint"_s, u"txtStkNameE"_s, u"txtSTKNameB"_s,
-                               u"txtSuppName"_s, u"txtSTKNo1"_s}));
+  EXPECT_EQ(seen,
+            QStringList({u"txtSTKNo2"_s, u"txtLType"_s, u"txtSuppNo"_s, u"txtDateB"_s,
+                         u"txtDateE"_s, u"cmdExit"_s, u"tabPage"_s, u"cmdQRY"_s, u"cmdPrint"_s,
+                         u"txtStkNameE"_s, u"txtSTKNameB"_s, u"txtSuppName"_s, u"txtSTKNo1"_s}));
   // Shift+Tab walks back.
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
   EXPECT_EQ(focusName(), u"txtSuppName"_s);
@@ -504,8 +531,10 @@ TEST_P(FormTest, TabFollowsTheDesignedOrder) {
 TEST_P(FormTest, NewFillShowsTheFirstColumnAndRow) {
   // Enough rows to scroll down, and a remark wide enough to scroll sideways.
   for (int i = 0; i < 60; ++i)
-    cnn->Execute(u"INSERT INTO STK (STKNo, StkName, BuyDate, BuySuppNo, ReMark) VALUES ('D%1', '長備註', "
-                 "'2004/05/04 00:00:00', 'S01', '%2')"_s.arg(i, 3, 10, QChar(u'0')).arg(QString(300, u'備')));
+    cnn->Execute(
+        u"INSERT INTO STK (STKNo, StkName, BuyDate, BuySuppNo, ReMark) VALUES ('D%1', '長備註', "
+        "'2004/05/04 00:00:00', 'S01', '%2')"_s.arg(i, 3, 10, QChar(u'0'))
+            .arg(QString(300, u'備')));
   activate(form.get());
   setCriteria({}, {}, {}, {}, {}, {});
   personClick(form->cmdQRY);

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "app/globals.h"
-#include "material_form/flex_grid_dates.h"
 #include "forms/flex_grid.h"
+#include "material_form/flex_grid_dates.h"
 #include "support/fixtures.h"
 
 namespace mat::test {

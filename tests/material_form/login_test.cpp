@@ -100,7 +100,8 @@ class LogInStart : public test::MatTest {
     dir = new QTemporaryDir;
     QProcess demo;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u"MAT318_EXE"_s, QCoreApplication::applicationFilePath());  // any program file will do
+    env.insert(u"MAT318_EXE"_s,
+               QCoreApplication::applicationFilePath());  // any program file will do
     demo.setProcessEnvironment(env);
     demo.start(QString::fromUtf8(MAT318_DEMO_PATH),
                {u"--materials"_s, u"20"_s, u"--password"_s, u"--no-start"_s, tree()});
@@ -155,7 +156,11 @@ TEST_F(LogInStart, TheRightAnswerOpensTheFormWithTheGroupsRights) {
   } cases[] = {
       {"the manager", {{u"ADMIN"_s, kPassword}}, u"ADMIN"_s, u"MGR"_s, true},
       {"the clerk may not print", {{u"CLERK"_s, kPassword}}, u"CLERK"_s, u"STAFF"_s, false},
-      {"after an unknown user id", {{u"NOBODY"_s, kPassword}, {u"ADMIN"_s, kPassword}}, u"ADMIN"_s, u"MGR"_s, true},
+      {"after an unknown user id",
+       {{u"NOBODY"_s, kPassword}, {u"ADMIN"_s, kPassword}},
+       u"ADMIN"_s,
+       u"MGR"_s,
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -180,7 +185,8 @@ TEST_F(LogInStart, TheRightAnswerOpensTheFormWithTheGroupsRights) {
 
 TEST_F(LogInStart, WrongAnswersSayTheSameAndTheThirdEndsTheProgram) {
   QStringList seen;
-  EXPECT_EQ(start({{u"ADMIN"_s, u"wrong"_s}, {u"NOBODY"_s, kPassword}, {u"ADMIN"_s, u""_s}}, seen), 1);
+  EXPECT_EQ(start({{u"ADMIN"_s, u"wrong"_s}, {u"NOBODY"_s, kPassword}, {u"ADMIN"_s, u""_s}}, seen),
+            1);
   // A wrong password and an unknown user id get the same words.
   EXPECT_EQ(seen, QStringList({u"log-in"_s, u"使用者代號或密碼錯誤，請重新輸入。"_s, u"log-in"_s,
                                u"使用者代號或密碼錯誤，請重新輸入。"_s, u"log-in"_s,
@@ -207,8 +213,9 @@ TEST_F(LogInStart, AnAccessDatFolderLogsInTheSame) {
   ASSERT_TRUE(QFile::copy(tree() + u"/DAT/OXPARAM.INI"_s, access + u"/DAT/OXPARAM.INI"_s));
   ASSERT_TRUE(QFile::copy(tree() + u"/EXE/MAT318"_s, access + u"/EXE/MAT318"_s));
   for (const char* file : {"MAT318.MDB", "OXMENU.MDB", "OXMSG.MDB"})
-    ASSERT_TRUE(QFile::copy(QStringLiteral(MAT318_SOURCE_TREE "/tests/data/jet/") + QLatin1String(file),
-                            access + u"/DAT/"_s + QLatin1String(file)));
+    ASSERT_TRUE(
+        QFile::copy(QStringLiteral(MAT318_SOURCE_TREE "/tests/data/jet/") + QLatin1String(file),
+                    access + u"/DAT/"_s + QLatin1String(file)));
   resetGlobals();
   setUi(&qtUi);
   setProgramPathForTest(access + u"/EXE/MAT318"_s);
@@ -216,7 +223,8 @@ TEST_F(LogInStart, AnAccessDatFolderLogsInTheSame) {
   DeleteSetting(u"OX_FEN"_s);
   Typist typist({{u"CLERK"_s, u"wrong"_s}, {u"CLERK"_s, u"1234"_s}});
   Main(realStartSteps());
-  EXPECT_EQ(typist.seen, QStringList({u"log-in"_s, u"使用者代號或密碼錯誤，請重新輸入。"_s, u"log-in"_s}));
+  EXPECT_EQ(typist.seen,
+            QStringList({u"log-in"_s, u"使用者代號或密碼錯誤，請重新輸入。"_s, u"log-in"_s}));
   ASSERT_NE(gvMainForm, nullptr);
   EXPECT_TRUE(gvMainForm->isVisible());
   EXPECT_EQ(gvUserID, u"CLERK"_s);
@@ -231,7 +239,8 @@ TEST_F(LogInStart, AHandOverStartsWithoutTheBox) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(u"MAT318_EXE"_s, QCoreApplication::applicationFilePath());
   demo.setProcessEnvironment(env);
-  demo.start(QString::fromUtf8(MAT318_DEMO_PATH), {u"--user"_s, u"CLERK"_s, u"--handover-only"_s, u"--no-start"_s, tree()});
+  demo.start(QString::fromUtf8(MAT318_DEMO_PATH),
+             {u"--user"_s, u"CLERK"_s, u"--handover-only"_s, u"--no-start"_s, tree()});
   ASSERT_TRUE(demo.waitForFinished(60000));
   ASSERT_EQ(demo.exitCode(), 0);
   setUi(&qtUi);

@@ -13,17 +13,17 @@
 #include "app/clock.h"
 #include "app/globals.h"
 #include "db/client.h"
-#include "suite/db_globals.h"
 #include "forms/flex_grid.h"
 #include "forms/message_bar.h"
-#include "material_form/fm_mat318.h"
 #include "material/material_report.h"
+#include "material_form/fm_mat318.h"
 #include "platform/cp950.h"
 #include "platform/test_ui.h"
 #include "preview/frm_print.h"
 #include "report/kept_lines.h"
 #include "report/print_doc.h"
 #include "report/report_test_support.h"
+#include "suite/db_globals.h"
 #include "support/cups_queue.h"
 #include "support/db_fixture.h"
 #include "support/material_rows.h"
@@ -83,11 +83,23 @@ TEST_P(MaterialReportTest, CriteriaLinesPrintedAndTheLastOneKept) {
     int rows;
   };
   const Case cases[] = {
-      {u"", u"", u"", u"2004/05/01", u"2004/05/07", {u"最近進貨日期 ：2004/05/01 - 2004/05/07"_s}, 1},
+      {u"",
+       u"",
+       u"",
+       u"2004/05/01",
+       u"2004/05/07",
+       {u"最近進貨日期 ：2004/05/01 - 2004/05/07"_s},
+       1},
       {u"", u"", u"", u"", u"", {u"最近進貨日期 ： - "_s}, 3},
       {u"A001", u"", u"", u"", u"", {u"最近進貨日期 ： - "_s, u"物料代號 ：A001 - "_s}, 3},
-      {u"A", u"A999", u"S01", u"2004/05/01", u"2004/05/07",
-       {u"最近進貨日期 ：2004/05/01 - 2004/05/07"_s, u"物料代號 ：A - A999"_s, u"廠商代號 ：永豐五金行"_s}, 1},
+      {u"A",
+       u"A999",
+       u"S01",
+       u"2004/05/01",
+       u"2004/05/07",
+       {u"最近進貨日期 ：2004/05/01 - 2004/05/07"_s, u"物料代號 ：A - A999"_s,
+        u"廠商代號 ：永豐五金行"_s},
+       1},
       // A supplier typed by hand prints its own name, or its number when no supplier has it.
       {u"", u"", u"S77", u"", u"", {u"最近進貨日期 ： - "_s, u"廠商代號 ：S77"_s}, 0},
   };
@@ -109,7 +121,8 @@ TEST_P(MaterialReportTest, CriteriaLinesPrintedAndTheLastOneKept) {
     EXPECT_EQ(form->fgList->rows() - form->fgList->fixedRows(), c.rows);
     // The criteria lines stand one under the other, 100 twips apart beyond a line.
     std::vector<int> tops;
-    for (const QString& line : c.printed) tops.push_back(test::findText(*w.vsp, 1, line)->rect.top());
+    for (const QString& line : c.printed)
+      tops.push_back(test::findText(*w.vsp, 1, line)->rect.top());
     for (size_t i = 1; i < tops.size(); ++i) EXPECT_GT(tops[i] - tops[i - 1], 100);
     w.hide();
   }
@@ -141,7 +154,9 @@ TEST_P(MaterialReportTest, NoMatchStillShowsTheHeadingAndAHundredRowsKeepAHundre
   frmPrint::Default().hide();
 
   for (int i = 0; i < 100; ++i)
-    cnn->Execute(u"INSERT INTO STK (STKNo, StkName, BuySuppNo) VALUES ('M%1', '物料%1', 'S02')"_s.arg(i, 3, 10, QChar(u'0')));
+    cnn->Execute(
+        u"INSERT INTO STK (STKNo, StkName, BuySuppNo) VALUES ('M%1', '物料%1', 'S02')"_s.arg(
+            i, 3, 10, QChar(u'0')));
   setCriteria(u"M"_s, u"M999"_s, QString(), QString(), QString());
   clickPrint();
   EXPECT_EQ(keptLines().size(), 103);
@@ -196,11 +211,11 @@ TEST_P(MaterialReportTest, ADatabaseFailureIsReportedOnceAndTheListIsNotShown) {
   setCriteria(QString(), QString(), QString(), QString(), QString());
   clickPrint();
   ASSERT_EQ(ui.boxes.size(), 1);
-  EXPECT_TRUE(ui.boxes[0].text.contains(u"fmMAT427_cmdPrint_Click"_s)) << ui.boxes[0].text.toStdString();
+  EXPECT_TRUE(ui.boxes[0].text.contains(u"fmMAT427_cmdPrint_Click"_s))
+      << ui.boxes[0].text.toStdString();
   EXPECT_FALSE(frmPrint::Default().isVisible());
   EXPECT_FALSE(frmPrint::Default().vsp->building());
   EXPECT_TRUE(form->cmdPrint->isEnabled());
-
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, MaterialReportTest, MAT_DB_BACKENDS);

@@ -11,10 +11,6 @@
 #include "app/run_error.h"
 #include "business/lookups.h"
 #include "db/client.h"
-#include "suite/connect.h"
-#include "suite/db_globals.h"
-#include "suite/edit_locks.h"
-#include "suite/system_tables.h"
 #include "forms/frm_code.h"
 #include "forms/frm_fg_date.h"
 #include "forms/grid_xlsx.h"
@@ -31,6 +27,10 @@
 #include "preview/frm_print_sign.h"
 #include "preview/frm_vsp7.h"
 #include "rights/dept_rights.h"
+#include "suite/connect.h"
+#include "suite/db_globals.h"
+#include "suite/edit_locks.h"
+#include "suite/system_tables.h"
 #include "support/db_fixture.h"
 #include "support/fixtures.h"
 
@@ -71,8 +71,7 @@ TEST_F(ProgramState, OneResetPutsEveryLayerBack) {
     std::function<bool()> atStart;
   } pieces[] = {
       // Before the program path changes: the lock is taken under the real program name.
-      {"single-copy lock",
-       [] { realStartSteps().anotherCopyRunning(); },
+      {"single-copy lock", [] { realStartSteps().anotherCopyRunning(); },
        [&] { return !SingleInstance(startProgram).anotherRunning(); }},
       {"settings and scratch texts",
        [] {
@@ -88,7 +87,8 @@ TEST_F(ProgramState, OneResetPutsEveryLayerBack) {
          gvZMTCnt = std::make_shared<Connection>();
        },
        [] { return !gvCnt && !gvMsgCnt && !gvMsgCmd && !gvMsgRst && !gvZMTCnt; }},
-      {"department rights", [] { gvDeptRight = u"#D01#"_qs; }, [] { return gvDeptRight.isEmpty(); }},
+      {"department rights", [] { gvDeptRight = u"#D01#"_qs; },
+       [] { return gvDeptRight.isEmpty(); }},
       {"business parameters",
        [] {
          gvZMTCntStr = u"Data Source=zmt.mdb"_qs;
@@ -104,14 +104,11 @@ TEST_F(ProgramState, OneResetPutsEveryLayerBack) {
        },
        [] { return Err().number == 0 && Err().description.isEmpty(); }},
       {"clock", [] {}, [&] { return nowLocal() != fixed; }},
-      {"program path",
-       [&] { setProgramPathForTest(tmpPath(u"EXE/OTHER"_qs)); },
+      {"program path", [&] { setProgramPathForTest(tmpPath(u"EXE/OTHER"_qs)); },
        [&] { return programName() == startProgram && programFolder() == startFolder; }},
-      {"development run",
-       [&] { setDevelopmentRunForTest(!startDevRun); },
+      {"development run", [&] { setDevelopmentRunForTest(!startDevRun); },
        [&] { return developmentRun() == startDevRun; }},
-      {"workstation names",
-       [] { setWorkstationNamesForTest(u"someone"_qs, u"WS99"_qs); },
+      {"workstation names", [] { setWorkstationNamesForTest(u"someone"_qs, u"WS99"_qs); },
        [&] { return loginName() == startLogin && computerName() == startComputer; }},
       {"Ui services", [&] { setUi(&otherUi); }, [&] { return &mat::ui() != &otherUi; }},
       {"test hooks",
@@ -125,7 +122,8 @@ TEST_F(ProgramState, OneResetPutsEveryLayerBack) {
            long next = 0;
            QString text;
            getXXNo(u"PO"_qs, u"S"_qs, next, text);
-           TXChkLock(u"Supp"_qs, cnn.Execute(u"SELECT RNo FROM Supp"_qs)->Fields(0).Value().toLongLong());
+           TXChkLock(u"Supp"_qs,
+                     cnn.Execute(u"SELECT RNo FROM Supp"_qs)->Fields(0).Value().toLongLong());
          });
          return !hookRan;
        }},
@@ -148,8 +146,7 @@ TEST_F(ProgramState, OneResetPutsEveryLayerBack) {
          fgDate = &frmFgDate::instance();
        },
        [&] { return !code && !fgDate; }},
-      {"main form",
-       [&] { mainForm = gvMainForm = new fmMAT318; },
+      {"main form", [&] { mainForm = gvMainForm = new fmMAT318; },
        [&] { return !gvMainForm && !mainForm; }},
   };
 

@@ -6,9 +6,9 @@
 
 #include "app/globals.h"
 #include "app/run_error.h"
-#include "support/fixtures.h"
 #include "material_form/start.h"
 #include "platform/cp950.h"
+#include "support/fixtures.h"
 
 namespace mat {
 namespace {
@@ -31,13 +31,19 @@ class StartTest : public test::MatTest {
     s.initMsgDB = [this] { calls << "InitMsgDB"; };
     s.logIn = [this] { calls << "LogIn"; };
     s.initGCNT = [this] { calls << "InitGCNT"; };
-    s.createMainForm = [this] { calls << "create"; return nullptr; };
+    s.createMainForm = [this] {
+      calls << "create";
+      return nullptr;
+    };
     s.setRight = [this](const QString& progId, QString& reason, fmMAT318*) {
       calls << "SetRight:" + progId;
       reason = this->reason;
       return allow;
     };
-    s.localMsg = [this](const QString& id) { calls << "LocalMsg:" + id; return QStringLiteral("程式停止執行"); };
+    s.localMsg = [this](const QString& id) {
+      calls << "LocalMsg:" + id;
+      return QStringLiteral("程式停止執行");
+    };
     s.showForm = [this](fmMAT318*) { calls << "show"; };
     return s;
   }
@@ -51,8 +57,8 @@ class StartTest : public test::MatTest {
 
 TEST_F(StartTest, RunsEveryStepInOrderAndShowsTheForm) {
   Main(recordingSteps());
-  EXPECT_EQ(calls, QStringList({"lock", "folder", "InitGlobal", "InitMsgDB", "LogIn", "InitGCNT", "create",
-                                "SetRight:MAT318", "show"}));
+  EXPECT_EQ(calls, QStringList({"lock", "folder", "InitGlobal", "InitMsgDB", "LogIn", "InitGCNT",
+                                "create", "SetRight:MAT318", "show"}));
   EXPECT_TRUE(ui.boxes.isEmpty());
 }
 
@@ -76,8 +82,8 @@ TEST_F(StartTest, AProgramWithoutASuiteGoesOnOnlyWhenOneIsFound) {
     };
     if (found) {
       Main(s);
-      EXPECT_EQ(calls, QStringList({"lock", "suite", "folder", "InitGlobal", "InitMsgDB", "LogIn", "InitGCNT",
-                                    "create", "SetRight:MAT318", "show"}));
+      EXPECT_EQ(calls, QStringList({"lock", "suite", "folder", "InitGlobal", "InitMsgDB", "LogIn",
+                                    "InitGCNT", "create", "SetRight:MAT318", "show"}));
     } else {
       EXPECT_THROW(Main(s), ProgramEnded);
       EXPECT_EQ(calls, QStringList({"lock", "suite"}));
@@ -86,15 +92,18 @@ TEST_F(StartTest, AProgramWithoutASuiteGoesOnOnlyWhenOneIsFound) {
 }
 
 TEST_F(StartTest, SkippedCopyCheckStartsAndWritesOneLogLine) {
-  copyCheckSkipped = QStringLiteral("單一執行檢查略過：無法建立鎖定檔 /run/user/7/MAT318.lock (資料夾不存在)");
+  copyCheckSkipped =
+      QStringLiteral("單一執行檢查略過：無法建立鎖定檔 /run/user/7/MAT318.lock (資料夾不存在)");
   Main(recordingSteps());
   EXPECT_EQ(calls.last(), QStringLiteral("show"));
   EXPECT_TRUE(ui.boxes.isEmpty());
   QFile log(gvLogFile);
   ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-  const QStringList lines = fromCp950(log.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+  const QStringList lines =
+      fromCp950(log.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
   ASSERT_EQ(lines.size(), 1);
-  EXPECT_TRUE(lines[0].endsWith(QStringLiteral(" => ") + copyCheckSkipped)) << lines[0].toStdString();
+  EXPECT_TRUE(lines[0].endsWith(QStringLiteral(" => ") + copyCheckSkipped))
+      << lines[0].toStdString();
 }
 
 TEST_F(StartTest, CheckedCopyWritesNoLogLine) {
@@ -125,7 +134,8 @@ TEST_F(StartTest, FailingStepIsReportedAndTheRestDoesNotRun) {
   Main(s);  // returns: no window exists, the process ends with Main
   EXPECT_EQ(calls, QStringList({"lock", "folder"}));
   ASSERT_EQ(ui.boxes.size(), 1);
-  EXPECT_TRUE(ui.boxes[0].text.contains(QStringLiteral("sub_Main"))) << ui.boxes[0].text.toStdString();
+  EXPECT_TRUE(ui.boxes[0].text.contains(QStringLiteral("sub_Main")))
+      << ui.boxes[0].text.toStdString();
   EXPECT_EQ(Err().number, 53);
 }
 

@@ -21,7 +21,6 @@
 #include "app/clock.h"
 #include "app/globals.h"
 #include "db/client.h"
-#include "suite/db_globals.h"
 #include "forms/flex_grid.h"
 #include "forms/message_bar.h"
 #include "material_form/fm_mat318.h"
@@ -31,6 +30,7 @@
 #include "report/kept_lines.h"
 #include "report/print_doc.h"
 #include "report/report_test_support.h"
+#include "suite/db_globals.h"
 #include "support/db_fixture.h"
 
 namespace mat {
@@ -44,13 +44,16 @@ void sleepMs(sqlite3_context* ctx, int, sqlite3_value** argv) {
   sqlite3_result_int(ctx, 1);
 }
 int registerSleep(sqlite3* db, char**, const sqlite3_api_routines*) {
-  return sqlite3_create_function(db, "sleep_ms", 1, SQLITE_UTF8, nullptr, sleepMs, nullptr, nullptr);
+  return sqlite3_create_function(db, "sleep_ms", 1, SQLITE_UTF8, nullptr, sleepMs, nullptr,
+                                 nullptr);
 }
 using AutoExtension = void (*)();
 AutoExtension sleepExtension() { return reinterpret_cast<AutoExtension>(&registerSleep); }
 
 // Threads of this process.
-int threadCount() { return int(QDir(u"/proc/self/task"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size()); }
+int threadCount() {
+  return int(QDir(u"/proc/self/task"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
 
 class WorkerRunTest : public test::DbTest {
  protected:
@@ -65,7 +68,8 @@ class WorkerRunTest : public test::DbTest {
     gvDateQuote = isPostgres() ? u"'"_s : u"#"_s;
     cnn->Execute(u"INSERT INTO Supp (SuppNo, SuppName) VALUES ('S01', '永豐五金行')"_s);
     QStringList values;
-    for (int i = 0; i < kMaterials; ++i) values << u"('M%1', '物料%1', 'S01')"_s.arg(i, 4, 10, QChar(u'0'));
+    for (int i = 0; i < kMaterials; ++i)
+      values << u"('M%1', '物料%1', 'S01')"_s.arg(i, 4, 10, QChar(u'0'));
     cnn->Execute(u"INSERT INTO STK (STKNo, StkName, BuySuppNo) VALUES "_s + values.join(u','));
     clock = std::make_unique<ClockOverride>(QDateTime(QDate(2004, 5, 7), QTime(9, 30)));
     form = std::make_unique<fmMAT318>();
@@ -91,18 +95,21 @@ class WorkerRunTest : public test::DbTest {
       // The session reading the view holds an advisory lock of this test's own key, by
       // which the test finds it among the sessions of tests running beside it.
       sessionKey = QRandomGenerator::global()->bounded(1, 1 << 30);
-      cnn->Execute(u"CREATE FUNCTION slow_row() RETURNS boolean LANGUAGE plpgsql VOLATILE AS $$ "
-                   "BEGIN PERFORM pg_advisory_lock_shared(%1); PERFORM pg_sleep(%2); RETURN true; END $$"_s
-                       .arg(sessionKey)
-                       .arg(kSleepMs / 1000.0));
+      cnn->Execute(
+          u"CREATE FUNCTION slow_row() RETURNS boolean LANGUAGE plpgsql VOLATILE AS $$ "
+          "BEGIN PERFORM pg_advisory_lock_shared(%1); PERFORM pg_sleep(%2); RETURN true; END $$"_s
+              .arg(sessionKey)
+              .arg(kSleepMs / 1000.0));
       cnn->Execute(u"CREATE VIEW STK AS SELECT * FROM stk_rows WHERE slow_row()"_s);
     } else {
-      cnn->Execute(u"CREATE VIEW STK AS SELECT * FROM stk_rows WHERE sleep_ms(%1) = 1"_s.arg(kSleepMs));
+      cnn->Execute(
+          u"CREATE VIEW STK AS SELECT * FROM stk_rows WHERE sleep_ms(%1) = 1"_s.arg(kSleepMs));
     }
   }
 
   // Runs each step at its time (ms after the click) while button's handler runs.
-  void clickWhile(QPushButton* button, const std::vector<std::pair<int, std::function<void()>>>& steps) {
+  void clickWhile(QPushButton* button,
+                  const std::vector<std::pair<int, std::function<void()>>>& steps) {
     for (const auto& [at, step] : steps) QTimer::singleShot(at, form.get(), step);
     QTest::mouseClick(button, Qt::LeftButton);
   }
@@ -133,13 +140,15 @@ TEST_P(WorkerRunTest, TheWindowAnswersDuringASlowStatementAndCancelEmptiesTheRes
     bool print;
     Stop stop;
   };
-  const Case cases[] = {{"query, 取消", false, Button}, {"query, Esc", false, Escape}, {"list, 取消", true, Button}};
+  const Case cases[] = {
+      {"query, 取消", false, Button}, {"query, Esc", false, Escape}, {"list, 取消", true, Button}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     QPushButton* button = k.print ? form->cmdPrint : form->cmdQRY;
     form->elaMsg->setCaption(u"上一次的訊息"_s);
     PaintCounter painted(form->elaMsg);
-    bool running = false, othersOff = false, cancelShown = false, clicked = false, repainted = false;
+    bool running = false, othersOff = false, cancelShown = false, clicked = false,
+         repainted = false;
     int paintsBefore = 0;
     clickWhile(button, {{150,
                          [&] {
@@ -152,8 +161,7 @@ TEST_P(WorkerRunTest, TheWindowAnswersDuringASlowStatementAndCancelEmptiesTheRes
                            paintsBefore = painted.paints;
                            form->elaMsg->update();
                          }},
-                        {350,
-                         [&] {
+                        {350, [&] {
                            repainted = painted.paints > paintsBefore;
                            if (k.stop == Button)
                              QTest::mouseClick(form->cmdCancel, Qt::LeftButton);
@@ -245,8 +253,9 @@ TEST_P(WorkerRunTest, AServerSessionEndedMidRunGivesOneError) {
     // Ended as soon as the worker's session reads the view.
     QTimer end;
     QObject::connect(&end, &QTimer::timeout, [&] {
-      auto rs = cnn->Execute(u"SELECT count(pg_terminate_backend(pid)) FROM pg_locks "
-                             "WHERE locktype = 'advisory' AND objid = %1"_s.arg(sessionKey));
+      auto rs = cnn->Execute(
+          u"SELECT count(pg_terminate_backend(pid)) FROM pg_locks "
+          "WHERE locktype = 'advisory' AND objid = %1"_s.arg(sessionKey));
       if (rs->value(0).toInt() > 0) end.stop();
     });
     end.start(100);
@@ -257,7 +266,8 @@ TEST_P(WorkerRunTest, AServerSessionEndedMidRunGivesOneError) {
     ASSERT_EQ(ui.boxes.size(), 1) << shown.join(u" | "_s).toStdString();
     EXPECT_TRUE(ui.boxes[0].text.contains(u"lost"_s)) << ui.boxes[0].text.toStdString();
     EXPECT_EQ(form->fgList->rows(), form->fgList->fixedRows());
-    EXPECT_TRUE(form->elaMsg->caption().contains(u"lost"_s)) << form->elaMsg->caption().toStdString();
+    EXPECT_TRUE(form->elaMsg->caption().contains(u"lost"_s))
+        << form->elaMsg->caption().toStdString();
     EXPECT_TRUE(form->cmdQRY->isEnabled());
     EXPECT_FALSE(frmPrint::Default().isVisible());
   }

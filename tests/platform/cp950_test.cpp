@@ -55,7 +55,8 @@ TEST_F(Cp950Missing, RefusesEveryConversionAndSaysWhyOnce) {
   EXPECT_EQ(fromCp950(QByteArray("A1 \xAA\xAB")), u"A1 \u00aa\u00ab"_qs);
   ASSERT_EQ(ui.boxes.size(), 1);
   EXPECT_EQ(ui.boxes[0].style, vbOKOnly + vbCritical);
-  EXPECT_TRUE(ui.boxes[0].text.startsWith(u"系統缺少 Big5 (CP950) 字碼轉換 (iconv: "_qs)) << ui.boxes[0].text.toStdString();
+  EXPECT_TRUE(ui.boxes[0].text.startsWith(u"系統缺少 Big5 (CP950) 字碼轉換 (iconv: "_qs))
+      << ui.boxes[0].text.toStdString();
   EXPECT_TRUE(ui.boxes[0].text.endsWith(u")，檔案不寫入"_qs)) << ui.boxes[0].text.toStdString();
   try {
     toCp950(u"物料"_qs);

@@ -17,12 +17,12 @@ namespace {
 
 struct Case {
   const char* shows;
-  const char* platform;      // QT_QPA_PLATFORM; nullptr = unset
-  const char* display;       // DISPLAY
-  const char* wayland;       // WAYLAND_DISPLAY
-  const char* sessionType;   // XDG_SESSION_TYPE
+  const char* platform;     // QT_QPA_PLATFORM; nullptr = unset
+  const char* display;      // DISPLAY
+  const char* wayland;      // WAYLAND_DISPLAY
+  const char* sessionType;  // XDG_SESSION_TYPE
   std::vector<const char*> args;
-  const char* problem;       // "" = a window can be opened
+  const char* problem;  // "" = a window can be opened
 };
 
 TEST(DisplayCheck, LooksAtTheWindowSystemsQtWouldUse) {
@@ -35,18 +35,38 @@ TEST(DisplayCheck, LooksAtTheWindowSystemsQtWouldUse) {
 
   const Case cases[] = {
       {"nothing at all", nullptr, nullptr, nullptr, nullptr, {}, "DISPLAY is not set"},
-      {"X display without a server", nullptr, ":987", nullptr, nullptr, {},
+      {"X display without a server",
+       nullptr,
+       ":987",
+       nullptr,
+       nullptr,
+       {},
        "cannot connect to the X display \":987\""},
       {"X named explicitly", "xcb", nullptr, nullptr, nullptr, {}, "DISPLAY is not set"},
       {"offscreen needs no display", "offscreen", nullptr, nullptr, nullptr, {}, ""},
       {"platform argument wins", "xcb", nullptr, nullptr, nullptr, {"-platform", "offscreen"}, ""},
-      {"platform argument with options", nullptr, nullptr, nullptr, nullptr,
-       {"-platform", "xcb:nograb"}, "DISPLAY is not set"},
+      {"platform argument with options",
+       nullptr,
+       nullptr,
+       nullptr,
+       nullptr,
+       {"-platform", "xcb:nograb"},
+       "DISPLAY is not set"},
       {"Wayland socket present", "wayland", nullptr, "wayland-7", nullptr, {}, ""},
-      {"Wayland socket missing", "wayland", nullptr, "wayland-9", nullptr, {},
+      {"Wayland socket missing",
+       "wayland",
+       nullptr,
+       "wayland-9",
+       nullptr,
+       {},
        "no Wayland display at \"<runtime>/wayland-9\""},
       {"first usable of a list", "wayland;xcb", ":987", "wayland-7", nullptr, {}, ""},
-      {"none of a list", "wayland;xcb", nullptr, nullptr, nullptr, {},
+      {"none of a list",
+       "wayland;xcb",
+       nullptr,
+       nullptr,
+       nullptr,
+       {},
        "WAYLAND_DISPLAY is not set; DISPLAY is not set"},
       {"Wayland session by default", nullptr, nullptr, "wayland-7", "wayland", {}, ""},
   };

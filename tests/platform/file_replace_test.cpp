@@ -12,8 +12,8 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <utime.h>
 #include <unistd.h>
+#include <utime.h>
 
 #include <cerrno>
 
@@ -49,8 +49,8 @@ bool replace(const QString& target, const QByteArray& bytes, int* err = nullptr)
 
 // Only the named files are in the folder: no temporary file is left behind.
 QStringList filesIn(const QString& folder) {
-  return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::Dirs | QDir::NoDotAndDotDot,
-                                QDir::Name);
+  return QDir(folder).entryList(
+      QDir::Files | QDir::Hidden | QDir::System | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 class FileReplacementTest : public ::testing::Test {
@@ -68,7 +68,9 @@ TEST_F(FileReplacementTest, ReplacesTheDirectoryEntryAndKeepsTheOldFilesMode) {
   // An existing file: its mode stays, and it is replaced, not rewritten: a second name
   // of the old file still shows the old content.
   writeFile(path("old.pdf"), "old", 0640);
-  ASSERT_EQ(::link(QFile::encodeName(path("old.pdf")).constData(), QFile::encodeName(path("kept")).constData()), 0);
+  ASSERT_EQ(::link(QFile::encodeName(path("old.pdf")).constData(),
+                   QFile::encodeName(path("kept")).constData()),
+            0);
   ASSERT_TRUE(replace(path("old.pdf"), "replaced"));
   EXPECT_EQ(contentOf(path("old.pdf")), "replaced");
   EXPECT_EQ(modeOf(path("old.pdf")) & 07777, 0640u);
@@ -155,7 +157,9 @@ TEST_F(FileReplacementTest, AnUnfinishedReplacementLeavesTheOldFileWhole) {
 // Files and links of another user (made ours to give away as root; without that right
 // these cases are left out) decide neither the new file's mode nor where it goes.
 TEST_F(FileReplacementTest, AnotherUsersFileOrLinkDecidesNothing) {
-  const auto giveAway = [](const QString& p) { return ::lchown(QFile::encodeName(p).constData(), 65534, 65534) == 0; };
+  const auto giveAway = [](const QString& p) {
+    return ::lchown(QFile::encodeName(p).constData(), 65534, 65534) == 0;
+  };
   // A world-writable folder with another user's report in it, writable by all.
   const QString open = path("open");
   ASSERT_TRUE(QDir().mkdir(open));
@@ -169,7 +173,8 @@ TEST_F(FileReplacementTest, AnotherUsersFileOrLinkDecidesNothing) {
   ASSERT_TRUE(QDir().mkdir(path("victim")));
   const QString dirLink = shared + u"/dirlink"_qs;
   ASSERT_TRUE(QFile::link(path("victim"), dirLink));
-  if (!giveAway(planted) || !giveAway(dirLink)) GTEST_SKIP() << "files cannot be given to another user here";
+  if (!giveAway(planted) || !giveAway(dirLink))
+    GTEST_SKIP() << "files cannot be given to another user here";
 
   ASSERT_TRUE(replace(planted, "report"));
   struct stat st {};
@@ -238,8 +243,8 @@ TEST_F(FileReplacementTest, TemporaryFilesOfKilledRunsAreRemovedLater) {
   ASSERT_TRUE(replace(target, "whole"));
   holder.kill();
   holder.waitForFinished();
-  EXPECT_EQ(filesIn(dir.path()), (QStringList{u".mat318-live.tmp"_qs, u".mat318-young.tmp"_qs, u".other.tmp"_qs,
-                                              u"list.csv"_qs}));
+  EXPECT_EQ(filesIn(dir.path()), (QStringList{u".mat318-live.tmp"_qs, u".mat318-young.tmp"_qs,
+                                              u".other.tmp"_qs, u"list.csv"_qs}));
   EXPECT_EQ(contentOf(target), "whole");
 }
 

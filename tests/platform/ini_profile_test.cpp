@@ -42,7 +42,8 @@ TEST(IniProfile, ReadsLikeTheProfileService) {
       {"stored name in other case", u"PARAM"_qs, u"Calendar"_qs, u"YYY/MM/DD"_qs},
       {"blanks around key and value", u"PARAM"_qs, u"DateSep"_qs, u"-"_qs},
       {"blanks around the asked names", u" PARAM "_qs, u" DateSep "_qs, u"-"_qs},
-      {"double quotes stripped, inner blanks kept", u"PARAM"_qs, u"Quoted"_qs, u"  kept blanks  "_qs},
+      {"double quotes stripped, inner blanks kept", u"PARAM"_qs, u"Quoted"_qs,
+       u"  kept blanks  "_qs},
       {"single quotes stripped", u"PARAM"_qs, u"Single"_qs, u"x"_qs},
       {"unmatched quotes kept", u"PARAM"_qs, u"Mixed"_qs, u"\"x'"_qs},
       {"a lone quote kept", u"PARAM"_qs, u"OneQuote"_qs, u"\""_qs},
@@ -69,7 +70,8 @@ TEST(IniProfile, ReadsLikeTheProfileService) {
 
 TEST(IniProfile, ReturnsWholeLongValuesAndStopsAtZeroByte) {
   const QString longValue = QString(200, u'x') + u"物料"_qs;
-  const QByteArray file = "[PARAM]\r\nGCNT=" + toCp950(longValue) + "\r\nZ=ab" + QByteArray(1, '\0') + "cd\r\n";
+  const QByteArray file =
+      "[PARAM]\r\nGCNT=" + toCp950(longValue) + "\r\nZ=ab" + QByteArray(1, '\0') + "cd\r\n";
   EXPECT_EQ(iniProfileRead(file, u"PARAM"_qs, u"GCNT"_qs), longValue);
   EXPECT_EQ(iniProfileRead(file, u"PARAM"_qs, u"Z"_qs), u"ab"_qs);
 }
@@ -84,21 +86,25 @@ TEST(IniProfile, Big5SecondBytesAreNotSyntax) {
 
 TEST(IniProfile, WritesOneLineAndKeepsTheRest) {
   const QByteArray base =
-      "; header comment\r\n[PARAM]\r\n  CustName = Old  \r\nCalendar=YYYY/MM/DD\r\n\r\n[Other]\nk=v\n";
+      "; header comment\r\n[PARAM]\r\n  CustName = Old  "
+      "\r\nCalendar=YYYY/MM/DD\r\n\r\n[Other]\nk=v\n";
   struct Case {
     const char* name;
     QByteArray content;
     QString section, key, value;
     QByteArray expected;
   } cases[] = {
-      {"replaces a value, keeps the stored key spelling", base, u"param"_qs, u"custname"_qs, u"New"_qs,
+      {"replaces a value, keeps the stored key spelling", base, u"param"_qs, u"custname"_qs,
+       u"New"_qs,
        "; header comment\r\n[PARAM]\r\nCustName=New\r\nCalendar=YYYY/MM/DD\r\n\r\n[Other]\nk=v\n"},
       {"adds a key after the section's last line, before its blank line", base, u"PARAM"_qs,
        u"DateSep"_qs, u"-"_qs,
-       "; header comment\r\n[PARAM]\r\n  CustName = Old  \r\nCalendar=YYYY/MM/DD\r\nDateSep=-\r\n\r\n"
+       "; header comment\r\n[PARAM]\r\n  CustName = Old  "
+       "\r\nCalendar=YYYY/MM/DD\r\nDateSep=-\r\n\r\n"
        "[Other]\nk=v\n"},
       {"keeps LF-only line endings of a replaced line", base, u"Other"_qs, u"k"_qs, u"w"_qs,
-       "; header comment\r\n[PARAM]\r\n  CustName = Old  \r\nCalendar=YYYY/MM/DD\r\n\r\n[Other]\nk=w\n"},
+       "; header comment\r\n[PARAM]\r\n  CustName = Old  "
+       "\r\nCalendar=YYYY/MM/DD\r\n\r\n[Other]\nk=w\n"},
       {"adds a missing section at the end", base, u"New"_qs, u"a"_qs, u"1"_qs,
        base + "[New]\r\na=1\r\n"},
       {"creates an empty file's content", "", u"PARAM"_qs, u"CustName"_qs, u"物料"_qs,
@@ -130,7 +136,8 @@ TEST(IniProfile, FileReadAndWrite) {
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), toCp950(u"[PARAM]\r\nGCNT=Provider=x\r\nCustName=物料公司\r\n"_qs));
   // A missing folder is not created.
-  EXPECT_FALSE(writeProfileString(dir.filePath(u"no/such/dir/x.ini"_qs), u"A"_qs, u"k"_qs, u"v"_qs));
+  EXPECT_FALSE(
+      writeProfileString(dir.filePath(u"no/such/dir/x.ini"_qs), u"A"_qs, u"k"_qs, u"v"_qs));
   EXPECT_FALSE(QFile::exists(dir.filePath(u"no"_qs)));
 }
 

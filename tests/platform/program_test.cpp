@@ -83,13 +83,16 @@ TEST(CommandOptions, EqualsFormsBecomeTwoWordsForOptionsWithValues) {
     const char* name;
     QStringList args, expanded;
   } cases[] = {
-      {"both forms", {u"--report=a b.pdf"_qs, u"--supp"_qs, u"S1"_qs},
+      {"both forms",
+       {u"--report=a b.pdf"_qs, u"--supp"_qs, u"S1"_qs},
        {u"--report"_qs, u"a b.pdf"_qs, u"--supp"_qs, u"S1"_qs}},
       {"split at the first =", {u"--supp=A=B"_qs}, {u"--supp"_qs, u"A=B"_qs}},
       {"an empty value", {u"--supp="_qs}, {u"--supp"_qs, u""_qs}},
-      {"a value that looks like an option stays whole", {u"--supp"_qs, u"--report=x"_qs},
+      {"a value that looks like an option stays whole",
+       {u"--supp"_qs, u"--report=x"_qs},
        {u"--supp"_qs, u"--report=x"_qs}},
-      {"= on an option without a value stays", {u"--help=1"_qs, u"--unknown=2"_qs},
+      {"= on an option without a value stays",
+       {u"--help=1"_qs, u"--unknown=2"_qs},
        {u"--help=1"_qs, u"--unknown=2"_qs}},
       {"words that are no options stay", {u"a=b"_qs, u"-x=1"_qs}, {u"a=b"_qs, u"-x=1"_qs}},
       {"a missing value at the end", {u"--supp"_qs}, {u"--supp"_qs}},

@@ -1,5 +1,5 @@
-#include "platform/qt/program_icon.h"
 #include "platform/qt/qt_ui.h"
+#include "platform/qt/program_icon.h"
 
 #include <QTranslator>
 
@@ -41,19 +41,48 @@ TEST(QtUi, MessageBoxFromStyle) {
     QList<B> buttons;
     B defaultButton;
   } cases[] = {
-      {"OK only, no icon, program title", vbOKOnly, u""_qs, u"物料資料列印"_qs, QMessageBox::NoIcon,
-       {B::Ok}, B::Ok},
-      {"yes/no question, second button default", vbYesNo + vbQuestion + vbDefaultButton2, u"確認"_qs,
-       u"確認"_qs, QMessageBox::Question, {B::Yes, B::No}, B::No},
-      {"warning", vbOKCancel + vbExclamation, u""_qs, u"物料資料列印"_qs, QMessageBox::Warning,
-       {B::Ok, B::Cancel}, B::Ok},
-      {"critical, third default", vbAbortRetryIgnore + vbCritical + vbDefaultButton3, u"t"_qs, u"t"_qs,
-       QMessageBox::Critical, {B::Abort, B::Retry, B::Ignore}, B::Ignore},
+      {"OK only, no icon, program title",
+       vbOKOnly,
+       u""_qs,
+       u"物料資料列印"_qs,
+       QMessageBox::NoIcon,
+       {B::Ok},
+       B::Ok},
+      {"yes/no question, second button default",
+       vbYesNo + vbQuestion + vbDefaultButton2,
+       u"確認"_qs,
+       u"確認"_qs,
+       QMessageBox::Question,
+       {B::Yes, B::No},
+       B::No},
+      {"warning",
+       vbOKCancel + vbExclamation,
+       u""_qs,
+       u"物料資料列印"_qs,
+       QMessageBox::Warning,
+       {B::Ok, B::Cancel},
+       B::Ok},
+      {"critical, third default",
+       vbAbortRetryIgnore + vbCritical + vbDefaultButton3,
+       u"t"_qs,
+       u"t"_qs,
+       QMessageBox::Critical,
+       {B::Abort, B::Retry, B::Ignore},
+       B::Ignore},
       {"information, default beyond the buttons falls back to the first",
-       vbRetryCancel + vbInformation + vbDefaultButton3, u"t"_qs, u"t"_qs, QMessageBox::Information,
-       {B::Retry, B::Cancel}, B::Retry},
-      {"yes/no/cancel", vbYesNoCancel, u"t"_qs, u"t"_qs, QMessageBox::NoIcon,
-       {B::Yes, B::No, B::Cancel}, B::Yes},
+       vbRetryCancel + vbInformation + vbDefaultButton3,
+       u"t"_qs,
+       u"t"_qs,
+       QMessageBox::Information,
+       {B::Retry, B::Cancel},
+       B::Retry},
+      {"yes/no/cancel",
+       vbYesNoCancel,
+       u"t"_qs,
+       u"t"_qs,
+       QMessageBox::NoIcon,
+       {B::Yes, B::No, B::Cancel},
+       B::Yes},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

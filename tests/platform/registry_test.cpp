@@ -40,7 +40,8 @@ TEST_F(Registry, TypedValuesRoundTrip) {
   // Key paths and value names ignore letter case, and stray backslashes.
   EXPECT_EQ(regQueryValue(HKEY_CURRENT_USER, u"\\software\\ox\\\\mat318\\"_qs, u"COUNT"_qs), dword);
   // Text is stored as code page 950 holds it.
-  ASSERT_TRUE(regSetValue(HKEY_CURRENT_USER, key, u"Accent"_qs, {RegType::Sz, 0, u"a\u00e9b"_qs, {}}));
+  ASSERT_TRUE(
+      regSetValue(HKEY_CURRENT_USER, key, u"Accent"_qs, {RegType::Sz, 0, u"a\u00e9b"_qs, {}}));
   EXPECT_EQ(regQueryValue(HKEY_CURRENT_USER, key, u"Accent"_qs)->text, u"a?b"_qs);
 }
 
@@ -50,7 +51,7 @@ TEST_F(Registry, KeysMustExistAndRootsMustBeKnown) {
   EXPECT_FALSE(QFile::exists(registryFile(HKEY_CURRENT_USER)));  // nothing created
   ASSERT_TRUE(regCreateKey(HKEY_CURRENT_USER, key));
   EXPECT_TRUE(regKeyExists(HKEY_CURRENT_USER, u"Software\\OX"_qs));  // parents made too
-  EXPECT_FALSE(regKeyExists(HKEY_LOCAL_MACHINE, key));                // roots are separate
+  EXPECT_FALSE(regKeyExists(HKEY_LOCAL_MACHINE, key));               // roots are separate
   EXPECT_FALSE(regSetValue(HKEY_LOCAL_MACHINE, key, u"x"_qs, v));
   EXPECT_FALSE(regSetValue(HKEY_CURRENT_USER, key + u"\\Sub"_qs, u"x"_qs, v));
   EXPECT_FALSE(regCreateKey(0x12345678u, key));

@@ -22,7 +22,9 @@ mode_t modeOf(const QString& path) {
   return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
 
-void setMode(const QString& path, mode_t mode) { ::chmod(QFile::encodeName(path).constData(), mode); }
+void setMode(const QString& path, mode_t mode) {
+  ::chmod(QFile::encodeName(path).constData(), mode);
+}
 
 TEST_F(SettingsStore, LivesInTheSuiteConfigFolder) {
   EXPECT_EQ(settingsStoreFile(), qEnvironmentVariable("XDG_CONFIG_HOME") + u"/OX/suite.ini"_qs);
@@ -101,8 +103,9 @@ TEST_F(SettingsStore, ALooserStoreIsTightenedKeepingTheOwnersRights) {
   setMode(folder, 0755);
   setMode(settingsStoreFile(), 0644);
   setMode(folder + u"/HKEY_CURRENT_USER.reg"_qs, 0444);  // made read-only by its owner
-  EXPECT_EQ(tightenSettingsStore(),
-            (QStringList{folder + u" 0755"_qs, u"HKEY_CURRENT_USER.reg 0444"_qs, u"suite.ini 0644"_qs}));
+  EXPECT_EQ(
+      tightenSettingsStore(),
+      (QStringList{folder + u" 0755"_qs, u"HKEY_CURRENT_USER.reg 0444"_qs, u"suite.ini 0644"_qs}));
   EXPECT_EQ(modeOf(folder), 0700u);
   EXPECT_EQ(modeOf(settingsStoreFile()), 0600u);
   EXPECT_EQ(modeOf(folder + u"/HKEY_CURRENT_USER.reg"_qs), 0400u);
@@ -114,7 +117,8 @@ TEST_F(SettingsStore, ALooserStoreIsTightenedKeepingTheOwnersRights) {
 TEST_F(SettingsStore, EntriesSavedTogetherAreStoredAllOrNone) {
   ASSERT_TRUE(SaveSetting(u"EXE"_qs, u"MAT318"_qs, u"ckHidAmt"_qs, u"Y"_qs));
   // A name left empty refuses the whole set: nothing of it is stored.
-  EXPECT_FALSE(SaveSettings({{u"SYS"_qs, u"OX"_qs, u"UserID"_qs, u"U"_qs}, {u"SYS"_qs, u"OX"_qs, {}, u"x"_qs}}));
+  EXPECT_FALSE(SaveSettings(
+      {{u"SYS"_qs, u"OX"_qs, u"UserID"_qs, u"U"_qs}, {u"SYS"_qs, u"OX"_qs, {}, u"x"_qs}}));
   EXPECT_EQ(GetSetting(u"SYS"_qs, u"OX"_qs, u"UserID"_qs, u"none"_qs), u"none"_qs);
   ASSERT_TRUE(SaveSettings({{u"SYS"_qs, u"OX"_qs, u"UserID"_qs, u"U"_qs},
                             {u"SYS"_qs, u"OX"_qs, u"GrpID"_qs, u"G"_qs},

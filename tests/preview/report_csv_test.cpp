@@ -16,10 +16,10 @@
 #include "forms/xlsx_book.h"
 #include "platform/cp950.h"
 #include "platform/file_replace.h"
+#include "preview/report_xlsx.h"
 #include "report/page_render.h"
 #include "report/print_doc.h"
 #include "report/report_csv.h"
-#include "preview/report_xlsx.h"
 #include "support/fixtures.h"
 #include "support/scoped_tmpfs.h"
 #include "support/xlsx_read.h"
@@ -40,17 +40,17 @@ TEST(ReportCsvField, FormulaCellsStayTextAndPrintedNumbersStayNumbers) {
       {u"-2+3"_s, u"'-2+3"_s},
       {u"@SUM(A1:A9)"_s, u"'@SUM(A1:A9)"_s},
       {u"\t=1"_s, u"'\t=1"_s},
-      {u"\r=1"_s, u"\"'\r=1\""_s},                   // quoted for its CR as well
+      {u"\r=1"_s, u"\"'\r=1\""_s},  // quoted for its CR as well
       {u"=HYPERLINK(\"x\",\"y\")"_s, u"\"'=HYPERLINK(\"\"x\"\",\"\"y\"\")\""_s},
       {u"-"_s, u"'-"_s},
-      {u"-12.5"_s, u"-12.5"_s},                      // a price the report printed
+      {u"-12.5"_s, u"-12.5"_s},  // a price the report printed
       {u"+3"_s, u"+3"_s},
-      {u"-.5"_s, u"'-.5"_s},                         // no number of the program's form
+      {u"-.5"_s, u"'-.5"_s},  // no number of the program's form
       {u"-1,234.50"_s, u"\"-1,234.50\""_s},
       {u"-1e5"_s, u"'-1e5"_s},
       {u"-5 "_s, u"'-5 "_s},
       {u"-12.5x"_s, u"'-12.5x"_s},
-      {u"a=b"_s, u"a=b"_s},                          // only the first character counts
+      {u"a=b"_s, u"a=b"_s},  // only the first character counts
       {u" =1"_s, u" =1"_s},
       {u"物料"_s, u"物料"_s},
       {QString(), QString()},
@@ -67,7 +67,8 @@ TEST(ReportXlsxCells, FormulaTextIsAStringCellAndTypedNumbersStayNumbers) {
   grid.setCols(4);
   grid.appendRow({u"物料"_s, u"名稱"_s, u"規格"_s, u"數量"_s});  // the heading
   grid.appendRow({u"=1+1"_s, u"-2+3"_s, u"@SUM(A1)"_s, u"-12"_s});
-  grid.appendRow({u"\t=1"_s, u"+cmd|' /C calc'!A0"_s, u"=HYPERLINK(\"http://x\",\"y\")"_s, u"+3"_s});
+  grid.appendRow(
+      {u"\t=1"_s, u"+cmd|' /C calc'!A0"_s, u"=HYPERLINK(\"http://x\",\"y\")"_s, u"+3"_s});
   const QString path = tmp.filePath(u"cells.xlsx"_s);
   writeKeptLinesXlsx(grid, path);
   const test::XlsxRead x = test::readXlsx(path);
@@ -104,9 +105,9 @@ TEST_F(ReportCsvTest, Cp950CountsWhatItCannotHoldAndUtf8KeepsEverything) {
   const CsvLoss loss = writeKeptLinesCsv(grid, big5);
   EXPECT_EQ(loss.count, 5);
   EXPECT_EQ(loss.first, u"堃"_s);
-  EXPECT_EQ(fromCp950(bytesOf(big5)),
-            u"物料資料列印,?,?\r\nA01,? 笑臉,?\r\n'=1+1,-12.5,?\r\n"_s);
-  EXPECT_EQ(csvLossNotice(loss), u"5 個字元無法以 Big5 (CP950) 儲存，已存為「?」，第一個：堃；要保留請存成 UTF-8 CSV"_s);
+  EXPECT_EQ(fromCp950(bytesOf(big5)), u"物料資料列印,?,?\r\nA01,? 笑臉,?\r\n'=1+1,-12.5,?\r\n"_s);
+  EXPECT_EQ(csvLossNotice(loss),
+            u"5 個字元無法以 Big5 (CP950) 儲存，已存為「?」，第一個：堃；要保留請存成 UTF-8 CSV"_s);
 
   const QString utf8 = tmpPath(u"utf8.csv"_s);
   const CsvLoss none = writeKeptLinesCsv(grid, utf8, CsvEncoding::Utf8Bom);
@@ -152,7 +153,8 @@ TEST_F(ReportCsvTest, AFileThatCannotBeWrittenSaysWhyTheSystemRefused) {
   doc.startDoc();
   doc.text(u"物料資料列印"_s);
   doc.endDoc();
-  for (int i = 0; i < 3000; ++i) grid.appendRow({u"A%1"_s.arg(i), u"六角螺栓 M6 x 20"_s, u"永豐五金行"_s});
+  for (int i = 0; i < 3000; ++i)
+    grid.appendRow({u"A%1"_s.arg(i), u"六角螺栓 M6 x 20"_s, u"永豐五金行"_s});
 
   ASSERT_TRUE(QDir(tmp.path()).mkdir(u"folder.csv"_s));
   test::ScopedTmpfs full(tmpPath(u"full"_s), "size=16k");
@@ -174,8 +176,10 @@ TEST_F(ReportCsvTest, AFileThatCannotBeWrittenSaysWhyTheSystemRefused) {
       {"is a folder", tmpPath(u"folder.csv"_s), EISDIR, tmpPath(u"folder.csv"_s), true},
       {"name too long", tmpPath(longName), ENAMETOOLONG, tmpPath(longName), true},
       {"permission denied", tmpPath(u"locked/list.csv"_s), EACCES, tmpPath(u"locked"_s), !root},
-      {"read-only file system", tmpPath(u"ro/list.csv"_s), EROFS, tmpPath(u"ro"_s), readOnly.mounted()},
-      {"no space left", tmpPath(u"full/list.csv"_s), ENOSPC, tmpPath(u"full/list.csv"_s), full.mounted()},
+      {"read-only file system", tmpPath(u"ro/list.csv"_s), EROFS, tmpPath(u"ro"_s),
+       readOnly.mounted()},
+      {"no space left", tmpPath(u"full/list.csv"_s), ENOSPC, tmpPath(u"full/list.csv"_s),
+       full.mounted()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -186,7 +190,8 @@ TEST_F(ReportCsvTest, AFileThatCannotBeWrittenSaysWhyTheSystemRefused) {
       ADD_FAILURE() << "written";
     } catch (const RunError& e) {
       EXPECT_EQ(e.number(), errPathFileAccess);
-      EXPECT_TRUE(e.description().startsWith(u"Path/File access error"_s)) << e.description().toStdString();
+      EXPECT_TRUE(e.description().startsWith(u"Path/File access error"_s))
+          << e.description().toStdString();
       EXPECT_TRUE(e.description().contains(reason)) << e.description().toStdString();
     }
     if (c.reason == ENOSPC) continue;  // the PDF of one line fits
@@ -201,7 +206,8 @@ TEST_F(ReportCsvTest, AFileThatCannotBeWrittenSaysWhyTheSystemRefused) {
     // Pages that do not fit: the disk's reason, not the printer's.
     PrintDoc pages;
     pages.startDoc();
-    for (int i = 0; i < 4000; ++i) pages.text(u"物料資料列印 第 %1 行 六角螺栓 M6 x 20 永豐五金行\r\n"_s.arg(i));
+    for (int i = 0; i < 4000; ++i)
+      pages.text(u"物料資料列印 第 %1 行 六角螺栓 M6 x 20 永豐五金行\r\n"_s.arg(i));
     pages.endDoc();
     try {
       writePdf(pages, tmpPath(u"full/list.pdf"_s));
@@ -212,7 +218,8 @@ TEST_F(ReportCsvTest, AFileThatCannotBeWrittenSaysWhyTheSystemRefused) {
     // The half-written files are gone.
     EXPECT_EQ(QDir(tmpPath(u"full"_s)).entryList(QDir::Files | QDir::Hidden), QStringList());
   }
-  QFile::setPermissions(tmpPath(u"locked"_s), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  QFile::setPermissions(tmpPath(u"locked"_s),
+                        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 }  // namespace

@@ -22,9 +22,9 @@
 #include "preview/frm_print.h"
 #include "preview/frm_print_sign.h"
 #include "preview/frm_vsp7.h"
+#include "preview/preview_test_support.h"
 #include "report/print_doc.h"
 #include "report/report_csv.h"
-#include "preview/preview_test_support.h"
 #include "support/cups_queue.h"
 #include "support/db_fixture.h"
 #include "support/fixtures.h"
@@ -50,7 +50,8 @@ void buildReport(ReportWindow& w, int rows, const QString& title = u"物料資�
   w.vsp->addTable(kLayout, QString(), kHeading, QColor(), QColor(Qt::yellow));
   w.AddFGLine(kHeading);
   for (int i = 0; i < rows; ++i) {
-    const QString row = u"A%1|六角螺栓|M6|支|12.5|2004/05/03|永豐五金行|;"_s.arg(i, 4, 10, QChar(u'0'));
+    const QString row =
+        u"A%1|六角螺栓|M6|支|12.5|2004/05/03|永豐五金行|;"_s.arg(i, 4, 10, QChar(u'0'));
     w.vsp->addTable(kLayout, kHeading, row, QColor(Qt::yellow), QColor(), true);
     w.AddFGLine(row);
   }
@@ -149,10 +150,12 @@ TEST_F(ReportWindowTest, SaveButtonsWriteOnlyAChosenPath) {
     EXPECT_TRUE(dialogs.last().startsWith(u"PDF"_s));
     EXPECT_EQ(test::pdfPageCount(name + u".pdf"_s), w->vsp->pageCount()) << name.toStdString();
   }
-  EXPECT_TRUE(dialogs.last().endsWith(u" / "_s + tmp.path() + u"/物料資料列印.pdf"_s)) << dialogs.last().toStdString();
+  EXPECT_TRUE(dialogs.last().endsWith(u" / "_s + tmp.path() + u"/物料資料列印.pdf"_s))
+      << dialogs.last().toStdString();
   answer = tmpPath(u"v1.2/kept"_s);
   QTest::mouseClick(w->cmdSaveDoc, Qt::LeftButton);
-  EXPECT_TRUE(dialogs.last().endsWith(u" / "_s + tmpPath(u"v1.2/物料資料列印.csv"_s))) << dialogs.last().toStdString();
+  EXPECT_TRUE(dialogs.last().endsWith(u" / "_s + tmpPath(u"v1.2/物料資料列印.csv"_s)))
+      << dialogs.last().toStdString();
   EXPECT_EQ(csvLines(tmpPath(u"v1.2/kept.csv"_s)).size(), 83);
 
   // Cancelled with a title holding "/": nothing is written, in the folder the program
@@ -168,7 +171,8 @@ TEST_F(ReportWindowTest, SaveButtonsWriteOnlyAChosenPath) {
   EXPECT_EQ(QDir(tmpPath(u"A"_s)).entryList(QDir::Files), QStringList());
   w->fvHeader.clear();
   QTest::mouseClick(w->cmdSaveDoc, Qt::LeftButton);
-  EXPECT_TRUE(dialogs.last().endsWith(u"/"_s + programName() + u"報表輸出.csv"_s)) << dialogs.last().toStdString();
+  EXPECT_TRUE(dialogs.last().endsWith(u"/"_s + programName() + u"報表輸出.csv"_s))
+      << dialogs.last().toStdString();
   EXPECT_TRUE(ui.boxes.isEmpty());
 }
 
@@ -184,7 +188,8 @@ TEST_F(ReportWindowTest, SaveButtonsRefuseADatabaseFile) {
   const QString closed = tmpPath(u"other.db"_s);
   createDatabaseFile(closed);
   const QString jet = tmpPath(u"copy.MDB"_s);
-  ASSERT_TRUE(QFile::copy(QStringLiteral(MAT318_SOURCE_TREE) + u"/tests/data/jet/OXMSG.MDB"_s, jet));
+  ASSERT_TRUE(
+      QFile::copy(QStringLiteral(MAT318_SOURCE_TREE) + u"/tests/data/jet/OXMSG.MDB"_s, jet));
   ASSERT_TRUE(QFile::link(open, tmpPath(u"link.csv"_s)));
   const struct {
     const char* name;
@@ -192,7 +197,8 @@ TEST_F(ReportWindowTest, SaveButtonsRefuseADatabaseFile) {
     QString shown;  // the start of the box's reason
   } cases[] = {
       {"the open database", open, open + u" 是程式開啟中的資料庫"_s},
-      {"the open database by another spelling", tmpPath(u"DAT/../DAT/./MAT318.MDB"_s), u"是程式開啟中的資料庫"_s},
+      {"the open database by another spelling", tmpPath(u"DAT/../DAT/./MAT318.MDB"_s),
+       u"是程式開啟中的資料庫"_s},
       {"a link to the open database", tmpPath(u"link.csv"_s), u"是程式開啟中的資料庫"_s},
       {"a SQLite file not open", closed, closed + u" 是資料庫檔案（a SQLite database）"_s},
       {"an Access file", jet, jet + u" 是資料庫檔案（an Access (Jet 4) database）"_s},
@@ -238,7 +244,8 @@ TEST_F(ReportWindowTest, SaveButtonKeepsEveryCharacterInUtf8OrSaysWhatCp950Lost)
   QTest::mouseClick(w->cmdSaveDoc, Qt::LeftButton);
   EXPECT_EQ(csvLines(answer), (QStringList{u"A0001,?記五金,?"_s, u"A0002,?號,螺栓"_s}));
   ASSERT_EQ(ui.boxes.size(), 1);
-  EXPECT_EQ(ui.boxes[0].text, u"3 個字元無法以 Big5 (CP950) 儲存，已存為「?」，第一個：堃；要保留請存成 UTF-8 CSV"_s);
+  EXPECT_EQ(ui.boxes[0].text,
+            u"3 個字元無法以 Big5 (CP950) 儲存，已存為「?」，第一個：堃；要保留請存成 UTF-8 CSV"_s);
   EXPECT_EQ(ui.boxes[0].style, vbInformation);
 
   answer = tmpPath(u"utf8.csv"_s);
@@ -312,7 +319,8 @@ TEST_F(ReportWindowTest, StampsOfEveryPage) {
     const auto heading = test::findText(d, n, u"示範公司"_s);
     ASSERT_TRUE(heading) << "page " << n;
     EXPECT_EQ(heading->rect.top(), 400);
-    EXPECT_NEAR(heading->rect.center().x(), (d.marginLeft() + d.pageWidth() - d.marginRight()) / 2.0, 2);
+    EXPECT_NEAR(heading->rect.center().x(),
+                (d.marginLeft() + d.pageWidth() - d.marginRight()) / 2.0, 2);
     const auto title = test::findText(d, n, u"物料資料列印"_s);
     ASSERT_TRUE(title);
     EXPECT_EQ(title->rect.top(), 700);
@@ -332,7 +340,8 @@ TEST_F(ReportWindowTest, StampsOfEveryPage) {
 TEST_F(ReportWindowTest, SignedWindowStampsLogoSignatureAndNumber) {
   frmPrintSign s;
   EXPECT_EQ(s.fvSignLine.size(), 70);
-  EXPECT_EQ(s.fvSignLine, u"部門主管:"_s + QString(29, u' ') + u"單位主管:"_s + QString(27, u' ') + u"製表人:"_s);
+  EXPECT_EQ(s.fvSignLine,
+            u"部門主管:"_s + QString(29, u' ') + u"單位主管:"_s + QString(27, u' ') + u"製表人:"_s);
   s.vsp->startDoc();
   s.ResetPage(20);
   s.vsp->text(u"一頁"_s);
@@ -373,9 +382,13 @@ TEST_F(ReportWindowTest, TextWindowStampsAndPaperType) {
     EXPECT_TRUE(test::findText(*v.vsp, n, u"頁次:%1/3"_s.arg(n)));
     EXPECT_TRUE(test::findText(*v.vsp, n, u"清單"_s));
   }
-  struct Case { std::optional<QString> paper; PrintDoc::Orientation want; };
-  for (const Case& c : {Case{u"Landscape"_s, PrintDoc::Landscape}, Case{u"LANDSCAPE"_s, PrintDoc::Portrait},
-                        Case{u"landscape"_s, PrintDoc::Portrait}, Case{std::nullopt, PrintDoc::Portrait}}) {
+  struct Case {
+    std::optional<QString> paper;
+    PrintDoc::Orientation want;
+  };
+  for (const Case& c :
+       {Case{u"Landscape"_s, PrintDoc::Landscape}, Case{u"LANDSCAPE"_s, PrintDoc::Portrait},
+        Case{u"landscape"_s, PrintDoc::Portrait}, Case{std::nullopt, PrintDoc::Portrait}}) {
     v.PrintTXT(text, c.paper);
     EXPECT_EQ(v.vsp->orientation(), c.want);
   }
@@ -423,13 +436,15 @@ TEST_F(ReportWindowTest, TextPrintingStartsLeftRegularAndAtTheTopWhateverTheLast
 
     w->PrintTXT(text);
     v.PrintTXT(text);
-    for (const PrintDoc* d : {static_cast<const PrintDoc*>(w->vsp), static_cast<const PrintDoc*>(v.vsp)}) {
+    for (const PrintDoc* d :
+         {static_cast<const PrintDoc*>(w->vsp), static_cast<const PrintDoc*>(v.vsp)}) {
       const auto line = test::findText(*d, 1, text.value);
       ASSERT_TRUE(line) << "round " << round;
       EXPECT_EQ(line->rect.left(), d->marginLeft());
       EXPECT_EQ(line->rect.top(), d->marginTop());
       EXPECT_FALSE(d->fonts()[line->font].bold());
-      EXPECT_EQ(d->textAlign(), TextAlign::Left) << "the stamps leave the document as they found it";
+      EXPECT_EQ(d->textAlign(), TextAlign::Left)
+          << "the stamps leave the document as they found it";
       EXPECT_FALSE(d->fontBold());
     }
   }
@@ -494,7 +509,8 @@ TEST_F(ReportWindowTest, WithoutAPrinterThePdfIsOffered) {
     answer = tmpPath(u"list%1.pdf"_s.arg(++n));
     QTest::mouseClick(c.button, Qt::LeftButton);
     ASSERT_EQ(ui.boxes.size(), 1);
-    EXPECT_TRUE(ui.boxes[0].text.startsWith(u"沒有可用的印表機"_s)) << ui.boxes[0].text.toStdString();
+    EXPECT_TRUE(ui.boxes[0].text.startsWith(u"沒有可用的印表機"_s))
+        << ui.boxes[0].text.toStdString();
     EXPECT_EQ(ui.boxes[0].style, vbYesNo + vbExclamation);
     EXPECT_EQ(QFile::exists(answer), c.answer == vbYes);
   }
@@ -523,9 +539,11 @@ TEST_P(ReportHeadingTest, HeadingFollowsReportHeaderAndTheCustomerException) {
   for (const Case& c : cases) {
     cnn->Execute(u"DELETE FROM xxPARAM"_s);
     if (c.custApp)
-      cnn->Execute(u"INSERT INTO xxPARAM (ParamID, ParamValue) VALUES ('CUSTAPP', '%1')"_s.arg(QString::fromUtf16(c.custApp)));
+      cnn->Execute(u"INSERT INTO xxPARAM (ParamID, ParamValue) VALUES ('CUSTAPP', '%1')"_s.arg(
+          QString::fromUtf16(c.custApp)));
     if (c.reportHeader)
-      cnn->Execute(u"INSERT INTO xxPARAM (ParamID, ParamValue) VALUES ('ReportHeader', '%1')"_s.arg(QString::fromUtf16(c.reportHeader)));
+      cnn->Execute(u"INSERT INTO xxPARAM (ParamID, ParamValue) VALUES ('ReportHeader', '%1')"_s.arg(
+          QString::fromUtf16(c.reportHeader)));
     frmPrint p;
     p.vsp->startDoc();
     p.vsp->endDoc();

@@ -12,8 +12,8 @@
 #include "app/globals.h"
 #include "forms/flex_grid.h"
 #include "preview/frm_print.h"
-#include "report/print_doc.h"
 #include "preview/preview_test_support.h"
+#include "report/print_doc.h"
 #include "support/fixtures.h"
 #include "support/xlsx_read.h"
 
@@ -66,9 +66,11 @@ TEST_F(ReportXlsxTest, ButtonFollowsThePdfButtonAndAsksForTheName) {
   // Opened on the title with the type's extension, in the documents folder (here the
   // home folder, which has none) or the folder the last file went to.
   ASSERT_EQ(dialogs.size(), 1);
-  EXPECT_TRUE(dialogs[0].startsWith(u"Excel檔案(*.xlsx)|*.xlsx|所有檔案|*.*| / "_s)) << dialogs[0].toStdString();
+  EXPECT_TRUE(dialogs[0].startsWith(u"Excel檔案(*.xlsx)|*.xlsx|所有檔案|*.*| / "_s))
+      << dialogs[0].toStdString();
   EXPECT_TRUE(dialogs[0].endsWith(u"/物料資料列印.xlsx"_s)) << dialogs[0].toStdString();
-  EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+  EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList());
 
   struct Case {
     QString chosen;
@@ -116,16 +118,16 @@ TEST_F(ReportXlsxTest, KeptLinesAreTypedCellByCellUnderAShadedHeading) {
   EXPECT_TRUE(x.style(u"A4"_s).fill.isEmpty());
 
   test::expectXlsxCells(x, {
-      {"A4", "inlineStr", "A0001", "General"},
-      {"A5", "inlineStr", "007", "General"},
-      {"E4", "n", "12.5", "0.00"},  // the printed decimals kept
-      {"E5", "n", "1234.5", "#,##0.0"},
-      {"F4", "n", "38110", "yyyy/mm/dd"},
-      {"G4", "inlineStr", "永豐五金行", "General"},
-      {"G5", "inlineStr", "大同,五金", "General"},
-      {"H5", "inlineStr", "急", "General"},
-      {"A6", "inlineStr", "B0002", "General"},
-  });
+                               {"A4", "inlineStr", "A0001", "General"},
+                               {"A5", "inlineStr", "007", "General"},
+                               {"E4", "n", "12.5", "0.00"},  // the printed decimals kept
+                               {"E5", "n", "1234.5", "#,##0.0"},
+                               {"F4", "n", "38110", "yyyy/mm/dd"},
+                               {"G4", "inlineStr", "永豐五金行", "General"},
+                               {"G5", "inlineStr", "大同,五金", "General"},
+                               {"H5", "inlineStr", "急", "General"},
+                               {"A6", "inlineStr", "B0002", "General"},
+                           });
   EXPECT_EQ(x.cell(u"F4"_s).value.toDouble(), test::xlsxSerial(2004, 5, 3));
   EXPECT_DOUBLE_EQ(x.cell(u"F5"_s).value.toDouble(), test::xlsxSerial(2004, 5, 4) + 13.5 / 24);
   EXPECT_FALSE(x.has(u"E6"_s));
@@ -173,10 +175,12 @@ TEST_F(ReportXlsxTest, BadTargetsAndOverlongCellsAreReported) {
     answer = c.chosen;
     QTest::mouseClick(w->cmdSaveXlsx, Qt::LeftButton);
     ASSERT_EQ(ui.boxes.size(), 1);
-    EXPECT_TRUE(ui.boxes[0].text.contains(u"frmPrintSign_cmdSaveXlsx_Click"_s)) << ui.boxes[0].text.toStdString();
+    EXPECT_TRUE(ui.boxes[0].text.contains(u"frmPrintSign_cmdSaveXlsx_Click"_s))
+        << ui.boxes[0].text.toStdString();
     EXPECT_TRUE(ui.boxes[0].text.contains(c.says)) << ui.boxes[0].text.toStdString();
   }
-  EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+  EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList());
 
   ui.boxes.clear();
   answer = tmpPath(u"long.xlsx"_s);

@@ -11,11 +11,11 @@
 #include "app/run_error.h"
 #include "report/page_render.h"
 #include "report/print_doc.h"
+#include "report/report_test_support.h"
 #include "report/table_text.h"
 #include "report/text_measure.h"
 #include "support/cups_queue.h"
 #include "support/fixtures.h"
-#include "report/report_test_support.h"
 
 namespace mat {
 namespace {
@@ -37,10 +37,12 @@ TEST(TableText, LayoutEntries) {
   EXPECT_EQ(parseTableLayout(u"^500#>0~;"_s, u'#', u';')[0].align, TextAlign::Center);
   EXPECT_EQ(parseTableLayout(u"900"_s, u'|', u';')[0].align, TextAlign::Left);  // no mark: left
 
-  struct Bad { const char16_t* layout; };
-  for (const Bad& b : {Bad{u""}, Bad{u";"}, Bad{u"<"}, Bad{u"<12x|"}, Bad{u"<100|>;"}, Bad{u"~100;"},
-                       Bad{u"<99999999999999999999;"}, Bad{u"<2000001;"},
-                       Bad{u"<2000000|<1;"}}) {
+  struct Bad {
+    const char16_t* layout;
+  };
+  for (const Bad& b :
+       {Bad{u""}, Bad{u";"}, Bad{u"<"}, Bad{u"<12x|"}, Bad{u"<100|>;"}, Bad{u"~100;"},
+        Bad{u"<99999999999999999999;"}, Bad{u"<2000001;"}, Bad{u"<2000000|<1;"}}) {
     try {
       parseTableLayout(QString::fromUtf16(b.layout), u'|', u';');
       ADD_FAILURE() << "accepted " << QString::fromUtf16(b.layout).toStdString();
@@ -118,7 +120,8 @@ TEST_F(PrintDocTest, TableRunsOverPagesWithItsHeadingRepeatedAndRowsWhole) {
   materialTable(150);
   doc.endDoc();
   ASSERT_GE(doc.pageCount(), 3);
-  const int left = doc.marginLeft() + (doc.pageWidth() - doc.marginLeft() - doc.marginRight() - 10800) / 2;
+  const int left =
+      doc.marginLeft() + (doc.pageWidth() - doc.marginLeft() - doc.marginRight() - 10800) / 2;
   int rowsSeen = 0;
   for (int page = 1; page <= doc.pageCount(); ++page) {
     const auto frames = test::primsOf(doc, page, PagePrim::Frames);
@@ -191,8 +194,8 @@ TEST_F(PrintDocTest, HeadingThatLeavesNoRoomIsNotRepeatedBeforeEveryRow) {
     QString layout, heading, body;
   } cases[] = {
       {"heading rows running over a page", u"<2000;"_s, rows(u"H"_s, 100), rows(u"B"_s, 200)},
-      {"one heading row taller than a page", u"<1500~;"_s,
-       u"TOP"_s + QString(2000, u'字') + u";"_s, rows(u"B"_s, 3)},
+      {"one heading row taller than a page", u"<1500~;"_s, u"TOP"_s + QString(2000, u'字') + u";"_s,
+       rows(u"B"_s, 3)},
   };
   for (const Case& c : cases) {
     doc.startDoc();
@@ -310,8 +313,10 @@ TEST_F(PrintDocTest, PdfDrawsCharactersTheReportFontLacksWithAFallbackFont) {
     ASSERT_EQ(runs.size(), 1);
     ASSERT_EQ(runs[0].glyphIndexes().size(), 1);
     EXPECT_NE(runs[0].glyphIndexes()[0], 0u);
-    EXPECT_TRUE(runs[0].rawFont().supportsCharacter(ch)) << runs[0].rawFont().familyName().toStdString();
-    EXPECT_NEAR(m.width(text), runs[0].rawFont().advancesForGlyphIndexes(runs[0].glyphIndexes())[0].x(), 0.5);
+    EXPECT_TRUE(runs[0].rawFont().supportsCharacter(ch))
+        << runs[0].rawFont().familyName().toStdString();
+    EXPECT_NEAR(m.width(text),
+                runs[0].rawFont().advancesForGlyphIndexes(runs[0].glyphIndexes())[0].x(), 0.5);
     fallbacks << runs[0].rawFont().familyName().remove(u' ');
   }
 
@@ -324,7 +329,8 @@ TEST_F(PrintDocTest, PdfDrawsCharactersTheReportFontLacksWithAFallbackFont) {
   bool ok = false;
   const QString fonts = QString::fromUtf8(test::runTool(u"pdffonts"_s, {pdf}, &ok));
   ASSERT_TRUE(ok);
-  for (const QString& family : fallbacks) EXPECT_TRUE(fonts.contains(family)) << fonts.toStdString();
+  for (const QString& family : fallbacks)
+    EXPECT_TRUE(fonts.contains(family)) << fonts.toStdString();
   EXPECT_TRUE(fonts.contains(u"UKai"_s, Qt::CaseInsensitive)) << fonts.toStdString();
 }
 

@@ -38,6 +38,7 @@ inline std::optional<PagePrim> findText(const PrintDoc& doc, int page, const QSt
 
 // The material list's table strings.
 inline const QString kLayout = QStringLiteral("<1100|<1800~|<1200~|<1000|>1200|<1300|<2500~|<700;");
-inline const QString kHeading = QStringLiteral("物 料| 名 稱|規      格|單位|最近單價|採購日期|最近廠商|備註;");
+inline const QString kHeading =
+    QStringLiteral("物 料| 名 稱|規      格|單位|最近單價|採購日期|最近廠商|備註;");
 
 }  // namespace mat::test

@@ -8,8 +8,6 @@
 #include <QWidget>
 
 #include "app/values.h"
-#include "suite/connect.h"
-#include "suite/db_globals.h"
 #include "platform/cp950.h"
 #include "platform/dev_build.h"
 #include "platform/settings_store.h"
@@ -17,6 +15,8 @@
 #include "rights/function_rights.h"
 #include "rights/login.h"
 #include "rights/run_rights.h"
+#include "suite/connect.h"
+#include "suite/db_globals.h"
 #include "support/db_fixture.h"
 #include "text/scrambler.h"
 #include "text/sql_text.h"
@@ -37,8 +37,9 @@ class Rights : public DbTest {
     SetDBType();
     gvErrFile = tmpPath("MAT318.ERR");
     // The catalogue's lookup, on the Msg table of the test database.
-    for (const char* row : {"('ErrorNoUserRec', '查無使用者資料')", "('ErrorNoRunRight', '無執行權限')",
-                            "('Connect_OXMENU_Fail', '主選單資料庫連線失敗')"})
+    for (const char* row :
+         {"('ErrorNoUserRec', '查無使用者資料')", "('ErrorNoRunRight', '無執行權限')",
+          "('Connect_OXMENU_Fail', '主選單資料庫連線失敗')"})
       cnn->Execute(QStringLiteral("INSERT INTO Msg (MsgID, MsgText) VALUES ") + row);
     gvMsgCmd = std::make_shared<Command>();
     gvMsgCmd->ActiveConnection = cnn;
@@ -63,8 +64,9 @@ class Rights : public DbTest {
     const QStringList f = flags.split(',');  // R,A,D,U,Q,P; "-" for NULL
     QString values;
     for (const QString& v : f) values += ", " + (v == "-" ? QString("NULL") : "'" + v + "'");
-    cnn->Execute("INSERT INTO OX_Right (GrpID, ProgID, RFlag, AFlag, DFlag, UFlag, QFlag, PFlag) VALUES ('" +
-                 grp + "', '" + prog + "'" + values + ")");
+    cnn->Execute(
+        "INSERT INTO OX_Right (GrpID, ProgID, RFlag, AFlag, DFlag, UFlag, QFlag, PFlag) VALUES ('" +
+        grp + "', '" + prog + "'" + values + ")");
   }
 };
 
@@ -88,7 +90,8 @@ TEST_P(Rights, SetRightDecidesFromUserAndRightsRow) {
   };
   for (const Case& c : cases) {
     cnn->Execute("DELETE FROM OX_Right");
-    if (!c.rflag.isEmpty()) setRight("G1", "MAT318", (c.rflag == "''" ? QString("") : c.rflag) + ",Y,Y,Y,Y,Y");
+    if (!c.rflag.isEmpty())
+      setRight("G1", "MAT318", (c.rflag == "''" ? QString("") : c.rflag) + ",Y,Y,Y,Y,Y");
     handOver(c.user, "G1", db->connectionString());
     QString reason = "stale";
     EXPECT_EQ(SetRight("MAT318", reason), c.allowed) << c.name;
@@ -107,7 +110,8 @@ TEST_P(Rights, SetRightDecidesFromUserAndRightsRow) {
 // password and an unknown user id give the same nothing.
 TEST_P(Rights, LogInChecksThePasswordInItsStoredForm) {
   const QString pwd = "pw 'x\"y";
-  cnn->Execute("UPDATE OX_User SET UserPwd = " + QuoteStr(EncryptPwd(pwd)) + " WHERE UserID = 'u01'");
+  cnn->Execute("UPDATE OX_User SET UserPwd = " + QuoteStr(EncryptPwd(pwd)) +
+               " WHERE UserID = 'u01'");
   cnn->Execute("INSERT INTO OX_User (UserID, GrpID, UserPwd) VALUES ('u02', 'G2', " +
                QuoteStr(EncryptPwd(pwd).toLower()) + ")");
   cnn->Execute("INSERT INTO OX_User (UserID, GrpID) VALUES ('u03', 'G2')");
@@ -128,7 +132,9 @@ TEST_P(Rights, LogInChecksThePasswordInItsStoredForm) {
       {"a password the stored form cannot hold", "u03", "密碼", std::nullopt},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(checkLogIn(*cnn, c.user, c.password).value_or("(refused)"), c.group.value_or("(refused)")) << c.name;
+    EXPECT_EQ(checkLogIn(*cnn, c.user, c.password).value_or("(refused)"),
+              c.group.value_or("(refused)"))
+        << c.name;
   EXPECT_TRUE(ui.boxes.isEmpty());
 }
 
@@ -141,8 +147,9 @@ TEST_P(Rights, SecondStartWithoutTheMenuFindsNoLogin) {
   // The suite's text and the cause, once (shown by the start), not a connection
   // attempt on an empty string with the driver's words.
   EXPECT_TRUE(ui.boxes.isEmpty());
-  EXPECT_EQ(reason, "主選單資料庫連線失敗\r\n"
-                    "主選單交付的登入已被另一次啟動使用（每次交付只能啟動一次），請由主選單重新啟動。");
+  EXPECT_EQ(reason,
+            "主選單資料庫連線失敗\r\n"
+            "主選單交付的登入已被另一次啟動使用（每次交付只能啟動一次），請由主選單重新啟動。");
 }
 
 // A start without a login, or on a menu database that cannot be read, is a start error
@@ -153,7 +160,8 @@ TEST_P(Rights, NoLoginOrAnUnreadableMenuDatabaseIsNoRefusal) {
   DeleteSetting("SYS");
   EXPECT_FALSE(SetRight("MAT318", reason));
   EXPECT_EQ(lastRightFailure(), RightFailure::StartError);
-  EXPECT_TRUE(reason.endsWith("\r\n沒有主選單交付的登入，請由主選單啟動程式。")) << reason.toStdString();
+  EXPECT_TRUE(reason.endsWith("\r\n沒有主選單交付的登入，請由主選單啟動程式。"))
+      << reason.toStdString();
   EXPECT_EQ(GetSetting("SYS", "OX", "UserID", "absent"), "absent");  // still never handed over
 
   handOver("u01", "G1", db->connectionString());
@@ -161,7 +169,8 @@ TEST_P(Rights, NoLoginOrAnUnreadableMenuDatabaseIsNoRefusal) {
   EXPECT_EQ(lastRightFailure(), RightFailure::None);
   EXPECT_FALSE(SetRight("MAT318", reason));  // a second run on the same hand-over
   EXPECT_EQ(lastRightFailure(), RightFailure::StartError);
-  EXPECT_TRUE(reason.endsWith("\r\n主選單交付的登入已被另一次啟動使用（每次交付只能啟動一次），請由主選單重新啟動。"))
+  EXPECT_TRUE(reason.endsWith(
+      "\r\n主選單交付的登入已被另一次啟動使用（每次交付只能啟動一次），請由主選單重新啟動。"))
       << reason.toStdString();
 
   const QString damaged = tmpPath("OXMENU.MDB");
@@ -183,7 +192,8 @@ TEST_P(Rights, UnreachableMenuDatabaseShowsTheStringMasked) {
   EXPECT_FALSE(SetRight("MAT318", gvPrompt));  // as the start routine calls it
   ASSERT_EQ(ui.boxes.size(), 1);
   EXPECT_EQ(ui.boxes[0].style, vbCritical);
-  const QString shown = "主選單資料庫連線失敗\r\n" + bad.left(bad.lastIndexOf('=') + 1) + "****\r\n";
+  const QString shown =
+      "主選單資料庫連線失敗\r\n" + bad.left(bad.lastIndexOf('=') + 1) + "****\r\n";
   EXPECT_TRUE(ui.boxes[0].text.startsWith(shown)) << ui.boxes[0].text.toStdString();
   // The driver's reason follows, as the ERR record of the attempt has it.
   const QString why = ui.boxes[0].text.mid(shown.size());
@@ -199,7 +209,8 @@ TEST_P(Rights, ButtonsOfDeniedRightsAreHidden) {
   setRight("G1", "MAT318", "Y,N,Y,-,Y,y");  // R, A, D, U, Q, P
   handOver("u01", "G1", db->connectionString());
   QWidget form;
-  QStringList names = {"cmdAddnew", "cmdQuery", "cmdBrowse", "cmdUpdate", "cmdDelete", "cmdPrint", "cmdExit"};
+  QStringList names = {"cmdAddnew", "cmdQuery", "cmdBrowse", "cmdUpdate",
+                       "cmdDelete", "cmdPrint", "cmdExit"};
   for (const QString& n : names) (new QPushButton(&form))->setObjectName(n);
   QString reason;
   ASSERT_TRUE(SetRight("MAT318", reason, &form));
@@ -247,8 +258,9 @@ TEST_P(Rights, UpdUserPwdStoresTheScrambledForm) {
   cnn->Execute("DROP TABLE OX_User");
   EXPECT_FALSE(UpdUserPwd("n3w'pw", "u01"));
   ASSERT_EQ(ui.boxes.size(), 1);
-  EXPECT_TRUE(ui.boxes[0].text.startsWith(
-      "處理程序: (UpdUserPwd\r\nSQL: UPDATE OX_User SET UserPwd = '****' , PwdUpdDate = now() WHERE UserID = 'u01')"))
+  EXPECT_TRUE(
+      ui.boxes[0].text.startsWith("處理程序: (UpdUserPwd\r\nSQL: UPDATE OX_User SET UserPwd = "
+                                  "'****' , PwdUpdDate = now() WHERE UserID = 'u01')"))
       << ui.boxes[0].text.toStdString();
   EXPECT_FALSE(ui.boxes[0].text.contains(EncryptPwd("n3w'pw")));
 }
@@ -313,11 +325,11 @@ TEST_P(Rights, EnableMenuDisablesItemsOfProgramsTheGroupMayNotRun) {
     const char* tag;
     bool enabledBefore, enabledAfter;
   } items[] = {
-      {"menuFile", "NOPROG.exe", true, true},           // top-level menus are never touched
+      {"menuFile", "NOPROG.exe", true, true},             // top-level menus are never touched
       {"mnuStk", "C:\\OX\\EXE\\STK100.exe", true, true},  // Windows path of the suite
       {"mnuStk2", "/opt/ox/EXE/STK100", true, true},      // path of ours
       {"mnuAcc", "ACC200.EXE", true, false},
-      {"mnuNone", "", true, false},                      // an empty Tag names no program
+      {"mnuNone", "", true, false},            // an empty Tag names no program
       {"mnuOff", "STK100.exe", false, false},  // never enabled
   };
   for (const Item& i : items) {
@@ -327,7 +339,8 @@ TEST_P(Rights, EnableMenuDisablesItemsOfProgramsTheGroupMayNotRun) {
     a->setEnabled(i.enabledBefore);
   }
   EnableMenu(&form);
-  for (const Item& i : items) EXPECT_EQ(form.findChild<QAction*>(i.name)->isEnabled(), i.enabledAfter) << i.name;
+  for (const Item& i : items)
+    EXPECT_EQ(form.findChild<QAction*>(i.name)->isEnabled(), i.enabledAfter) << i.name;
 }
 
 TEST_P(Rights, EnableMenuLeavesTheMenusOfARealMenuBarAlone) {

@@ -6,10 +6,10 @@
 #include <atomic>
 #include <thread>
 
-#include "suite/connect.h"
-#include "support/routines_support.h"
 #include "stock/stk_record.h"
+#include "suite/connect.h"
 #include "support/db_fixture.h"
+#include "support/routines_support.h"
 #include "text/dates.h"
 
 namespace mat::test {

@@ -2,14 +2,14 @@
 // taken from a connection, the smaller connection routines and the error box.
 #include <QFile>
 
-#include "suite/connect.h"
-#include "db/connection_string.h"
 #include <QRegularExpression>
-#include "support/db_fixture.h"
 #include "app/settings.h"
+#include "db/connection_string.h"
 #include "platform/cp950.h"
 #include "platform/dev_build.h"
 #include "platform/settings_store.h"
+#include "suite/connect.h"
+#include "support/db_fixture.h"
 #include "support/routines_support.h"
 #include "text/dates.h"
 #include "text/scrambler.h"
@@ -33,8 +33,8 @@ TEST_F(Dialect, TakenFromProviderOrStringOrKey) {
        " SELECT lastval() AS NewRNo "},
       {"Jet provider", "Microsoft.Jet.OLEDB.4.0", "Data Source=a", "", "ACCESS", "now()", "#",
        " SELECT @@IDENTITY AS 'NewRNo' "},
-      {"string naming PostgreSQL wins over the provider", "SQLOLEDB",
-       "Provider=postgresql;Host=h", "", "PG_SQL", "now()", "'", " SELECT lastval() AS NewRNo "},
+      {"string naming PostgreSQL wins over the provider", "SQLOLEDB", "Provider=postgresql;Host=h",
+       "", "PG_SQL", "now()", "'", " SELECT lastval() AS NewRNo "},
       {"unknown provider is a generic server", "SQLNCLI11", "", "", "SQL_DB", "getDate()", "'",
        " SELECT @@IDENTITY AS 'NewRNo' "},
       {"a given key wins over the connection", "SQLOLEDB", "", "MICROSO", "ACCESS", "now()", "#",
@@ -102,14 +102,17 @@ TEST_P(ConnectSetUp, InitGCNTOpensTheHandedOverConnectionWithItsPassword) {
 TEST_P(ConnectSetUp, InitGCNTWithoutConnectionStringEndsTheProgram) {
   EXPECT_THROW(InitGCNT("NOAPP"), ProgramEnded);
   ASSERT_EQ(ui.boxes.size(), 1);
-  EXPECT_EQ(ui.boxes[0].text, "未設定連線字串!\r\n請系統管理人員檢查主選單系統設定\r\n沒有主選單交付的登入，請由主選單啟動程式。");
+  EXPECT_EQ(ui.boxes[0].text,
+            "未設定連線字串!"
+            "\r\n請系統管理人員檢查主選單系統設定\r\n沒有主選單交付的登入，請由主選單啟動程式。");
   EXPECT_EQ(ui.boxes[0].style, vbCritical);
 }
 
 TEST_P(ConnectSetUp, RefusedConnectionShowsTheStringWithPasswordMaskedAndEnds) {
   const QString secret = "S3cret-pw";
-  const QString bad = isPostgres() ? db->connectionString().replace("Database=", "Database=nosuchdb")
-                                   : "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + tmpPath("none.mdb");
+  const QString bad = isPostgres()
+                          ? db->connectionString().replace("Database=", "Database=nosuchdb")
+                          : "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + tmpPath("none.mdb");
   handOver(QString(bad).remove(QRegularExpression(";Password=[^;]*")), secret);
   EXPECT_THROW(InitGCNT(), ProgramEnded);
   ASSERT_FALSE(ui.boxes.isEmpty());
@@ -117,7 +120,8 @@ TEST_P(ConnectSetUp, RefusedConnectionShowsTheStringWithPasswordMaskedAndEnds) {
   EXPECT_TRUE(box.text.startsWith("連線失敗!\r\n")) << box.text.toStdString();
   EXPECT_EQ(box.style, vbCritical);
   EXPECT_TRUE(box.text.contains("****"));
-  for (const RecordedBox& b : ui.boxes) EXPECT_FALSE(b.text.contains(secret)) << b.text.toStdString();
+  for (const RecordedBox& b : ui.boxes)
+    EXPECT_FALSE(b.text.contains(secret)) << b.text.toStdString();
   EXPECT_FALSE(gvPrompt.contains(secret));
   EXPECT_FALSE(errFileText().contains(secret));
   EXPECT_TRUE(errFileText().contains("(ConnectADO)"));  // the attempt is logged silently
@@ -126,7 +130,8 @@ TEST_P(ConnectSetUp, RefusedConnectionShowsTheStringWithPasswordMaskedAndEnds) {
   EXPECT_FALSE(why.trimmed().isEmpty()) << box.text.toStdString();
   EXPECT_TRUE(errFileText().contains("     " + why)) << why.toStdString();
   if (isPostgres()) {
-    EXPECT_TRUE(why.contains("password authentication failed")) << why.toStdString();  // the wrong password
+    EXPECT_TRUE(why.contains("password authentication failed"))
+        << why.toStdString();  // the wrong password
   }
 }
 
@@ -168,8 +173,9 @@ TEST_P(ConnectSetUp, ServerDateAndErrorList) {
   ShowADOErrors(*gvCnt);
   ASSERT_EQ(ui.boxes.size(), 1);
   const DbError& e = gvCnt->Errors()[0];
-  EXPECT_EQ(ui.boxes[0].text, "錯誤代號: " + QString::number(e.Number) + "\r\n   說明: " + e.Description +
-                                  "\r\n   來源: " + e.Source + "\r\n   SQL State: " + e.SQLState +
+  EXPECT_EQ(ui.boxes[0].text, "錯誤代號: " + QString::number(e.Number) +
+                                  "\r\n   說明: " + e.Description + "\r\n   來源: " + e.Source +
+                                  "\r\n   SQL State: " + e.SQLState +
                                   "\r\n   Native Error: " + QString::number(e.NativeError) +
                                   "\r\n\r\n\r\n    ADO Error Count: 1");
   EXPECT_EQ(ui.boxes[0].style, vbCritical);
@@ -217,7 +223,9 @@ TEST_P(ConnectSetUp, NormalBuildAlwaysTakesTheHandedOverLogin) {
   gvIniFile = tmpPath("OXPARAM.INI");
   WriteIni(gvIniFile, "PARAM", "GCNT", db->connectionString());
   EXPECT_THROW(InitGCNT("NOAPP"), ProgramEnded);  // the settings file is not looked at
-  EXPECT_EQ(ui.boxes.value(0).text, "未設定連線字串!\r\n請系統管理人員檢查主選單系統設定\r\n沒有主選單交付的登入，請由主選單啟動程式。");
+  EXPECT_EQ(ui.boxes.value(0).text,
+            "未設定連線字串!"
+            "\r\n請系統管理人員檢查主選單系統設定\r\n沒有主選單交付的登入，請由主選單啟動程式。");
 }
 
 TEST_P(ConnectSetUp, DevelopmentRunUsesTheSettingsFileUnchanged) {

@@ -1,9 +1,9 @@
 // Record edit locks: taking a free row, the take-over question for a held row, releasing,
 // and two workstations racing for the same free row.
-#include "suite/connect.h"
 #include "suite/edit_locks.h"
-#include "support/routines_support.h"
+#include "suite/connect.h"
 #include "support/db_fixture.h"
+#include "support/routines_support.h"
 
 namespace mat::test {
 namespace {
@@ -17,11 +17,13 @@ class EditLocks : public DbTest {
     gvUserID = "u01";
     cnn->Execute("INSERT INTO Supp (SuppNo, SuppName) VALUES ('S1', 'free')");
     cnn->Execute("INSERT INTO Supp (SuppNo, SuppName, EditInfo) VALUES ('S2', 'null', NULL)");
-    cnn->Execute("INSERT INTO Supp (SuppNo, SuppName, EditInfo, EditTime) "
-                 "VALUES ('S3', 'held', 'WS-B', '2024/05/17 14:03:09')");
+    cnn->Execute(
+        "INSERT INTO Supp (SuppNo, SuppName, EditInfo, EditTime) "
+        "VALUES ('S3', 'held', 'WS-B', '2024/05/17 14:03:09')");
   }
   qint64 rno(const char* no) {
-    return scalar(*cnn, QStringLiteral("SELECT RNo FROM Supp WHERE SuppNo = '") + no + "'").toLongLong();
+    return scalar(*cnn, QStringLiteral("SELECT RNo FROM Supp WHERE SuppNo = '") + no + "'")
+        .toLongLong();
   }
   QString holder(const char* no) {
     return scalar(*cnn, QStringLiteral("SELECT EditInfo FROM Supp WHERE SuppNo = '") + no + "'");
@@ -62,9 +64,10 @@ TEST_P(EditLocks, QuestionNamesTheHolderAndTheTime) {
   ui.answers.enqueue(vbNo);
   EXPECT_FALSE(TXChkLock("Supp", rno("S3")));
   ASSERT_EQ(ui.boxes.size(), 1);
-  EXPECT_EQ(ui.boxes[0].text,
-            "<TXChkLOCK>\r\n本筆記錄已被工作站(WS-B)鎖定編輯\r\n    鎖定時間:2024/05/17 14:03:09\r\n"
-            "    是否要繼續執行作業?");
+  EXPECT_EQ(
+      ui.boxes[0].text,
+      "<TXChkLOCK>\r\n本筆記錄已被工作站(WS-B)鎖定編輯\r\n    鎖定時間:2024/05/17 14:03:09\r\n"
+      "    是否要繼續執行作業?");
 }
 
 TEST_P(EditLocks, MissingRowAndBadTable) {
@@ -76,7 +79,8 @@ TEST_P(EditLocks, MissingRowAndBadTable) {
   EXPECT_FALSE(TXUnLock("NoSuchTable", 1));
   EXPECT_FALSE(TXChkLockByKey("NoSuchTable", "SuppNo = 'S1'"));
   EXPECT_FALSE(TXUnLockByKEY("NoSuchTable", "SuppNo = 'S1'"));
-  EXPECT_EQ(reportedLabels(ui), QStringList({"TXChkLock", "TXUnLock", "TXChkLockByKey", "TXUnLockByKEY"}));
+  EXPECT_EQ(reportedLabels(ui),
+            QStringList({"TXChkLock", "TXUnLock", "TXChkLockByKey", "TXUnLockByKEY"}));
 }
 
 TEST_P(EditLocks, ReleaseRunsWhoeverHoldsItAndStampsTheTime) {
@@ -94,7 +98,8 @@ TEST_P(EditLocks, ByCallerCondition) {
   ui.answers.enqueue(vbNo);
   EXPECT_FALSE(TXChkLockByKey("Supp", "SuppNo = 'S3'"));
   ASSERT_EQ(ui.boxes.size(), 1);
-  EXPECT_EQ(ui.boxes[0].text, "<TXChkLOCKByKey>\r\nUSERIDWS-B\r\nEDITTIME2024/05/17 14:03:09\r\nConfirmEXEC?");
+  EXPECT_EQ(ui.boxes[0].text,
+            "<TXChkLOCKByKey>\r\nUSERIDWS-B\r\nEDITTIME2024/05/17 14:03:09\r\nConfirmEXEC?");
   EXPECT_EQ(ui.boxes[0].style, vbQuestion + vbYesNo);
   EXPECT_EQ(ui.boxes[0].title, "");
 

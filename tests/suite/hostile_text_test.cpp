@@ -4,8 +4,8 @@
 #include "suite/edit_locks.h"
 #include "suite/records.h"
 #include "suite/system_tables.h"
-#include "support/routines_support.h"
 #include "support/db_fixture.h"
+#include "support/routines_support.h"
 
 namespace mat::test {
 namespace {
@@ -56,7 +56,8 @@ TEST_P(HostileText, RoundTripsThroughQuotingRoutines) {
     WriteAPLog(h.value, h.value, h.value, h.value);
     auto rs = cnn->Execute("SELECT UserID, LoginWS, ProgID, ActionID, LogMsg, Remark FROM xxAPLOG");
     ASSERT_FALSE(rs->Eof()) << h.name;
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(valueText(rs->Fields(i).Value()), h.value) << h.name << " field " << i;
+    for (int i = 0; i < 6; ++i)
+      EXPECT_EQ(valueText(rs->Fields(i).Value()), h.value) << h.name << " field " << i;
 
     const QString rno = scalar(*cnn, "SELECT RNo FROM xxCODE WHERE Code = 'other'");
     EXPECT_TRUE(TXChkLock("xxCODE", rno.toLongLong())) << h.name;
@@ -83,7 +84,8 @@ TEST_P(HostileText, RoundTripsThroughQuotingRoutines) {
 TEST_P(HostileText, ZeroCharacterIsRefusedWithoutWritingAnything) {
   // A literal cannot carry a zero character to either database: the statement fails as a
   // whole (reported), and nothing is cut short and written.
-  const QString value = QStringLiteral("ab") + QChar(0) + QStringLiteral("'; DELETE FROM xxPARAM; --");
+  const QString value =
+      QStringLiteral("ab") + QChar(0) + QStringLiteral("'; DELETE FROM xxPARAM; --");
   EXPECT_FALSE(SetParamValue("P1", value));
   EXPECT_EQ(ParamValue("P1"), "old");
   WriteAPLog("X", value, "m");
@@ -100,7 +102,8 @@ TEST_P(HostileText, ABackslashEscapingServerStillGetsTheValuesWhole) {
   cnn->Execute("SET standard_conforming_strings = off");
   cnn->Execute("SET escape_string_warning = off");
   const QString rno = scalar(*cnn, "SELECT RNo FROM xxCODE WHERE Code = 'other'");
-  for (const QString& value : {QStringLiteral("\\' OR 1=1 --"), QStringLiteral("許\\' OR 'a'='a")}) {
+  for (const QString& value :
+       {QStringLiteral("\\' OR 1=1 --"), QStringLiteral("許\\' OR 'a'='a")}) {
     SCOPED_TRACE(value.toStdString());
     gvComputerName = value;
     EXPECT_TRUE(TXChkLock("xxCODE", rno.toLongLong()));

@@ -3,11 +3,11 @@
 #include <QDir>
 #include <QFile>
 
+#include "platform/cp950.h"
 #include "suite/connect.h"
 #include "suite/import_export.h"
-#include "platform/cp950.h"
-#include "support/routines_support.h"
 #include "support/db_fixture.h"
+#include "support/routines_support.h"
 #include "support/scoped_tmpfs.h"
 
 namespace mat::test {
@@ -18,7 +18,7 @@ TEST(TrimQuotes, OneQuoteDroppedAtEachEnd) {
     const char* name;
     QString text, expected;
   } cases[] = {
-      {"double quotes", "\"STKNo\"", "STKNo"},     {"single quotes", "'STKNo'", "STKNo"},
+      {"double quotes", "\"STKNo\"", "STKNo"},      {"single quotes", "'STKNo'", "STKNo"},
       {"only a leading quote", "\"STKNo", "STKNo"}, {"mixed quotes", "'STKNo\"", "STKNo"},
       {"one quote each end only", "''A''", "'A'"},  {"shorter than two", "\"", "\""},
       {"nothing would remain", "\"\"", "\"\""},     {"bare name", "STKNo", "STKNo"},
@@ -83,9 +83,11 @@ class ImportExport : public DbTest {
     return rows;
   }
   void addMaterials() {
-    cnn->Execute("INSERT INTO STK (STKNo, STKName, LastQty, BuyDate) VALUES ('A1', '螺絲,M3', 12.5, "
-                 "'2024/03/15 08:05:09')");
-    cnn->Execute("INSERT INTO STK (STKNo, STKName, LastQty, BuyDate) VALUES ('A2', NULL, NULL, NULL)");
+    cnn->Execute(
+        "INSERT INTO STK (STKNo, STKName, LastQty, BuyDate) VALUES ('A1', '螺絲,M3', 12.5, "
+        "'2024/03/15 08:05:09')");
+    cnn->Execute(
+        "INSERT INTO STK (STKNo, STKName, LastQty, BuyDate) VALUES ('A2', NULL, NULL, NULL)");
   }
 };
 
@@ -99,7 +101,8 @@ TEST_P(ImportExport, LoadsHeaderAndValueLines) {
 
   // Blanks around values, as the database takes them.
   cnn->Execute("DELETE FROM xxCODE");
-  writeFile("blanks.csv", "CodeType, Code ,Dscp\r\n'U', 'A' ,  'x y'\r\n\t'U',\t'B', NULL \r\n 'N', 1, -2.5\r\n");
+  writeFile("blanks.csv",
+            "CodeType, Code ,Dscp\r\n'U', 'A' ,  'x y'\r\n\t'U',\t'B', NULL \r\n 'N', 1, -2.5\r\n");
   EXPECT_TRUE(LoadTextToDB(tmpPath("blanks.csv"), "xxCODE", count));
   EXPECT_EQ(count, 3);
   EXPECT_EQ(codes(), QStringList({"N|1|-2.5", "U|A|x y", "U|B|NULL"}));
@@ -126,7 +129,8 @@ TEST_P(ImportExport, ABadLineLoadsNothingAndIsNamed) {
   for (const Case& c : cases) {
     cnn->Execute("DELETE FROM xxCODE");
     ui.boxes.clear();
-    writeFile("bad.csv", "CodeType,Code,Dscp\r\n'U','A','a'\r\n" + c.badLine + "\r\n'U','Z','z'\r\n");
+    writeFile("bad.csv",
+              "CodeType,Code,Dscp\r\n'U','A','a'\r\n" + c.badLine + "\r\n'U','Z','z'\r\n");
     long count = -1;
     EXPECT_FALSE(LoadTextToDB(tmpPath("bad.csv"), "xxCODE", count)) << c.name;
     EXPECT_EQ(count, -1) << c.name;
@@ -166,7 +170,7 @@ TEST_P(ImportExport, RowSetWrittenAsLoadableValues) {
   ASSERT_TRUE(SaveRST2CSV(*rs, tmpPath("stk.csv")));
   QStringList lines = readFile("stk.csv").split("\r\n");
   ASSERT_EQ(lines.size(), 4);
-  EXPECT_EQ(lines[0].toUpper(), "STKNO,STKNAME,LASTQTY,BUYDATE");  // rno left out
+  EXPECT_EQ(lines[0].toUpper(), "STKNO,STKNAME,LASTQTY,BUYDATE");    // rno left out
   EXPECT_EQ(lines[1], "'A1','螺絲,M3',12.5,'2024/03/15 08:05:09'");  // text as QuoteStr writes it
   EXPECT_EQ(lines[2], "'A2','',0,NULL");
   EXPECT_EQ(lines[3], "");
@@ -202,8 +206,8 @@ TEST_P(ImportExport, EmptyRowSetWritesNothingAndAppendAddsAHeader) {
 TEST_P(ImportExport, DumpWritesTabSeparatedLines) {
   addMaterials();
   qint64 elapsed = -1;
-  ASSERT_TRUE(DumpTable(*cnn, "(SELECT STKNo, STKName, BuyDate FROM STK ORDER BY STKNo) t", tmpPath("dump.txt"),
-                        &elapsed));
+  ASSERT_TRUE(DumpTable(*cnn, "(SELECT STKNo, STKName, BuyDate FROM STK ORDER BY STKNo) t",
+                        tmpPath("dump.txt"), &elapsed));
   EXPECT_GE(elapsed, 0);
   EXPECT_EQ(readFile("dump.txt"), "A1\t螺絲,M3\t2024/03/15 08:05:09\r\nA2\t\t\r\n");
   QFile f(tmpPath("dump.txt"));
@@ -222,7 +226,9 @@ TEST_P(ImportExport, AFullDiskKeepsTheOldFileAndSaysSo) {
   if (!disk.mounted()) GTEST_SKIP() << "mounting a small file system needs root";
   const QString name = QString("x").repeated(60);
   for (int i = 0; i < 300; ++i)
-    cnn->Execute(QString("INSERT INTO STK (STKNo, STKName) VALUES ('%1', '%2')").arg(i, 6, 10, QChar('0')).arg(name));
+    cnn->Execute(QString("INSERT INTO STK (STKNo, STKName) VALUES ('%1', '%2')")
+                     .arg(i, 6, 10, QChar('0'))
+                     .arg(name));
   writeFile("small/dump.txt", "old\r\n");
   writeFile("small/rows.csv", "old\r\n");
   EXPECT_FALSE(DumpTable(*cnn, "(SELECT STKNo, STKName FROM STK) t", tmpPath("small/dump.txt")));

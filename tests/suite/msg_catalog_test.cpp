@@ -4,13 +4,13 @@
 #include <QFile>
 
 #include "app/globals.h"
-#include "suite/db_globals.h"
-#include "suite/msg_catalog.h"
 #include "db/schema.h"
 #include "platform/ini_profile.h"
 #include "platform/program_info.h"
-#include "support/routines_support.h"
+#include "suite/db_globals.h"
+#include "suite/msg_catalog.h"
 #include "support/db_fixture.h"
+#include "support/routines_support.h"
 
 namespace mat::test {
 namespace {
@@ -30,7 +30,8 @@ TEST(MsgFill, PlaceholdersFilledInOrderWhileTextsAreGiven) {
       {"markers compare exactly", "%%1 %%01", "v", none, none, "v %%01"},
       {"empty fill removes the marker", "[%%1]", "", none, none, "[]"},
   };
-  for (const Case& c : cases) EXPECT_EQ(fillMsgText(c.text, c.t1, c.t2, c.t3), c.expected) << c.name;
+  for (const Case& c : cases)
+    EXPECT_EQ(fillMsgText(c.text, c.t1, c.t2, c.t3), c.expected) << c.name;
 }
 
 class MsgCatalog : public MatTest {
@@ -131,7 +132,8 @@ TEST_F(MsgCatalog, AnotherProgramWritesWhileTheCatalogueIsOpen) {
   other.setCommandTimeout(1);  // a held read lock would make the write give up after 1 s
   other.Open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + tmpPath("EXE/OXMSG.MDB"));
   long changed = 0;
-  EXPECT_NO_THROW(other.Execute("UPDATE Msg SET MsgText = '新: %%1' WHERE MsgID = 'ErrorDate'", &changed));
+  EXPECT_NO_THROW(
+      other.Execute("UPDATE Msg SET MsgText = '新: %%1' WHERE MsgID = 'ErrorDate'", &changed));
   EXPECT_EQ(changed, 1);
   EXPECT_EQ(LocalMsg("ErrorDate", "x"), "新: x");
   EXPECT_NO_THROW(other.Execute("INSERT INTO Msg (MsgID, MsgText) VALUES ('Later', 'L')"));

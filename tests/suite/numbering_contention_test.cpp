@@ -13,8 +13,8 @@
 #include "suite/connect.h"
 #include "suite/db_globals.h"
 #include "suite/system_tables.h"
-#include "support/routines_support.h"
 #include "support/db_fixture.h"
+#include "support/routines_support.h"
 
 namespace mat::test {
 namespace {
@@ -103,7 +103,8 @@ TEST_P(NumberingContention, EightWorkstationsEachNumberHandedOutOnce) {
   }
   std::sort(all.begin(), all.end());
   ASSERT_EQ(all.size(), kStations * kEach);
-  for (int i = 0; i < all.size(); ++i) ASSERT_EQ(all[i], i + 1) << "number handed out twice or skipped";
+  for (int i = 0; i < all.size(); ++i)
+    ASSERT_EQ(all[i], i + 1) << "number handed out twice or skipped";
   EXPECT_EQ(counter(), kStations * kEach + 1);
   EXPECT_EQ(scalar(*cnn, "SELECT count(*) FROM xxNO"), "1");
 }
@@ -121,7 +122,8 @@ TEST_P(NumberingContention, WorkstationKilledWhileHoldingTheCounterLeavesItConsi
 
     QProcess* holder = start(1, true);
     QByteArray said;
-    while (!said.contains("LOCKED") && holder->waitForReadyRead(60000)) said += holder->readAllStandardOutput();
+    while (!said.contains("LOCKED") && holder->waitForReadyRead(60000))
+      said += holder->readAllStandardOutput();
     ASSERT_TRUE(said.contains("LOCKED")) << c.name << said.toStdString();
     holder->kill();
     ASSERT_TRUE(holder->waitForFinished(60000)) << c.name;

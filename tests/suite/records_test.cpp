@@ -1,7 +1,7 @@
 // Record helpers: one statement from a table, a field and a value, on every backend.
 #include "suite/records.h"
-#include "support/routines_support.h"
 #include "support/db_fixture.h"
+#include "support/routines_support.h"
 
 namespace mat::test {
 namespace {
@@ -10,7 +10,8 @@ class Records : public DbTest {
  protected:
   void SetUp() override {
     DbTest::SetUp();
-    for (const char* row : {"('M', 'A1', 'first')", "('M', 'A2', 'second')", "('N', 'B1', 'third')"})
+    for (const char* row :
+         {"('M', 'A1', 'first')", "('M', 'A2', 'second')", "('N', 'B1', 'third')"})
       cnn->Execute(QStringLiteral("INSERT INTO xxCODE (CodeType, Code, Dscp) VALUES ") + row);
   }
   qint64 rnoOf(const QString& code) {
@@ -27,17 +28,20 @@ TEST_P(Records, QueriesTellWhetherRowsCame) {
     bool found;
     QString firstDscp;
   } cases[] = {
-      {"getRst with rows", [&] { return getRst("SELECT * FROM xxCODE ORDER BY Code", rs); }, true, "first"},
-      {"getRst without rows", [&] { return getRst("SELECT * FROM xxCODE WHERE 1 = 0", rs); }, false, ""},
-      {"getRec by condition", [&] { return getRec("xxCODE", "CodeType = 'N'", rs); }, true, "third"},
+      {"getRst with rows", [&] { return getRst("SELECT * FROM xxCODE ORDER BY Code", rs); }, true,
+       "first"},
+      {"getRst without rows", [&] { return getRst("SELECT * FROM xxCODE WHERE 1 = 0", rs); }, false,
+       ""},
+      {"getRec by condition", [&] { return getRec("xxCODE", "CodeType = 'N'", rs); }, true,
+       "third"},
       {"getRecByRNo", [&] { return getRecByRNo("xxCODE", rnoOf("A2"), rs); }, true, "second"},
       {"getRecByRNo of a missing row", [&] { return getRecByRNo("xxCODE", 9999, rs); }, false, ""},
-      {"QryByKey with a value the caller quoted", [&] { return QryByKey("xxCODE", "Code", "'B1'", rs); },
-       true, "third"},
-      {"QryByKeyText quotes the text", [&] { return QryByKeyText("xxCODE", "Code", "A1", &rs); }, true,
-       "first"},
-      {"QryByKeyText of a missing key", [&] { return QryByKeyText("xxCODE", "Code", "A1' OR 'x'='x", &rs); },
-       false, ""},
+      {"QryByKey with a value the caller quoted",
+       [&] { return QryByKey("xxCODE", "Code", "'B1'", rs); }, true, "third"},
+      {"QryByKeyText quotes the text", [&] { return QryByKeyText("xxCODE", "Code", "A1", &rs); },
+       true, "first"},
+      {"QryByKeyText of a missing key",
+       [&] { return QryByKeyText("xxCODE", "Code", "A1' OR 'x'='x", &rs); }, false, ""},
   };
   for (Case& c : cases) {
     EXPECT_EQ(c.call(), c.found) << c.name;
@@ -65,15 +69,17 @@ TEST_P(Records, DeletesReportWhatTheyDid) {
     int rowsLeft;
   } cases[] = {
       {"DelByRNo of 0 sends nothing", [&] { return DelByRNo("NoSuchTable", 0); }, false, 3},
-      {"DelByRNo of a negative number sends nothing", [&] { return DelByRNo("NoSuchTable", -4); }, false, 3},
+      {"DelByRNo of a negative number sends nothing", [&] { return DelByRNo("NoSuchTable", -4); },
+       false, 3},
       {"DelByRNo matching no row", [&] { return DelByRNo("xxCODE", 9999); }, false, 3},
       {"DelByRNo matching one row", [&] { return DelByRNo("xxCODE", rnoOf("A1")); }, true, 2},
-      {"DelByKey matching nothing still ran", [&] { return DelByKey("xxCODE", "Code", " ZZ "); }, true, 2},
+      {"DelByKey matching nothing still ran", [&] { return DelByKey("xxCODE", "Code", " ZZ "); },
+       true, 2},
       {"DelByKey trims and quotes", [&] { return DelByKey("xxCODE", "Code", " A2 "); }, true, 1},
-      {"DelByPKey doubles an apostrophe", [&] { return DelByPKey("xxCODE", "Code", "B1' OR '1'='1"); },
-       true, 1},
-      {"DelByPKey on a given connection", [&] { return DelByPKey("xxCODE", "Code", "B1", cnn.get()); }, true,
-       0},
+      {"DelByPKey doubles an apostrophe",
+       [&] { return DelByPKey("xxCODE", "Code", "B1' OR '1'='1"); }, true, 1},
+      {"DelByPKey on a given connection",
+       [&] { return DelByPKey("xxCODE", "Code", "B1", cnn.get()); }, true, 0},
   };
   for (Case& c : cases) {
     EXPECT_EQ(c.call(), c.result) << c.name;

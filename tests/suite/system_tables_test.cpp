@@ -1,8 +1,8 @@
 // System tables: parameters, code descriptions, document numbering and the activity log.
-#include "suite/connect.h"
 #include "suite/system_tables.h"
-#include "support/routines_support.h"
+#include "suite/connect.h"
 #include "support/db_fixture.h"
+#include "support/routines_support.h"
 
 namespace mat::test {
 namespace {
@@ -86,7 +86,9 @@ TEST(NumberText, SeriesThenThreeOrFourDigits) {
     const char* name;
     long next;
     QString expected;
-  } cases[] = {{"first", 1, "S-001"}, {"last with minus", 999, "S-999"}, {"four digits", 1000, "S1000"},
+  } cases[] = {{"first", 1, "S-001"},
+               {"last with minus", 999, "S-999"},
+               {"four digits", 1000, "S1000"},
                {"five digits", 12345, "S12345"}};
   for (const Case& c : cases) EXPECT_EQ(numberText("S", c.next), c.expected) << c.name;
 }
@@ -170,7 +172,9 @@ TEST_P(SystemTables, ServerDialectsNumberThroughTheStoredProcedure) {
 TEST_P(SystemTables, ActivityLogRows) {
   WriteAPLog("MAT318", "PRINT", "list");
   WriteAPLog("MAT318", "QUERY", "  padded  ", QString("note"));
-  auto rs = cnn->Execute("SELECT UserID, LoginWS, ProgID, ActionID, LogMsg, Remark, FileDate FROM xxAPLOG ORDER BY RNo");
+  auto rs = cnn->Execute(
+      "SELECT UserID, LoginWS, ProgID, ActionID, LogMsg, Remark, FileDate FROM xxAPLOG ORDER BY "
+      "RNo");
   QStringList rows;
   for (; !rs->Eof(); rs->MoveNext()) {
     QStringList f;
@@ -178,7 +182,8 @@ TEST_P(SystemTables, ActivityLogRows) {
     EXPECT_FALSE(rs->Fields(6).Value().isNull());
     rows << f.join('|');
   }
-  EXPECT_EQ(rows, QStringList({"u01|WS-7|MAT318|PRINT|list|", "u01|WS-7|MAT318|QUERY|padded|note"}));
+  EXPECT_EQ(rows,
+            QStringList({"u01|WS-7|MAT318|PRINT|list|", "u01|WS-7|MAT318|QUERY|padded|note"}));
   cnn->Execute("DROP TABLE xxAPLOG");
   WriteAPLog("MAT318", "X", "y");
   EXPECT_EQ(reportedLabels(ui), QStringList({"WriteAPLog"}));

@@ -24,9 +24,9 @@
 
 #include "db/client.h"
 #include "db/connection_string.h"
-#include "suite/db_globals.h"
 #include "db/schema.h"
 #include "fixtures.h"
+#include "suite/db_globals.h"
 
 namespace mat::test {
 
@@ -37,8 +37,8 @@ enum class DbKind { Sqlite, Postgres, OdbcSqlite, OdbcPostgres, Jet };
 // What a backend is and what it supports.
 struct DbBackend {
   DbKind kind = DbKind::Sqlite;
-  std::string name;             // "SQLite", "PostgreSQL" (test name suffix)
-  QString dbType;               // the dialect the connection string gives: "ACCESS", "PG_SQL"
+  std::string name;               // "SQLite", "PostgreSQL" (test name suffix)
+  QString dbType;                 // the dialect the connection string gives: "ACCESS", "PG_SQL"
   bool storedProcedures = false;  // Command with adCmdStoredProc (getNoNext)
   bool caseBlindText = false;     // text "=" ignores letter case
   bool readOnly = false;          // every write is refused (an Access file's snapshot)
@@ -77,17 +77,22 @@ inline void addOdbcBackends([[maybe_unused]] std::vector<DbBackend>& list) {
 
 // The ODBC connection string of a database file or of a PostgreSQL connection string
 // (the suite's form) with its search path.
-inline QString odbcConnectionString(DbKind kind, const QString& fileOrPg, const QString& searchPath = {}) {
+inline QString odbcConnectionString(DbKind kind, const QString& fileOrPg,
+                                    const QString& searchPath = {}) {
   if (kind == DbKind::OdbcSqlite)
     return QStringLiteral("Provider=MSDASQL;Driver={SQLite3};Database=") + fileOrPg +
            QStringLiteral(";NoCreat=1;");
-  auto v = [&](const char* key) { return connectionStringValue(fileOrPg, {key}).value_or(QString()); };
+  auto v = [&](const char* key) {
+    return connectionStringValue(fileOrPg, {key}).value_or(QString());
+  };
   // The login as the suite writes it (User ID, Password), for the backend to rename.
-  QString s = QStringLiteral("Provider=MSDASQL;Driver={PostgreSQL Unicode};Server=%1;Port=%2;Database=%3;"
-                             "User ID=%4;Password=%5;")
+  QString s = QStringLiteral(
+                  "Provider=MSDASQL;Driver={PostgreSQL Unicode};Server=%1;Port=%2;Database=%3;"
+                  "User ID=%4;Password=%5;")
                   .arg(v("Host"), v("Port"), v("Database"), v("User ID"),
                        quoteConnectionStringValue(v("Password")));
-  if (!searchPath.isEmpty()) s += QStringLiteral("ConnSettings={SET search_path TO ") + searchPath + QStringLiteral("};");
+  if (!searchPath.isEmpty())
+    s += QStringLiteral("ConnSettings={SET search_path TO ") + searchPath + QStringLiteral("};");
   return s;
 }
 
@@ -112,8 +117,8 @@ inline std::vector<DbBackend> poolerBackends() {
     list.push_back({DbKind::Postgres, "PgBouncer", QStringLiteral("PG_SQL"), true, false, false,
                     "MAT318_PG_BOUNCER"});
   if (!qEnvironmentVariableIsEmpty("MAT318_PG_LAX_BOUNCER"))
-    list.push_back({DbKind::Postgres, "PgBouncerDroppingOptions", QStringLiteral("PG_SQL"), true, false,
-                    false, "MAT318_PG_LAX_BOUNCER"});
+    list.push_back({DbKind::Postgres, "PgBouncerDroppingOptions", QStringLiteral("PG_SQL"), true,
+                    false, false, "MAT318_PG_LAX_BOUNCER"});
   return list;
 }
 
@@ -145,7 +150,8 @@ class DbContext {
       admin_->Open(base);
       admin_->Execute(QStringLiteral("CREATE SCHEMA ") + schema_);
       connStr_ = base + QStringLiteral(";Search Path=") + schema_;
-      if (backend.kind == DbKind::OdbcPostgres) connStr_ = odbcConnectionString(backend.kind, base, schema_);
+      if (backend.kind == DbKind::OdbcPostgres)
+        connStr_ = odbcConnectionString(backend.kind, base, schema_);
     }
     auto cnn = connect();
     for (const QString& s : schemas) applySchema(*cnn, s, sourceSchemaFolder());
@@ -287,8 +293,7 @@ inline std::vector<DbBackend> jetContexts() {
   return list;
 }
 
-#define MAT_JET_CONTEXTS \
-  ::testing::ValuesIn(::mat::test::jetContexts()), ::mat::test::dbBackendName
+#define MAT_JET_CONTEXTS ::testing::ValuesIn(::mat::test::jetContexts()), ::mat::test::dbBackendName
 
 // One suite database ("MAT318", "OXMENU" or "OXMSG") of a jetContexts() context, copied
 // into a temporary folder.

@@ -78,13 +78,15 @@ inline bool writeDamagedJet(JetDamage damage, const QString& path) {
       const qsizetype first = base + (word(base + 14) & 0x1fff) + 2;
       const qsizetype second = base + (word(base + 16) & 0x1fff) + 2;
       // Only when they are the numbers 1 and 2 is this the key as expected.
-      if (word(first) != 1 || word(first + 2) != 0 || word(second) != 2 || word(second + 2) != 0) return false;
+      if (word(first) != 1 || word(first + 2) != 0 || word(second) != 2 || word(second + 2) != 0)
+        return false;
       bytes[second] = 1;
       break;
     }
     case JetDamage::DataPagesZeroed:
       for (qsizetype pg = 1; pg < pages; ++pg)
-        if (isJetDataPage(bytes, pg)) bytes.replace(pg * kJetPage + 1, kJetPage - 1, QByteArray(kJetPage - 1, '\0'));
+        if (isJetDataPage(bytes, pg))
+          bytes.replace(pg * kJetPage + 1, kJetPage - 1, QByteArray(kJetPage - 1, '\0'));
       break;
   }
   QFile out(path);

@@ -16,7 +16,8 @@ bool unzipEntry(const QString& path, const QString& entry, QByteArray& out, QStr
   QProcess p;
   p.start(QStringLiteral("unzip"), {QStringLiteral("-p"), path, entry});
   if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-    error = QStringLiteral("unzip %1 %2 failed: %3").arg(path, entry, QString::fromLocal8Bit(p.readAllStandardError()));
+    error = QStringLiteral("unzip %1 %2 failed: %3")
+                .arg(path, entry, QString::fromLocal8Bit(p.readAllStandardError()));
     return false;
   }
   out = p.readAllStandardOutput();
@@ -25,10 +26,11 @@ bool unzipEntry(const QString& path, const QString& entry, QByteArray& out, QStr
 
 QString builtInFormat(int id) {
   static const QHash<int, QString> formats = {
-      {0, QStringLiteral("General")},    {1, QStringLiteral("0")},          {2, QStringLiteral("0.00")},
-      {3, QStringLiteral("#,##0")},      {4, QStringLiteral("#,##0.00")},   {9, QStringLiteral("0%")},
-      {10, QStringLiteral("0.00%")},     {14, QStringLiteral("m/d/yyyy")},  {22, QStringLiteral("m/d/yyyy h:mm")},
-      {49, QStringLiteral("@")}};
+      {0, QStringLiteral("General")},        {1, QStringLiteral("0")},
+      {2, QStringLiteral("0.00")},           {3, QStringLiteral("#,##0")},
+      {4, QStringLiteral("#,##0.00")},       {9, QStringLiteral("0%")},
+      {10, QStringLiteral("0.00%")},         {14, QStringLiteral("m/d/yyyy")},
+      {22, QStringLiteral("m/d/yyyy h:mm")}, {49, QStringLiteral("@")}};
   return formats.value(id, QStringLiteral("builtin ") + QString::number(id));
 }
 
@@ -44,8 +46,10 @@ void readStyles(const QByteArray& xml, XlsxRead& out) {
     const auto name = r.name();
     const auto a = r.attributes();
     if (name == u"numFmt") {
-      numFmts.insert(a.value(QLatin1String("numFmtId")).toInt(), a.value(QLatin1String("formatCode")).toString());
-    } else if (name == u"fonts" || name == u"fills" || name == u"cellXfs" || name == u"cellStyleXfs") {
+      numFmts.insert(a.value(QLatin1String("numFmtId")).toInt(),
+                     a.value(QLatin1String("formatCode")).toString());
+    } else if (name == u"fonts" || name == u"fills" || name == u"cellXfs" ||
+               name == u"cellStyleXfs") {
       section = name.toString();
     } else if (name == u"font" && section == u"fonts") {
       fontBold.push_back(false);
@@ -81,12 +85,14 @@ void readSheet(const QByteArray& xml, XlsxRead& out) {
       out.frozenRows = a.value(QLatin1String("ySplit")).toInt();
       out.frozenCols = a.value(QLatin1String("xSplit")).toInt();
     } else if (name == u"col") {
-      for (int c = a.value(QLatin1String("min")).toInt(); c <= a.value(QLatin1String("max")).toInt(); ++c)
+      for (int c = a.value(QLatin1String("min")).toInt();
+           c <= a.value(QLatin1String("max")).toInt(); ++c)
         out.widths[c] = a.value(QLatin1String("width")).toDouble();
     } else if (name == u"c") {
       ref = a.value(QLatin1String("r")).toString();
       XlsxCellRead& c = out.cells[ref];
-      c.type = a.hasAttribute(QLatin1String("t")) ? a.value(QLatin1String("t")).toString() : QStringLiteral("n");
+      c.type = a.hasAttribute(QLatin1String("t")) ? a.value(QLatin1String("t")).toString()
+                                                  : QStringLiteral("n");
       c.style = a.value(QLatin1String("s")).toInt();
       const int row = ref.mid(ref.indexOf(QRegularExpression(QStringLiteral("[0-9]")))).toInt();
       if (row != lastRow) {

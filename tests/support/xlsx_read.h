@@ -24,7 +24,7 @@ struct XlsxCellRead {
 };
 
 struct XlsxRead {
-  QString error;  // empty when the file read as a spreadsheet
+  QString error;                          // empty when the file read as a spreadsheet
   std::map<QString, XlsxCellRead> cells;  // by name ("A1")
   std::vector<XlsxStyleRead> styles;      // by style index
   std::map<int, double> widths;           // 1-based column -> width in characters

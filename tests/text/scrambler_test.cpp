@@ -85,13 +85,15 @@ TEST_F(Scrambler, KeyFromTheSettingsFile) {
 
 // A server password a settings file keeps: never the clear text, and back whole.
 TEST_F(Scrambler, PasswordKeptInTheSettingsFile) {
-  for (const QString& pwd : {QStringLiteral("s3cret"), QStringLiteral("pw with ;=\"' and blanks"), QStringLiteral("OX_FEN")}) {
+  for (const QString& pwd : {QStringLiteral("s3cret"), QStringLiteral("pw with ;=\"' and blanks"),
+                             QStringLiteral("OX_FEN")}) {
     const QString kept = passwordForSettings(pwd);
     EXPECT_FALSE(kept.contains(pwd)) << pwd.toStdString();
     EXPECT_EQ(passwordFromSettings(kept), pwd);
     EXPECT_EQ(passwordFromSettings(kept.toLower()), pwd);
   }
-  for (const char* junk : {"", "12345", "ZZZZ", "s3cret"}) EXPECT_EQ(passwordFromSettings(QString::fromLatin1(junk)), QString()) << junk;
+  for (const char* junk : {"", "12345", "ZZZZ", "s3cret"})
+    EXPECT_EQ(passwordFromSettings(QString::fromLatin1(junk)), QString()) << junk;
   EXPECT_TRUE(ui.boxes.isEmpty());
 }
 

@@ -29,7 +29,8 @@ class ConvertTool : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(tmp.isValid());
-    if (!onceContexts()) GTEST_SKIP() << "Access files are read only when MAT318_ONCE_CONTEXTS is set";
+    if (!onceContexts())
+      GTEST_SKIP() << "Access files are read only when MAT318_ONCE_CONTEXTS is set";
   }
   // Runs the tool; returns its exit code (-1 for a crash); out and err keep its output.
   int run(const QStringList& args) {
@@ -61,12 +62,13 @@ class ConvertTool : public ::testing::Test {
       const QStringList want = tableRowTexts(*src, t, withTypes);
       const QStringList got = tableRowTexts(target, t, withTypes);
       ASSERT_EQ(got.size(), want.size()) << base.toStdString() << "." << t.toStdString();
-      for (int i = 0; i < want.size(); ++i) ASSERT_EQ(got[i], want[i]) << base.toStdString() << "." << t.toStdString();
+      for (int i = 0; i < want.size(); ++i)
+        ASSERT_EQ(got[i], want[i]) << base.toStdString() << "." << t.toStdString();
     }
   }
   QStringList leftovers() const {
-    return QDir(tmp.path()).entryList({QStringLiteral("*.tmp"), QStringLiteral(".*.tmp")},
-                                      QDir::Files | QDir::Hidden);
+    return QDir(tmp.path())
+        .entryList({QStringLiteral("*.tmp"), QStringLiteral(".*.tmp")}, QDir::Files | QDir::Hidden);
   }
 
   QTemporaryDir tmp;
@@ -91,7 +93,9 @@ TEST_F(ConvertTool, SqliteTargetHoldsTheSourceDataWithItsNumbering) {
   // Auto-numbers carry on after the highest copied one.
   auto cnn = open(fileConnectionString(path(QStringLiteral("MAT318.converted"))));
   cnn->Execute(QStringLiteral("INSERT INTO STK (STKNo) VALUES ('NEW')"));
-  EXPECT_EQ(cnn->Execute(QStringLiteral("SELECT RNo FROM STK WHERE STKNo = 'NEW'"))->value(0).toInt(), 361);
+  EXPECT_EQ(
+      cnn->Execute(QStringLiteral("SELECT RNo FROM STK WHERE STKNo = 'NEW'"))->value(0).toInt(),
+      361);
   EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(u' ').toStdString();
 }
 
@@ -99,7 +103,8 @@ TEST_F(ConvertTool, PostgresTargetHoldsTheSourceDataInOneTransaction) {
   const QString base = qEnvironmentVariable("MAT318_PG_CONN");
   if (base.isEmpty()) GTEST_SKIP() << "no PostgreSQL server (MAT318_PG_CONN)";
   auto admin = open(base);
-  const QString schema = QStringLiteral("cv_%1").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+  const QString schema = QStringLiteral("cv_%1").arg(QRandomGenerator::global()->generate64(), 16,
+                                                     16, QLatin1Char('0'));
   admin->Execute(QStringLiteral("CREATE SCHEMA ") + schema);
   struct Drop {
     std::shared_ptr<Connection> admin;
@@ -117,14 +122,17 @@ TEST_F(ConvertTool, PostgresTargetHoldsTheSourceDataInOneTransaction) {
   auto cnn = open(connStr);
   expectSameData(QStringLiteral("MAT318"), *cnn, false);
   cnn->Execute(QStringLiteral("INSERT INTO STK (STKNo) VALUES ('NEW')"));
-  EXPECT_EQ(cnn->Execute(QStringLiteral("SELECT RNo FROM STK WHERE STKNo = 'NEW'"))->value(0).toInt(), 361);
+  EXPECT_EQ(
+      cnn->Execute(QStringLiteral("SELECT RNo FROM STK WHERE STKNo = 'NEW'"))->value(0).toInt(),
+      361);
 
   // Tables that exist are refused, and nothing of the second copy stays.
   ASSERT_EQ(run({QStringLiteral("--pg=") + connStr, source}), 3) << err.toStdString();
   EXPECT_TRUE(err.contains(QStringLiteral("--replace"))) << err.toStdString();
   EXPECT_EQ(cnn->Execute(QStringLiteral("SELECT count(*) FROM STK"))->value(0).toInt(), 361);
   // --replace makes them anew from the source.
-  ASSERT_EQ(run({QStringLiteral("--replace"), QStringLiteral("--pg"), connStr, source}), 0) << err.toStdString();
+  ASSERT_EQ(run({QStringLiteral("--replace"), QStringLiteral("--pg"), connStr, source}), 0)
+      << err.toStdString();
   EXPECT_EQ(cnn->Execute(QStringLiteral("SELECT count(*) FROM STK"))->value(0).toInt(), 360);
 }
 
@@ -142,13 +150,15 @@ TEST_F(ConvertTool, AFileAsShopsHaveItConvertsEqualToItsRecord) {
     const QStringList want = sqliteEvolvedRows(evolvedRecord(), t);
     const QStringList got = sqliteEvolvedRows(target, t);
     ASSERT_EQ(got.size(), want.size()) << t.name.toStdString();
-    for (int i = 0; i < want.size(); ++i) EXPECT_EQ(got[i].toStdString(), want[i].toStdString()) << "SQLite " << t.name.toStdString();
+    for (int i = 0; i < want.size(); ++i)
+      EXPECT_EQ(got[i].toStdString(), want[i].toStdString()) << "SQLite " << t.name.toStdString();
   }
 
   const QString base = qEnvironmentVariable("MAT318_PG_CONN");
   if (base.isEmpty()) GTEST_SKIP() << "no PostgreSQL server (MAT318_PG_CONN)";
   auto admin = open(base);
-  const QString schema = QStringLiteral("cv_%1").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+  const QString schema = QStringLiteral("cv_%1").arg(QRandomGenerator::global()->generate64(), 16,
+                                                     16, QLatin1Char('0'));
   admin->Execute(QStringLiteral("CREATE SCHEMA ") + schema);
   struct Drop {
     std::shared_ptr<Connection> admin;
@@ -167,30 +177,40 @@ TEST_F(ConvertTool, AFileAsShopsHaveItConvertsEqualToItsRecord) {
     QStringList pgColumns;
     const QStringList want = sqliteEvolvedRows(evolvedRecord(), t);
     const QStringList got = postgresEvolvedRows(*cnn, t.name.toLower(), t, &pgColumns);
-    ASSERT_EQ(got.size(), want.size()) << t.name.toStdString() << ": " << got.join(u'\n').toStdString();
-    for (int i = 0; i < want.size(); ++i) EXPECT_EQ(got[i].toStdString(), want[i].toStdString()) << "PostgreSQL " << t.name.toStdString();
+    ASSERT_EQ(got.size(), want.size())
+        << t.name.toStdString() << ": " << got.join(u'\n').toStdString();
+    for (int i = 0; i < want.size(); ++i)
+      EXPECT_EQ(got[i].toStdString(), want[i].toStdString())
+          << "PostgreSQL " << t.name.toStdString();
     for (int c = 0; c < int(t.columns.size()); ++c) {
       const QString name = t.columns[size_t(c)].name.toLower();
       if (name.toUtf8().size() <= 63) {
         EXPECT_EQ(pgColumns[c], name);
         continue;
       }
-      EXPECT_TRUE(out.contains(t.columns[size_t(c)].name + QStringLiteral(" 超過")) && out.contains(pgColumns[c]))
-          << name.toStdString() << " -> " << pgColumns[c].toStdString() << "\n" << out.toStdString();
+      EXPECT_TRUE(out.contains(t.columns[size_t(c)].name + QStringLiteral(" 超過")) &&
+                  out.contains(pgColumns[c]))
+          << name.toStdString() << " -> " << pgColumns[c].toStdString() << "\n"
+          << out.toStdString();
       EXPECT_EQ(pgColumns.count(pgColumns[c]), 1) << pgColumns[c].toStdString();
     }
   }
   // The long column names that share their first 63 bytes: neither whole name reaches
   // the other's values; the one that shares its cut with no other is found by its whole name.
   const QString longTable = QStringLiteral("小吃店顧客點數兌換與消費明細歷年累計統計報表資料");
-  for (const char* column : {"顧客最近一次來店消費所使用之付款方式與其他甲類備註", "顧客最近一次來店消費所使用之付款方式與其他乙類備註"})
-    EXPECT_THROW(cnn->Execute(QStringLiteral("SELECT ") + QString::fromUtf8(column) + QStringLiteral(" FROM ") + longTable),
+  for (const char* column : {"顧客最近一次來店消費所使用之付款方式與其他甲類備註",
+                             "顧客最近一次來店消費所使用之付款方式與其他乙類備註"})
+    EXPECT_THROW(cnn->Execute(QStringLiteral("SELECT ") + QString::fromUtf8(column) +
+                              QStringLiteral(" FROM ") + longTable),
                  RunError)
         << column;
-  EXPECT_EQ(cnn->Execute(QStringLiteral("SELECT count(No顧客會員卡號碼與發卡門市及發卡日期之完整登錄資料) FROM ") + longTable)
-                ->value(0)
-                .toInt(),
-            2);
+  EXPECT_EQ(
+      cnn->Execute(QStringLiteral(
+                       "SELECT count(No顧客會員卡號碼與發卡門市及發卡日期之完整登錄資料) FROM ") +
+                   longTable)
+          ->value(0)
+          .toInt(),
+      2);
 }
 
 TEST_F(ConvertTool, TargetIsWrittenWholeOrNotAtAll) {
@@ -234,7 +254,8 @@ TEST_F(ConvertTool, TargetIsWrittenWholeOrNotAtAll) {
 // takes is written, however long.
 TEST_F(ConvertTool, ANewTargetFollowsTheCreationMaskWhateverItsNameLength) {
   const QString source = copyJetFixture(QStringLiteral("OXMSG.MDB"), tmp.path());
-  for (const QString& name : {QStringLiteral("short.sqlite"), QString(233, u'n') + QStringLiteral(".sqlite")}) {
+  for (const QString& name :
+       {QStringLiteral("short.sqlite"), QString(233, u'n') + QStringLiteral(".sqlite")}) {
     const QString target = path(name);
     ASSERT_EQ(run({source, target}), 0) << name.size() << ": " << err.toStdString();
     struct stat st {};
@@ -253,7 +274,8 @@ TEST_F(ConvertTool, DamagedSourceIsRefusedAndNothingIsWritten) {
     int exit;
     const char* says;
   } cases[] = {
-      {"a table definition that crashes libmdb", JetDamage::LibmdbCrash, 2, "is a damaged Access file"},
+      {"a table definition that crashes libmdb", JetDamage::LibmdbCrash, 2,
+       "is a damaged Access file"},
       {"one data page zeroed", JetDamage::OneDataPageZeroed, 5, "Table STK"},
       {"every data page zeroed", JetDamage::DataPagesZeroed, 2, "The table list"},
       {"two rows with one key", JetDamage::DuplicateKey, 2, "Table STK"},
@@ -264,8 +286,10 @@ TEST_F(ConvertTool, DamagedSourceIsRefusedAndNothingIsWritten) {
     const QByteArray original = bytes(source);
     const QString target = path(QStringLiteral("out.sqlite"));
     EXPECT_EQ(run({source, target}), c.exit) << c.what << ": " << err.toStdString();
-    EXPECT_TRUE(err.contains(source) && err.contains(QLatin1String(c.says))) << c.what << ": " << err.toStdString();
-    EXPECT_EQ(err.count(u'\n'), 1) << c.what << ": libmdb's own lines reach stderr: " << err.toStdString();
+    EXPECT_TRUE(err.contains(source) && err.contains(QLatin1String(c.says)))
+        << c.what << ": " << err.toStdString();
+    EXPECT_EQ(err.count(u'\n'), 1)
+        << c.what << ": libmdb's own lines reach stderr: " << err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(target)) << c.what;
 
     const QString dat = path(QStringLiteral("DAT"));
@@ -311,7 +335,8 @@ TEST_F(ConvertTool, SuiteFolderIsConvertedInPlaceKeepingTheOriginals) {
   kept.write("older");
   kept.close();
   EXPECT_EQ(run({QStringLiteral("--suite"), again}), 3);
-  EXPECT_TRUE(bytes(again + QStringLiteral("/MAT318.MDB")).startsWith(QByteArray("\x00\x01\x00\x00Standard Jet DB", 19)));
+  EXPECT_TRUE(bytes(again + QStringLiteral("/MAT318.MDB"))
+                  .startsWith(QByteArray("\x00\x01\x00\x00Standard Jet DB", 19)));
   EXPECT_EQ(bytes(again + QStringLiteral("/OXMSG.MDB.jet")), QByteArray("older"));
   EXPECT_FALSE(QFileInfo::exists(again + QStringLiteral("/MAT318.MDB.jet")));
 }
@@ -333,8 +358,9 @@ TEST_F(ConvertTool, SuiteConversionKilledBetweenItsRenamesIsFinishedByTheNextRun
       if (file.endsWith(QLatin1String("OXMENU.MDB"))) ::kill(::getpid(), SIGKILL);
     });
     try {
-      convert::convertSuite(dat, false, {}, [](const QString&, const std::vector<convert::TableCopy>&) {},
-                            [](const QString&) {});
+      convert::convertSuite(
+          dat, false, {}, [](const QString&, const std::vector<convert::TableCopy>&) {},
+          [](const QString&) {});
     } catch (...) {
     }
     ::_exit(0);
@@ -352,7 +378,8 @@ TEST_F(ConvertTool, SuiteConversionKilledBetweenItsRenamesIsFinishedByTheNextRun
   }
   auto cnn = open(fileConnectionString(dat + QStringLiteral("/OXMENU.MDB")));
   expectSameData(QStringLiteral("OXMENU"), *cnn, true);
-  EXPECT_EQ(QDir(dat).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".mat318-")), QStringList());
+  EXPECT_EQ(QDir(dat).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".mat318-")),
+            QStringList());
 
   // A database gone with only its original kept is no success.
   ASSERT_TRUE(QFile::remove(dat + QStringLiteral("/OXMSG.MDB")));
@@ -374,7 +401,9 @@ TEST(ConvertToolOptions, HelpVersionAndUnknownOptions) {
       {{"--pg"}, 1, nullptr, "--pg"},
       {{"--pg", "x", "--suite", "y"}, 1, nullptr, "--suite"},
       // Refused before the source is looked at (it does not exist).
-      {{"--pg", "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=x.MDB", "NONE.MDB"}, 1, nullptr,
+      {{"--pg", "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=x.MDB", "NONE.MDB"},
+       1,
+       nullptr,
        "不是 PostgreSQL 的連線字串"},
       {{"--pg=Host=db1;Database=erp", "NONE.MDB"}, 1, nullptr, "不是 PostgreSQL 的連線字串"},
   };
@@ -386,10 +415,14 @@ TEST(ConvertToolOptions, HelpVersionAndUnknownOptions) {
     const QString err = QString::fromUtf8(p.readAllStandardError());
     const std::string what = c.args.join(u' ').toStdString();
     EXPECT_EQ(p.exitCode(), c.exit) << what;
-    if (c.stdoutHas) EXPECT_TRUE(out.contains(QString::fromUtf8(c.stdoutHas))) << what << out.toStdString();
-    else EXPECT_TRUE(out.isEmpty()) << what << out.toStdString();
-    if (c.stderrHas) EXPECT_TRUE(err.contains(QString::fromUtf8(c.stderrHas))) << what << err.toStdString();
-    else EXPECT_TRUE(err.isEmpty()) << what << err.toStdString();
+    if (c.stdoutHas)
+      EXPECT_TRUE(out.contains(QString::fromUtf8(c.stdoutHas))) << what << out.toStdString();
+    else
+      EXPECT_TRUE(out.isEmpty()) << what << out.toStdString();
+    if (c.stderrHas)
+      EXPECT_TRUE(err.contains(QString::fromUtf8(c.stderrHas))) << what << err.toStdString();
+    else
+      EXPECT_TRUE(err.isEmpty()) << what << err.toStdString();
   }
 }
 

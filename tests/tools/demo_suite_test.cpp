@@ -59,8 +59,10 @@ class DemoTool : public ::testing::Test {
   int run(const QStringList& args, const char* display = "offscreen",
           const QString& installedTool = QString()) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (installedTool.isEmpty()) env.insert(QStringLiteral("MAT318_EXE"), program());
-    else env.remove(QStringLiteral("MAT318_EXE"));
+    if (installedTool.isEmpty())
+      env.insert(QStringLiteral("MAT318_EXE"), program());
+    else
+      env.remove(QStringLiteral("MAT318_EXE"));
     env.remove(QStringLiteral("MAT318_SUITE"));
     env.insert(QStringLiteral("MAT318_FAKE_STARTS"), startsFile());
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE"})
@@ -75,10 +77,12 @@ class DemoTool : public ::testing::Test {
     if (terminal) {
       // Typed as a person types: once the question shows.
       p.setReadChannel(QProcess::StandardError);
-      while (!errBytes.contains(terminal->prompt) && p.state() != QProcess::NotRunning && p.waitForReadyRead(60000))
+      while (!errBytes.contains(terminal->prompt) && p.state() != QProcess::NotRunning &&
+             p.waitForReadyRead(60000))
         errBytes += p.readAllStandardError();
       const QByteArray line = terminal->typed + '\n';
-      if (errBytes.contains(terminal->prompt)) (void)!::write(terminal->master, line.data(), size_t(line.size()));
+      if (errBytes.contains(terminal->prompt))
+        (void)!::write(terminal->master, line.data(), size_t(line.size()));
     } else {
       p.write(input);
       p.closeWriteChannel();
@@ -101,7 +105,8 @@ class DemoTool : public ::testing::Test {
   }
   // A material the user added, which only the first build knows nothing about.
   void addUserMaterial() const {
-    business()->Execute(QStringLiteral("INSERT INTO STK (STKNo, STKName) VALUES ('USER-1', 'kept')"));
+    business()->Execute(
+        QStringLiteral("INSERT INTO STK (STKNo, STKName) VALUES ('USER-1', 'kept')"));
   }
   QString userMaterial() const {
     return scalar(QStringLiteral("SELECT count(*) FROM STK WHERE STKNo = 'USER-1'"));
@@ -110,15 +115,17 @@ class DemoTool : public ::testing::Test {
   // The demo users' stored password in the tree's menu database.
   QString storedPassword(const QString& user) const {
     Connection c;
-    c.Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + tree() + QStringLiteral("/DAT/OXMENU.MDB;"));
-    return valueText(c.Execute(QStringLiteral("SELECT UserPwd FROM OX_User WHERE UserID = '") + user + u'\'')
-                         ->Fields(0)
-                         .Value());
+    c.Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + tree() +
+           QStringLiteral("/DAT/OXMENU.MDB;"));
+    return valueText(
+        c.Execute(QStringLiteral("SELECT UserPwd FROM OX_User WHERE UserID = '") + user + u'\'')
+            ->Fields(0)
+            .Value());
   }
 
   QTemporaryDir tmp;
   QString err, out;
-  QByteArray input;  // standard input of the next run
+  QByteArray input;                     // standard input of the next run
   std::map<QString, QString> extraEnv;  // set for the next run
   // A terminal as standard input of the next run, and the line typed on it after prompt.
   struct Terminal {
@@ -139,7 +146,8 @@ TEST_F(DemoTool, WithoutADisplayNothingIsWrittenOrStarted) {
   for (const QStringList& args : runs) {
     SCOPED_TRACE(args.join(u' ').toStdString());
     EXPECT_EQ(run(args, nullptr), 1);
-    EXPECT_TRUE(err.contains(QStringLiteral("MAT318 needs a graphical display (DISPLAY is not set)")))
+    EXPECT_TRUE(
+        err.contains(QStringLiteral("MAT318 needs a graphical display (DISPLAY is not set)")))
         << err.toStdString();
     EXPECT_FALSE(QDir(tree()).exists());
     EXPECT_EQ(handedOverUser(), QString());
@@ -164,7 +172,8 @@ TEST_F(DemoTool, SecondRunKeepsTheTreeAndItsDataAndOnlyStarts) {
   log.write("what the first copy wrote\r\n");
   log.close();
 
-  ASSERT_EQ(run({"--verbose", "--materials", "9", "--user", "CLERK", tree()}), 0) << err.toStdString();
+  ASSERT_EQ(run({"--verbose", "--materials", "9", "--user", "CLERK", tree()}), 0)
+      << err.toStdString();
   EXPECT_TRUE(err.contains(QStringLiteral("suite tree kept"))) << err.toStdString();
   EXPECT_TRUE(err.contains(QStringLiteral("--materials applies only when the tree is built")));
   EXPECT_EQ(userMaterial(), QStringLiteral("1"));
@@ -224,7 +233,8 @@ TEST_F(DemoTool, IncompleteTreeIsLeftAlone) {
   addUserMaterial();
   ASSERT_TRUE(QFile::remove(tree() + QStringLiteral("/DAT/OXMSG.MDB")));
   EXPECT_EQ(run({tree()}), 1);
-  EXPECT_TRUE(err.contains(QStringLiteral("incomplete (missing DAT/OXMSG.MDB)"))) << err.toStdString();
+  EXPECT_TRUE(err.contains(QStringLiteral("incomplete (missing DAT/OXMSG.MDB)")))
+      << err.toStdString();
   EXPECT_EQ(userMaterial(), QStringLiteral("1"));
   EXPECT_EQ(starts(), QStringList());
 }
@@ -252,16 +262,18 @@ TEST_F(DemoTool, CntHandsOverAnyConnectionString) {
     SCOPED_TRACE(c.what);
     DeleteSetting(QStringLiteral("OX_FEN"));
     ASSERT_EQ(run(c.args), 0) << err.toStdString();
-    const QString app = GetSetting(QStringLiteral("SYS"), QStringLiteral("OX"), QStringLiteral("APID"));
+    const QString app =
+        GetSetting(QStringLiteral("SYS"), QStringLiteral("OX"), QStringLiteral("APID"));
     EXPECT_EQ(parseConnectionString(
                   GetSetting(QStringLiteral("OX_FEN"), QStringLiteral("ADOCntStr"), app)),
               parseConnectionString(c.handedOver));
     const QString pwd = GetSetting(QStringLiteral("OX_FEN"), QStringLiteral("DBPWD"), app);
     EXPECT_FALSE(!c.password.isEmpty() && pwd.contains(c.password));
     EXPECT_EQ(Encrypt(pwd, QStringLiteral("OX_FEN")), c.password);
-    EXPECT_EQ(GetSetting(QStringLiteral("SYS"), QStringLiteral("OX"), QStringLiteral("OXMENUCNTSTR")),
-              QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + tree() +
-                  QStringLiteral("/DAT/OXMENU.MDB;"));
+    EXPECT_EQ(
+        GetSetting(QStringLiteral("SYS"), QStringLiteral("OX"), QStringLiteral("OXMENUCNTSTR")),
+        QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + tree() +
+            QStringLiteral("/DAT/OXMENU.MDB;"));
   }
   EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM STK")), QStringLiteral("3"));
   EXPECT_EQ(run({"--cnt", "", tree()}), 2);
@@ -282,8 +294,8 @@ TEST_F(DemoTool, DemoUsersGetAPasswordAndASuccessIsQuiet) {
   EXPECT_EQ(storedPassword(QStringLiteral("CLERK")), EncryptPwd(made));
 
   // Hand-overs say nothing, and show no password again.
-  for (const QStringList& args : {QStringList{"--handover-only", "--no-start", tree()},
-                                  QStringList{"--no-start", tree()}}) {
+  for (const QStringList& args :
+       {QStringList{"--handover-only", "--no-start", tree()}, QStringList{"--no-start", tree()}}) {
     ASSERT_EQ(run(args), 0) << err.toStdString();
     EXPECT_EQ(err, QString());
     EXPECT_EQ(out, QString());
@@ -307,7 +319,8 @@ TEST_F(DemoTool, DemoUsersGetAPasswordAndASuccessIsQuiet) {
 // tree, is refused and nothing is handed over or saved.
 TEST_F(DemoTool, HandOverOnlyNeedsATree) {
   QDir().mkpath(tmp.filePath(QStringLiteral("empty")));
-  for (const QString& folder : {tmp.filePath(QStringLiteral("nosuchfolder")), tmp.filePath(QStringLiteral("empty"))}) {
+  for (const QString& folder :
+       {tmp.filePath(QStringLiteral("nosuchfolder")), tmp.filePath(QStringLiteral("empty"))}) {
     SCOPED_TRACE(folder.toStdString());
     EXPECT_EQ(run({"--handover-only", "--no-start", folder}), 1);
     EXPECT_TRUE(err.contains(QStringLiteral("holds no complete suite tree"))) << err.toStdString();
@@ -336,14 +349,17 @@ TEST_F(DemoTool, ATreeOnAServerRemembersIt) {
   DeleteSetting(QStringLiteral("SYS"));
   DeleteSetting(QStringLiteral("OX_FEN"));
   ASSERT_EQ(run({"--handover-only", "--no-start", tree()}), 0) << err.toStdString();
-  const QString app = GetSetting(QStringLiteral("SYS"), QStringLiteral("OX"), QStringLiteral("APID"));
+  const QString app =
+      GetSetting(QStringLiteral("SYS"), QStringLiteral("OX"), QStringLiteral("APID"));
   const QString main = GetSetting(QStringLiteral("OX_FEN"), QStringLiteral("ADOCntStr"), app);
   EXPECT_TRUE(main.contains(QStringLiteral("Search Path=mat318demo"))) << main.toStdString();
   EXPECT_FALSE(main.contains(QStringLiteral("Jet")));
-  EXPECT_EQ(Encrypt(GetSetting(QStringLiteral("OX_FEN"), QStringLiteral("DBPWD"), app), QStringLiteral("OX_FEN")),
+  EXPECT_EQ(Encrypt(GetSetting(QStringLiteral("OX_FEN"), QStringLiteral("DBPWD"), app),
+                    QStringLiteral("OX_FEN")),
             password);
-  EXPECT_TRUE(GetSetting(QStringLiteral("SYS"), QStringLiteral("OX"), QStringLiteral("OXMENUCNTSTR"))
-                  .contains(QStringLiteral("mat318menu")));
+  EXPECT_TRUE(
+      GetSetting(QStringLiteral("SYS"), QStringLiteral("OX"), QStringLiteral("OXMENUCNTSTR"))
+          .contains(QStringLiteral("mat318menu")));
 }
 
 // The server's password never has to stand on the command line, where every user sees it
@@ -356,8 +372,10 @@ TEST_F(DemoTool, ServerPasswordIsTakenFromTheEnvironmentOrTheTerminal) {
   QString password, port;
   QStringList bare;
   for (const auto& [k, v] : parseConnectionString(pg)) {
-    if (k.compare(QStringLiteral("Password"), Qt::CaseInsensitive) == 0) password = v;
-    else bare << k + u'=' + quoteConnectionStringValue(v);
+    if (k.compare(QStringLiteral("Password"), Qt::CaseInsensitive) == 0)
+      password = v;
+    else
+      bare << k + u'=' + quoteConnectionStringValue(v);
     if (k.compare(QStringLiteral("Port"), Qt::CaseInsensitive) == 0) port = v;
   }
   if (password.isEmpty()) GTEST_SKIP() << "the test server's string holds no password";
@@ -386,7 +404,8 @@ TEST_F(DemoTool, ServerPasswordIsTakenFromTheEnvironmentOrTheTerminal) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     QDir(tree()).removeRecursively();
-    extraEnv = {{QStringLiteral("PGPASSWORD"), c.passwordVar}, {QStringLiteral("PGPASSFILE"), c.passFile}};
+    extraEnv = {{QStringLiteral("PGPASSWORD"), c.passwordVar},
+                {QStringLiteral("PGPASSFILE"), c.passFile}};
     if (c.onTerminal) {
       Terminal t;
       char name[64] = {};
@@ -396,7 +415,8 @@ TEST_F(DemoTool, ServerPasswordIsTakenFromTheEnvironmentOrTheTerminal) {
       t.typed = c.typed;
       terminal = t;
     }
-    const int code = run({"--pg", bare.join(u';'), "--materials", "3", "--rebuild", "--no-start", tree()});
+    const int code =
+        run({"--pg", bare.join(u';'), "--materials", "3", "--rebuild", "--no-start", tree()});
     if (terminal) {
       ::close(terminal->master);
       ::close(terminal->slave);
@@ -415,8 +435,10 @@ TEST_F(DemoTool, ServerPasswordIsTakenFromTheEnvironmentOrTheTerminal) {
     const QByteArray text = settings.readAll();
     EXPECT_FALSE(text.contains(password.toUtf8()));
     EXPECT_EQ(text.contains("DBPWD="), c.storesPassword);
-    const QString app = GetSetting(QStringLiteral("SYS"), QStringLiteral("OX"), QStringLiteral("APID"));
-    EXPECT_EQ(Encrypt(GetSetting(QStringLiteral("OX_FEN"), QStringLiteral("DBPWD"), app), QStringLiteral("OX_FEN")),
+    const QString app =
+        GetSetting(QStringLiteral("SYS"), QStringLiteral("OX"), QStringLiteral("APID"));
+    EXPECT_EQ(Encrypt(GetSetting(QStringLiteral("OX_FEN"), QStringLiteral("DBPWD"), app),
+                      QStringLiteral("OX_FEN")),
               c.storesPassword ? password : QString());
   }
   extraEnv.clear();
@@ -476,14 +498,16 @@ TEST_F(DemoTool, InstalledToolStartsTheInstalledProgramOnTheTree) {
   EXPECT_FALSE(QFileInfo::exists(tree() + QStringLiteral("/EXE/MAT318")));
   EXPECT_TRUE(QFileInfo(tree() + QStringLiteral("/EXE")).isDir());
   EXPECT_EQ(savedSuiteFolder(), tree());
-  EXPECT_EQ(starts(), QStringList{QStringLiteral("started ") + fake.fileName() + QStringLiteral(" on ") + tree()});
+  EXPECT_EQ(starts(), QStringList{QStringLiteral("started ") + fake.fileName() +
+                                  QStringLiteral(" on ") + tree()});
   EXPECT_EQ(handedOverUser(), QStringLiteral("ADMIN"));
 
   // A second tree is started as asked, but the saved suite folder stays the user's choice.
   const QString other = tmp.filePath(QStringLiteral("other"));
   ASSERT_EQ(run({"--materials", "3", other}, "offscreen", tool), 0) << err.toStdString();
   EXPECT_EQ(savedSuiteFolder(), tree());
-  EXPECT_EQ(starts().value(1), QStringLiteral("started ") + fake.fileName() + QStringLiteral(" on ") + other);
+  EXPECT_EQ(starts().value(1),
+            QStringLiteral("started ") + fake.fileName() + QStringLiteral(" on ") + other);
   QFile::remove(suiteFolderSettingFile());
 }
 

@@ -34,7 +34,8 @@ const char* usageText() {
          "  mat318-convert [--replace] 來源.MDB 目的檔\n"
          "      把 Access 資料庫轉成 SQLite 資料庫檔。\n"
          "  mat318-convert [--replace] --pg 連線字串 來源.MDB\n"
-         "      把 Access 資料庫的資料表複製到 PostgreSQL 資料庫（連線字串與 mat318-demo --pg 相同）。\n"
+         "      把 Access 資料庫的資料表複製到 PostgreSQL 資料庫（連線字串與 mat318-demo --pg "
+         "相同）。\n"
          "      連線字串不必寫密碼（寫在命令列上別人用 ps 看得到）：密碼取自 PGPASSWORD 或\n"
          "      ~/.pgpass，都沒有時在終端機上詢問。\n"
          "  mat318-convert [--replace] --suite DAT資料夾\n"
@@ -106,7 +107,8 @@ class ProgressBar {
 void printCounts(const QString& what, const std::vector<TableCopy>& copies) {
   std::printf("%s\n", qPrintable(what));
   for (const TableCopy& c : copies)
-    std::printf("  %-20s %10lld 筆（核對相符）\n", qPrintable(c.name), static_cast<long long>(c.rowsWritten));
+    std::printf("  %-20s %10lld 筆（核對相符）\n", qPrintable(c.name),
+                static_cast<long long>(c.rowsWritten));
 }
 
 int usageError(const QString& why) {
@@ -146,7 +148,8 @@ int main(int argc, char** argv) {
     if (a == QLatin1String("--replace")) {
       replace = true;
     } else if (a == QLatin1String("--pg") || a.startsWith(QLatin1String("--pg="))) {
-      if (!valueOf(QStringLiteral("--pg"), pg, pgGiven)) return usageError(QStringLiteral("--pg 後面要有連線字串"));
+      if (!valueOf(QStringLiteral("--pg"), pg, pgGiven))
+        return usageError(QStringLiteral("--pg 後面要有連線字串"));
     } else if (a == QLatin1String("--suite") || a.startsWith(QLatin1String("--suite="))) {
       if (!valueOf(QStringLiteral("--suite"), suite, suiteGiven))
         return usageError(QStringLiteral("--suite 後面要有資料夾"));
@@ -164,7 +167,7 @@ int main(int argc, char** argv) {
     return usageError(QStringLiteral("選項的值不能是空的"));
   const int wantFiles = suiteGiven ? 0 : pgGiven ? 1 : 2;
   if (files.size() != wantFiles)
-    return usageError(wantFiles == 0 ? QStringLiteral("--suite 不需要其他檔名")
+    return usageError(wantFiles == 0   ? QStringLiteral("--suite 不需要其他檔名")
                       : wantFiles == 1 ? QStringLiteral("--pg 需要一個來源檔")
                                        : QStringLiteral("需要來源檔與目的檔"));
 

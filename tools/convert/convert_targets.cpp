@@ -89,8 +89,10 @@ std::vector<TableCopy> toSqlite(const QString& source, const QString& target, bo
   if (to.isDir()) throw Failure(kWriteFailed, QStringLiteral("目的 %1 是資料夾").arg(target));
   if (to.exists() || to.isSymLink()) {
     if (!replace)
-      throw Failure(kTargetExists, QStringLiteral("目的檔 %1 已存在（要覆蓋請加 --replace）").arg(target));
-    if (QFileInfo(source).exists() && to.exists() && QFileInfo(source).canonicalFilePath() == to.canonicalFilePath())
+      throw Failure(kTargetExists,
+                    QStringLiteral("目的檔 %1 已存在（要覆蓋請加 --replace）").arg(target));
+    if (QFileInfo(source).exists() && to.exists() &&
+        QFileInfo(source).canonicalFilePath() == to.canonicalFilePath())
       throw Failure(kUsage, QStringLiteral("來源與目的是同一個檔案：%1").arg(target));
   }
   checkSource(source);
@@ -100,10 +102,12 @@ std::vector<TableCopy> toSqlite(const QString& source, const QString& target, bo
   // The program's one way of replacing a file: the permissions of a new file follow the
   // creation mask, a link at the target is replaced, not followed.
   FileReplacement out(target);
-  if (!out.open()) throw Failure(kWriteFailed, QStringLiteral("無法寫入目的檔 %1").arg(out.errorString()));
+  if (!out.open())
+    throw Failure(kWriteFailed, QStringLiteral("無法寫入目的檔 %1").arg(out.errorString()));
   out.file().close();  // SQLite writes it by name
   const JetApartCopy copy = copyInto(source, out.temporaryPath(), progress);
-  if (!out.commit()) throw Failure(kWriteFailed, QStringLiteral("無法寫入目的檔 %1").arg(out.errorString()));
+  if (!out.commit())
+    throw Failure(kWriteFailed, QStringLiteral("無法寫入目的檔 %1").arg(out.errorString()));
   return copy.copies;
 }
 
@@ -119,7 +123,8 @@ qint64 declaredRows(const std::vector<JetTable>& tables) {
 class CopyRows {
  public:
   explicit CopyRows(const QString& path) {
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db_, SQLITE_OPEN_READONLY, nullptr) !=
+        SQLITE_OK)
       fail(path);
     try {
       detail::registerDecimalCollation(db_);
@@ -136,7 +141,8 @@ class CopyRows {
     name.replace(u'"', QStringLiteral("\"\""));
     const QByteArray sql = "SELECT * FROM \"" + name.toUtf8() + '"';
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db_, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK) fail(table.name);
+    if (sqlite3_prepare_v2(db_, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK)
+      fail(table.name);
     std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> owner(st, sqlite3_finalize);
     std::vector<JetValue> values(table.columns.size());
     qint64 n = 0;
@@ -221,9 +227,10 @@ QStringList postgresNames(const QStringList& names) {
   }
   for (qsizetype i = 0; i < out.size(); ++i)
     if (out.count(out[i]) > 1)
-      throw Failure(kWriteFailed, QStringLiteral("名稱 %1 在 PostgreSQL 與另一個名稱相同（名稱最多 %2 位元組）")
-                                      .arg(names[i])
-                                      .arg(kPostgresNameBytes));
+      throw Failure(kWriteFailed,
+                    QStringLiteral("名稱 %1 在 PostgreSQL 與另一個名稱相同（名稱最多 %2 位元組）")
+                        .arg(names[i])
+                        .arg(kPostgresNameBytes));
   return out;
 }
 
@@ -243,14 +250,16 @@ std::vector<TableCopy> toPostgres(const QString& source, const QString& connStr,
   // A string for another backend would fail only after the whole source was read.
   const ParsedConnectionString parsed(connStr);
   if (chooseBackend(parsed, parsed.trimmedValue({"Provider"})) != BackendKind::Postgres)
-    throw Failure(kUsage, QStringLiteral("--pg 的值不是 PostgreSQL 的連線字串（要有 Provider=PostgreSQL）：%1")
+    throw Failure(kUsage, QStringLiteral(
+                              "--pg 的值不是 PostgreSQL 的連線字串（要有 Provider=PostgreSQL）：%1")
                               .arg(maskPasswords(connStr)));
   checkSource(source);
   // The source is read into a private SQLite copy first (in a child process, as every
   // Access file is); the rows go to the server from there.
   QTemporaryDir scratch;
   if (!scratch.isValid())
-    throw Failure(kWriteFailed, QStringLiteral("無法建立暫存資料夾：%1").arg(scratch.errorString()));
+    throw Failure(kWriteFailed,
+                  QStringLiteral("無法建立暫存資料夾：%1").arg(scratch.errorString()));
   const QString copyPath = scratch.filePath(QStringLiteral("source.sqlite"));
   const JetApartCopy jet = copyInto(source, copyPath, {});
   CopyRows rows(copyPath);
@@ -267,7 +276,8 @@ std::vector<TableCopy> toPostgres(const QString& source, const QString& connStr,
       cnn.Open(connStr, {}, *typed);
     }
   } catch (const RunError& e) {
-    throw Failure(kWriteFailed, QStringLiteral("無法連線 %1：%2").arg(maskPasswords(connStr), e.description()));
+    throw Failure(kWriteFailed,
+                  QStringLiteral("無法連線 %1：%2").arg(maskPasswords(connStr), e.description()));
   }
   QStringList sourceTables;
   for (const JetTable& table : jet.tables) sourceTables << table.name;
@@ -286,12 +296,15 @@ std::vector<TableCopy> toPostgres(const QString& source, const QString& connStr,
     for (int t = 0; t < int(jet.tables.size()); ++t) {
       const JetTable& table = jet.tables[size_t(t)];
       const QString name = quotedPgName(tableNames[t]);
-      auto exists = cnn.Execute(QStringLiteral(
-          "SELECT count(*) FROM information_schema.tables WHERE table_schema = current_schema() "
-          "AND table_name = '") + QString(tableNames[t]).replace(u'\'', QStringLiteral("''")) + u'\'');
+      auto exists =
+          cnn.Execute(QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE "
+                                     "table_schema = current_schema() "
+                                     "AND table_name = '") +
+                      QString(tableNames[t]).replace(u'\'', QStringLiteral("''")) + u'\'');
       if (exists->value(0).toLongLong() > 0) {
         if (!replace)
-          throw Failure(kTargetExists, QStringLiteral("資料表 %1 已存在（要覆蓋請加 --replace）").arg(table.name));
+          throw Failure(kTargetExists,
+                        QStringLiteral("資料表 %1 已存在（要覆蓋請加 --replace）").arg(table.name));
         cnn.Execute(QStringLiteral("DROP TABLE ") + name + QStringLiteral(" CASCADE"));
       }
       QStringList columnNames;
@@ -300,7 +313,8 @@ std::vector<TableCopy> toPostgres(const QString& source, const QString& connStr,
       QStringList defs;
       QString autoColumn;
       for (int c = 0; c < int(table.columns.size()); ++c) {
-        defs << quotedPgName(pgColumns[c]) + u' ' + detail::postgresColumnType(table.columns[size_t(c)].kind);
+        defs << quotedPgName(pgColumns[c]) + u' ' +
+                    detail::postgresColumnType(table.columns[size_t(c)].kind);
         if (table.columns[size_t(c)].kind.autoNumber) autoColumn = pgColumns[c];
         if (pgColumns[c] != columnNames[c].toLower() && note)
           note(QStringLiteral("資料表 %1 的欄位 %2 超過 PostgreSQL 名稱的 %3 位元組，改名為 %4")
@@ -308,7 +322,8 @@ std::vector<TableCopy> toPostgres(const QString& source, const QString& connStr,
                    .arg(kPostgresNameBytes)
                    .arg(pgColumns[c]));
       }
-      cnn.Execute(QStringLiteral("CREATE TABLE ") + name + QStringLiteral(" (") + defs.join(QStringLiteral(", ")) + u')');
+      cnn.Execute(QStringLiteral("CREATE TABLE ") + name + QStringLiteral(" (") +
+                  defs.join(QStringLiteral(", ")) + u')');
       if (progress.step) progress.step(table.name, 0, allRows);
 
       // Rows go in batches of one statement each (at most 60000 values a statement).
@@ -338,16 +353,22 @@ std::vector<TableCopy> toPostgres(const QString& source, const QString& connStr,
           const JetValue& v = values[size_t(i)];
           QVariant value;
           switch (v.kind) {
-            case JetValue::Null: break;
+            case JetValue::Null:
+              break;
             case JetValue::Integer:
               value = table.columns[size_t(i)].kind.kind == detail::JetKind::Boolean
                           ? QVariant(v.integer != 0)
                           : QVariant(v.integer);
               break;
-            case JetValue::Real: value = v.real; break;
-            case JetValue::Text: value = QString::fromUtf8(v.bytes); break;
+            case JetValue::Real:
+              value = v.real;
+              break;
+            case JetValue::Text:
+              value = QString::fromUtf8(v.bytes);
+              break;
             case JetValue::Blob:
-              value = QString::fromLatin1("\\x" + QByteArray(v.bytes.data(), v.bytes.size()).toHex());
+              value =
+                  QString::fromLatin1("\\x" + QByteArray(v.bytes.data(), v.bytes.size()).toHex());
               break;
           }
           cmd.Parameters().Append(Command::CreateParameter({}, adVarWChar, adParamInput, 0, value));
@@ -358,11 +379,14 @@ std::vector<TableCopy> toPostgres(const QString& source, const QString& connStr,
       });
       flush();
       if (!autoColumn.isEmpty())
-        cnn.Execute(QStringLiteral("SELECT setval(pg_get_serial_sequence('") + name.mid(1, name.size() - 2).replace(u'\'', QStringLiteral("''")) +
-                    QStringLiteral("', '") + QString(autoColumn).replace(u'\'', QStringLiteral("''")) +
+        cnn.Execute(QStringLiteral("SELECT setval(pg_get_serial_sequence('") +
+                    name.mid(1, name.size() - 2).replace(u'\'', QStringLiteral("''")) +
+                    QStringLiteral("', '") +
+                    QString(autoColumn).replace(u'\'', QStringLiteral("''")) +
                     QStringLiteral("'), (SELECT COALESCE(MAX(") + quotedPgName(autoColumn) +
                     QStringLiteral("), 0) + 1 FROM ") + name + QStringLiteral("), false)"));
-      copy.rowsWritten = cnn.Execute(QStringLiteral("SELECT count(*) FROM ") + name)->value(0).toLongLong();
+      copy.rowsWritten =
+          cnn.Execute(QStringLiteral("SELECT count(*) FROM ") + name)->value(0).toLongLong();
       if (copy.rowsWritten != copy.rowsRead)
         throw Failure(kCountDiffers, QStringLiteral("筆數不符：資料表 %1 讀出 %2 筆，寫入 %3 筆")
                                          .arg(table.name)
@@ -394,12 +418,15 @@ std::function<void(const QString&)>& renameHook() {
 // The journal of a suite conversion: one line per file, its name and the name of its
 // finished temporary copy, written (synced) before the first rename and removed after
 // the last. A run that finds it finishes what the killed run began.
-QString journalPath(const QDir& dir) { return dir.absoluteFilePath(QStringLiteral(".mat318-convert.journal")); }
+QString journalPath(const QDir& dir) {
+  return dir.absoluteFilePath(QStringLiteral(".mat318-convert.journal"));
+}
 
 bool isSqliteFile(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) &&
-         detail::databaseFileKind(f.read(detail::kDatabaseSignatureBytes)) == detail::DatabaseFileKind::Sqlite;
+         detail::databaseFileKind(f.read(detail::kDatabaseSignatureBytes)) ==
+             detail::DatabaseFileKind::Sqlite;
 }
 
 void renameOrFail(const QString& from, const QString& to) {
@@ -414,7 +441,8 @@ void finishJournal(const QDir& dir, const std::function<void(const QString&)>& n
   QFile journal(journalPath(dir));
   if (!journal.exists()) return;
   if (!journal.open(QIODevice::ReadOnly))
-    throw Failure(kWriteFailed, QStringLiteral("無法讀取 %1：%2").arg(journal.fileName(), journal.errorString()));
+    throw Failure(kWriteFailed,
+                  QStringLiteral("無法讀取 %1：%2").arg(journal.fileName(), journal.errorString()));
   const QList<QByteArray> lines = journal.readAll().split('\n');
   journal.close();
   for (const QByteArray& line : lines) {
@@ -422,7 +450,9 @@ void finishJournal(const QDir& dir, const std::function<void(const QString&)>& n
     if (parts.size() != 2) continue;
     const QString name = QString::fromUtf8(parts[0]), tmpName = QString::fromUtf8(parts[1]);
     // Only names of this folder, as this program wrote them.
-    if (name.contains(u'/') || tmpName.contains(u'/') || !tmpName.startsWith(QLatin1String(".mat318-"))) continue;
+    if (name.contains(u'/') || tmpName.contains(u'/') ||
+        !tmpName.startsWith(QLatin1String(".mat318-")))
+      continue;
     const QString path = dir.absoluteFilePath(name), kept = path + QStringLiteral(".jet"),
                   tmp = dir.absoluteFilePath(tmpName);
     const bool hasPath = QFileInfo::exists(path), hasKept = QFileInfo::exists(kept),
@@ -448,7 +478,9 @@ void finishJournal(const QDir& dir, const std::function<void(const QString&)>& n
 
 }  // namespace
 
-void setSuiteRenameHook(std::function<void(const QString& file)> hook) { renameHook() = std::move(hook); }
+void setSuiteRenameHook(std::function<void(const QString& file)> hook) {
+  renameHook() = std::move(hook);
+}
 
 void convertSuite(const QString& datFolder, bool replace, const Progress& progress,
                   const std::function<void(const QString&, const std::vector<TableCopy>&)>& report,
@@ -472,9 +504,10 @@ void convertSuite(const QString& datFolder, bool replace, const Progress& progre
     if (found.isEmpty()) {
       // Its original kept beside a missing file: the folder lost a database.
       if (QFileInfo::exists(dir.filePath(QLatin1String(suiteName) + QStringLiteral(".jet"))))
-        throw Failure(kBadSource, QStringLiteral("%1 不見了，只有 %2：請把原檔改回原名後再執行")
-                                      .arg(dir.filePath(QLatin1String(suiteName)),
-                                           dir.filePath(QLatin1String(suiteName) + QStringLiteral(".jet"))));
+        throw Failure(kBadSource,
+                      QStringLiteral("%1 不見了，只有 %2：請把原檔改回原名後再執行")
+                          .arg(dir.filePath(QLatin1String(suiteName)),
+                               dir.filePath(QLatin1String(suiteName) + QStringLiteral(".jet"))));
       note(QStringLiteral("%1：沒有這個檔案，略過").arg(QLatin1String(suiteName)));
       continue;
     }
@@ -497,10 +530,13 @@ void convertSuite(const QString& datFolder, bool replace, const Progress& progre
   try {
     for (Planned& p : plan) {
       checkSource(p.path);
-      p.tmpFile = std::make_shared<QTemporaryFile>(dir.absolutePath() + QStringLiteral("/.mat318-XXXXXX.tmp"));
+      p.tmpFile = std::make_shared<QTemporaryFile>(dir.absolutePath() +
+                                                   QStringLiteral("/.mat318-XXXXXX.tmp"));
       p.tmpFile->setAutoRemove(false);
       if (!p.tmpFile->open())
-        throw Failure(kWriteFailed, QStringLiteral("無法在 %1 建立檔案：%2").arg(datFolder, p.tmpFile->errorString()));
+        throw Failure(
+            kWriteFailed,
+            QStringLiteral("無法在 %1 建立檔案：%2").arg(datFolder, p.tmpFile->errorString()));
       ::flock(p.tmpFile->handle(), LOCK_EX | LOCK_NB);
       p.tmp = p.tmpFile->fileName();
       p.copies = copyInto(p.path, p.tmp, progress).copies;
@@ -514,7 +550,8 @@ void convertSuite(const QString& datFolder, bool replace, const Progress& progre
   {
     QByteArray lines;
     for (const Planned& p : plan)
-      lines += QFileInfo(p.path).fileName().toUtf8() + '\t' + QFileInfo(p.tmp).fileName().toUtf8() + '\n';
+      lines += QFileInfo(p.path).fileName().toUtf8() + '\t' + QFileInfo(p.tmp).fileName().toUtf8() +
+               '\n';
     FileReplacement journal(journalPath(dir));
     if (!journal.open() || journal.file().write(lines) != lines.size() || !journal.commit()) {
       for (const Planned& p : plan) QFile::remove(p.tmp);

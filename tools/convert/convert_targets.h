@@ -24,7 +24,8 @@ enum Exit : int {
 
 // A failure with its exit code and the reason to print.
 struct Failure : std::runtime_error {
-  Failure(Exit c, const QString& why) : std::runtime_error(why.toStdString()), code(c), reason(why) {}
+  Failure(Exit c, const QString& why)
+      : std::runtime_error(why.toStdString()), code(c), reason(why) {}
   Exit code;
   QString reason;
 };

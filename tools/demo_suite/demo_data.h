@@ -10,14 +10,14 @@
 namespace mat::demo {
 
 struct Supplier {
-  QString no;    // S0001 ...
+  QString no;  // S0001 ...
   QString name;
 };
 
 struct Material {
-  QString no;      // A category letter and a running number: A00001 ...
+  QString no;  // A category letter and a running number: A00001 ...
   QString name;
-  QString dscp;    // 規格: size and grade text
+  QString dscp;  // 規格: size and grade text
   QString unit;
   QString lType;   // major category, one letter
   QString price;   // last purchase price as SQL number text, two decimals at most

@@ -181,7 +181,8 @@ QString randomPassword() {
 // One line from the terminal without echo (prompted on standard error), or from
 // standard input when it is no terminal.
 std::optional<QString> readPassword() {
-  if (::isatty(STDIN_FILENO)) return askSecretOnTerminal(QStringLiteral("示範使用者 ADMIN、CLERK 的密碼: "));
+  if (::isatty(STDIN_FILENO))
+    return askSecretOnTerminal(QStringLiteral("示範使用者 ADMIN、CLERK 的密碼: "));
   std::string line;
   if (!std::getline(std::cin, line)) return std::nullopt;
   if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -213,8 +214,9 @@ std::optional<QString> withServerPassword(const QString& pg) {
   }
   const std::optional<QString> typed = askSecretOnTerminal(QStringLiteral("資料庫密碼 (--pg)："));
   if (!typed || typed->isEmpty()) {
-    say(QStringLiteral("--pg: the server asks for a password: none in PGPASSWORD or ~/.pgpass, and none "
-                       "typed on a terminal; nothing written or started"));
+    say(QStringLiteral(
+        "--pg: the server asks for a password: none in PGPASSWORD or ~/.pgpass, and none "
+        "typed on a terminal; nothing written or started"));
     return std::nullopt;
   }
   return pg + QStringLiteral(";Password=") + quoteConnectionStringValue(*typed);
@@ -224,25 +226,28 @@ std::optional<QString> withServerPassword(const QString& pg) {
 void setDemoPasswords(Connection& c, const QString& password) {
   Command cmd;
   cmd.ActiveConnection = std::shared_ptr<Connection>(&c, [](Connection*) {});
-  cmd.CommandText = QStringLiteral("UPDATE OX_User SET UserPwd = ? WHERE UserID IN ('ADMIN', 'CLERK')");
+  cmd.CommandText =
+      QStringLiteral("UPDATE OX_User SET UserPwd = ? WHERE UserID IN ('ADMIN', 'CLERK')");
   const QString stored = EncryptPwd(password);
-  cmd.Parameters().Append(Command::CreateParameter({}, adVarWChar, adParamInput, stored.size(), stored));
+  cmd.Parameters().Append(
+      Command::CreateParameter({}, adVarWChar, adParamInput, stored.size(), stored));
   cmd.Execute();
 }
 
 void writeMenu(Connection& c, const QString& password) {
   const char* users[][2] = {{"ADMIN", "MGR"}, {"CLERK", "STAFF"}};
   for (auto& u : users)
-    c.Execute(QStringLiteral("INSERT INTO OX_User (UserID, GrpID) VALUES (") + QuoteStr(u[0]) + u',' +
-              QuoteStr(u[1]) + u')');
+    c.Execute(QStringLiteral("INSERT INTO OX_User (UserID, GrpID) VALUES (") + QuoteStr(u[0]) +
+              u',' + QuoteStr(u[1]) + u')');
   setDemoPasswords(c, password);
   // Managers may print; staff may query only.
   const char* rights[][3] = {{"MGR", "Y", "Y"}, {"STAFF", "Y", "N"}};
   for (auto& r : rights)
-    c.Execute(QStringLiteral("INSERT INTO OX_Right (GrpID, ProgID, RFlag, AFlag, DFlag, UFlag, QFlag, "
-                             "PFlag) VALUES (") +
-              QuoteStr(r[0]) + QStringLiteral(", 'MAT318', ") + QuoteStr(r[1]) +
-              QStringLiteral(", 'Y', 'Y', 'Y', 'Y', ") + QuoteStr(r[2]) + u')');
+    c.Execute(
+        QStringLiteral("INSERT INTO OX_Right (GrpID, ProgID, RFlag, AFlag, DFlag, UFlag, QFlag, "
+                       "PFlag) VALUES (") +
+        QuoteStr(r[0]) + QStringLiteral(", 'MAT318', ") + QuoteStr(r[1]) +
+        QStringLiteral(", 'Y', 'Y', 'Y', 'Y', ") + QuoteStr(r[2]) + u')');
   c.Execute(QStringLiteral("INSERT INTO OX_grp (GrpID) VALUES ('MGR')"));
   c.Execute(QStringLiteral("INSERT INTO OX_grp (GrpID) VALUES ('STAFF')"));
 }
@@ -261,7 +266,8 @@ void writeIni(const QString& file, const QString& pg) {
       {"OXMSG", u"../DAT/OXMSG.MDB"},
   };
   const QString param = QStringLiteral("PARAM");
-  for (const auto& [k, v] : keys) WriteIni(file, param, QString::fromLatin1(k), QString::fromUtf16(v));
+  for (const auto& [k, v] : keys)
+    WriteIni(file, param, QString::fromLatin1(k), QString::fromUtf16(v));
   if (pg.isEmpty()) return;
   const auto [bare, pwd] = splitPassword(pg);
   WriteIni(file, param, QStringLiteral("GCNT"), bare + kMainSchemaKey);
@@ -276,15 +282,19 @@ QString rememberedServer(const QString& root) {
   const QString gcnt = ReadIni(ini, QStringLiteral("PARAM"), QStringLiteral("GCNT"));
   if (!gcnt.endsWith(kMainSchemaKey, Qt::CaseInsensitive)) return {};
   const QString base = gcnt.chopped(kMainSchemaKey.size());
-  const QString pwd = passwordFromSettings(ReadIni(ini, QStringLiteral("PARAM"), QStringLiteral("DBPWD")));
-  return pwd.isEmpty() ? base : base + QStringLiteral(";Password=") + quoteConnectionStringValue(pwd);
+  const QString pwd =
+      passwordFromSettings(ReadIni(ini, QStringLiteral("PARAM"), QStringLiteral("DBPWD")));
+  return pwd.isEmpty() ? base
+                       : base + QStringLiteral(";Password=") + quoteConnectionStringValue(pwd);
 }
 
 // The program folder's captions: the query form's title in the suite's language.
 void writeCaptions(const QString& file) {
   QFile::remove(file);
-  WriteIni(file, QStringLiteral("fmMAT318"), QStringLiteral("frmCaption"), QStringLiteral("物料資料列印"));
-  if (!QFileInfo(file).isFile()) throw RunError(errPathFileAccess, QStringLiteral("cannot write ") + file);
+  WriteIni(file, QStringLiteral("fmMAT318"), QStringLiteral("frmCaption"),
+           QStringLiteral("物料資料列印"));
+  if (!QFileInfo(file).isFile())
+    throw RunError(errPathFileAccess, QStringLiteral("cannot write ") + file);
 }
 
 // The built program: $MAT318_EXE, else beside this tool's build folder.
@@ -309,19 +319,24 @@ QString installedProgram() {
 
 void copyProgram(const QString& exeDir) {
   const QString src = builtProgram();
-  if (src.isEmpty()) throw RunError(errFileNotFound, QStringLiteral("MAT318 executable not found (set MAT318_EXE)"));
+  if (src.isEmpty())
+    throw RunError(errFileNotFound, QStringLiteral("MAT318 executable not found (set MAT318_EXE)"));
   // Replaced in one step: the old copy is whole until the new one is.
   QFile in(src);
   FileReplacement out(exeDir + QStringLiteral("/MAT318"));
   out.setMode(0755 & ~fileCreationMask());
-  if (!in.open(QIODevice::ReadOnly) || !out.open() || out.file().write(in.readAll()) != in.size() || !out.commit())
-    throw RunError(errPathNotFound, QStringLiteral("cannot copy %1 %2").arg(src, out.errorString()));
+  if (!in.open(QIODevice::ReadOnly) || !out.open() || out.file().write(in.readAll()) != in.size() ||
+      !out.commit())
+    throw RunError(errPathNotFound,
+                   QStringLiteral("cannot copy %1 %2").arg(src, out.errorString()));
 }
 
 void handOver(const Tree& t, const QString& user) {
-  const QString group = user == QLatin1String("CLERK") ? QStringLiteral("STAFF") : QStringLiteral("MGR");
+  const QString group =
+      user == QLatin1String("CLERK") ? QStringLiteral("STAFF") : QStringLiteral("MGR");
   const QString app = QString::fromLatin1(kAppId);
-  const QString sys = QStringLiteral("SYS"), ox = QStringLiteral("OX"), fen = QStringLiteral("OX_FEN");
+  const QString sys = QStringLiteral("SYS"), ox = QStringLiteral("OX"),
+                fen = QStringLiteral("OX_FEN");
   // One write: a program starting meanwhile finds the whole login or none of it. The
   // password only ever stored scrambled, as the main menu leaves it.
   const bool saved = SaveSettings({{sys, ox, QStringLiteral("APID"), app},
@@ -331,7 +346,8 @@ void handOver(const Tree& t, const QString& user) {
                                    {fen, QStringLiteral("ADOCntStr"), app, t.mainCnt},
                                    {fen, QStringLiteral("DBPWD"), app, Encrypt(t.mainPwd, fen)}});
   if (!saved)
-    throw RunError(errPathFileAccess, QStringLiteral("the login could not be written to ") + settingsStoreFile());
+    throw RunError(errPathFileAccess,
+                   QStringLiteral("the login could not be written to ") + settingsStoreFile());
 }
 
 // The tree's folders and the connection strings it hands over.
@@ -396,7 +412,8 @@ void noteOlderProgram(const Tree& t) {
   const QFileInfo built(builtProgram());
   const QFileInfo copy(t.exe + QStringLiteral("/MAT318"));
   if (built.isFile() && copy.isFile() && built.lastModified() > copy.lastModified())
-    say(QStringLiteral("the tree's EXE/MAT318 is older than the built program; --rebuild "
+    say(
+        QStringLiteral("the tree's EXE/MAT318 is older than the built program; --rebuild "
                        "replaces it (and the tree's data)"));
 }
 
@@ -417,7 +434,8 @@ int help() {
       "      已有套件的資料夾保留其資料，只交付登入並啟動程式。\n"
       "\n"
       "選項：\n"
-      "  --pg 連線字串         業務與選單資料表放在此 PostgreSQL 資料庫 (綱要 mat318demo、mat318menu)；\n"
+      "  --pg 連線字串         業務與選單資料表放在此 PostgreSQL 資料庫 (綱要 "
+      "mat318demo、mat318menu)；\n"
       "                        連線字串不必寫密碼 (寫在命令列上別人用 ps 看得到)：密碼取自\n"
       "                        PGPASSWORD 或 ~/.pgpass，都沒有時在終端機上詢問\n"
       "  --cnt 連線字串        交付此連線字串作為業務資料庫連線\n"
@@ -451,8 +469,10 @@ int main(int argc, char** argv) {
   const QStringList args = expandOptionValues(app.arguments().mid(1), valueOptions);
   // --help and --version win wherever they stand, before anything is checked or written.
   for (qsizetype i = 0; i < args.size(); ++i) {
-    if (valueOptions.contains(args[i])) ++i;
-    else if (args[i] == QLatin1String("--help")) return help();
+    if (valueOptions.contains(args[i]))
+      ++i;
+    else if (args[i] == QLatin1String("--help"))
+      return help();
     else if (args[i] == QLatin1String("--version")) {
       std::printf("mat318-demo 版本 %s\n", MAT318_VERSION);
       return 0;
@@ -461,23 +481,30 @@ int main(int argc, char** argv) {
   for (int i = 0; i < args.size(); ++i) {
     const QString& a = args[i];
     auto value = [&]() -> QString { return i + 1 < args.size() ? args[++i] : QString(); };
-    if (a == QLatin1String("--pg")) o.pg = value();
+    if (a == QLatin1String("--pg"))
+      o.pg = value();
     else if (a == QLatin1String("--cnt")) {
       o.cnt = value();
       if (o.cnt.trimmed().isEmpty()) return usage();
-    }
-    else if (a == QLatin1String("--user")) o.user = value().toUpper();
+    } else if (a == QLatin1String("--user"))
+      o.user = value().toUpper();
     else if (a == QLatin1String("--materials")) {
       o.materials = value().toInt();
       o.materialsGiven = true;
-    }
-    else if (a == QLatin1String("--password")) o.askPassword = true;
-    else if (a == QLatin1String("--no-start")) o.start = false;
-    else if (a == QLatin1String("--verbose")) verbose = true;
-    else if (a == QLatin1String("--handover-only")) o.handoverOnly = true;
-    else if (a == QLatin1String("--rebuild")) o.rebuild = true;
-    else if (a.startsWith(QLatin1String("--"))) return usage();
-    else o.folder = a;
+    } else if (a == QLatin1String("--password"))
+      o.askPassword = true;
+    else if (a == QLatin1String("--no-start"))
+      o.start = false;
+    else if (a == QLatin1String("--verbose"))
+      verbose = true;
+    else if (a == QLatin1String("--handover-only"))
+      o.handoverOnly = true;
+    else if (a == QLatin1String("--rebuild"))
+      o.rebuild = true;
+    else if (a.startsWith(QLatin1String("--")))
+      return usage();
+    else
+      o.folder = a;
   }
   if (o.folder.isEmpty() || o.materials < 0 || (o.rebuild && o.handoverOnly)) return usage();
   if (o.user != QLatin1String("ADMIN") && o.user != QLatin1String("CLERK")) return usage();
@@ -499,7 +526,9 @@ int main(int argc, char** argv) {
       return 1;
     }
     if (o.start) {
-      say(QStringLiteral("MAT318 already runs on %1 (process %2); nothing started").arg(root).arg(*pid));
+      say(QStringLiteral("MAT318 already runs on %1 (process %2); nothing started")
+              .arg(root)
+              .arg(*pid));
       return 0;
     }
   }
@@ -519,8 +548,10 @@ int main(int argc, char** argv) {
   }
 
   // Before the demo users' password is asked: the server's comes first.
-  if (const std::optional<QString> pg = withServerPassword(o.pg)) o.pg = *pg;
-  else return 1;
+  if (const std::optional<QString> pg = withServerPassword(o.pg))
+    o.pg = *pg;
+  else
+    return 1;
 
   if (o.askPassword) {
     const std::optional<QString> pwd = readPassword();
@@ -529,8 +560,9 @@ int main(int argc, char** argv) {
       return 1;
     }
     if (EncryptPwd(*pwd).isEmpty()) {
-      say(QStringLiteral("--password: the suite's stored form cannot hold this password (use letters, "
-                         "digits and signs); nothing changed"));
+      say(QStringLiteral(
+          "--password: the suite's stored form cannot hold this password (use letters, "
+          "digits and signs); nothing changed"));
       return 1;
     }
     o.password = *pwd;
@@ -543,7 +575,8 @@ int main(int argc, char** argv) {
       // Only an existing tree gets a hand-over (and becomes the saved suite folder).
       const QStringList missing = missingParts(o);
       if (!missing.isEmpty()) {
-        say(QStringLiteral("%1 holds no complete suite tree (missing %2); nothing handed over or saved")
+        say(QStringLiteral(
+                "%1 holds no complete suite tree (missing %2); nothing handed over or saved")
                 .arg(root, missing.join(QStringLiteral(", "))));
         return 1;
       }
@@ -562,8 +595,10 @@ int main(int argc, char** argv) {
                 .arg(root, missing.join(QStringLiteral(", "))));
         return 1;
       } else {
-        note(QStringLiteral("suite tree kept in %1 with its data; --rebuild builds it anew").arg(root));
-        if (o.materialsGiven) say(QStringLiteral("--materials applies only when the tree is built"));
+        note(QStringLiteral("suite tree kept in %1 with its data; --rebuild builds it anew")
+                 .arg(root));
+        if (o.materialsGiven)
+          say(QStringLiteral("--materials applies only when the tree is built"));
         if (installedProgram().isEmpty()) noteOlderProgram(t);
       }
     }
@@ -579,7 +614,8 @@ int main(int argc, char** argv) {
   }
   if (built && !o.askPassword) {
     // Shown this once; the tree keeps only its stored form.
-    std::printf("示範使用者 ADMIN、CLERK 的登入密碼：%s（只顯示這一次，請記下）\n", qPrintable(o.password));
+    std::printf("示範使用者 ADMIN、CLERK 的登入密碼：%s（只顯示這一次，請記下）\n",
+                qPrintable(o.password));
     std::fflush(stdout);
   }
   note(QStringLiteral("login handed over (user %1)").arg(o.user));

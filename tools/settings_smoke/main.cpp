@@ -35,12 +35,12 @@ int main(int argc, char** argv) {
 
   QTextStream out(stdout);
   const std::pair<const char*, const QString*> globals[] = {
-      {"gvIniFile", &mat::gvIniFile},       {"gvLogFile", &mat::gvLogFile},
-      {"gvErrFile", &mat::gvErrFile},       {"gvCustName", &mat::gvCustName},
-      {"gvCorpName", &mat::gvCorpName},     {"gvCalendar", &mat::gvCalendar},
-      {"gvDateSep", &mat::gvDateSep},       {"gvLogoFile", &mat::gvLogoFile},
-      {"gvUserID", &mat::gvUserID},         {"gvComputerName", &mat::gvComputerName},
-      {"gvAmtFmt", &mat::gvAmtFmt},         {"gvDateQuote", &mat::gvDateQuote},
+      {"gvIniFile", &mat::gvIniFile},   {"gvLogFile", &mat::gvLogFile},
+      {"gvErrFile", &mat::gvErrFile},   {"gvCustName", &mat::gvCustName},
+      {"gvCorpName", &mat::gvCorpName}, {"gvCalendar", &mat::gvCalendar},
+      {"gvDateSep", &mat::gvDateSep},   {"gvLogoFile", &mat::gvLogoFile},
+      {"gvUserID", &mat::gvUserID},     {"gvComputerName", &mat::gvComputerName},
+      {"gvAmtFmt", &mat::gvAmtFmt},     {"gvDateQuote", &mat::gvDateQuote},
   };
   out << "program folder: " << mat::programFolder() << "\nprogram name: " << mat::programName()
       << "\nanother copy running: " << (instance.anotherRunning() ? "yes" : "no")

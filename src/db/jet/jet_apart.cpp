@@ -142,7 +142,8 @@ void limitChild(qint64 memoryBytes, int seconds) {
   ::dup2(errFd, STDOUT_FILENO);
   ::dup2(errFd, STDERR_FILENO);
   // A crash ends the child as the system ends it, not through the program's own handlers.
-  for (int sig : {SIGPIPE, SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL, SIGXCPU}) ::signal(sig, SIG_DFL);
+  for (int sig : {SIGPIPE, SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL, SIGXCPU})
+    ::signal(sig, SIG_DFL);
   limitChild(memoryBytes, seconds);
   try {
     JetFile source(jetPath);
@@ -151,15 +152,14 @@ void limitChild(qint64 memoryBytes, int seconds) {
       for (const JetTable& t : source.tables()) s << t;
     });
     qint64 sent = 0;
-    const auto copies = writeSqliteCopy(source, sqlitePath,
-                                        [&](const QString& table, qint64 tableRows, qint64 allRows) {
-                                          // Every 256th row is enough to move a bar.
-                                          if (tableRows != 0 && allRows - sent < 256) return;
-                                          sent = allRows;
-                                          send(fd, kStep, [&](QDataStream& s) {
-                                            s << table << qint64(tableRows) << qint64(allRows);
-                                          });
-                                        });
+    const auto copies = writeSqliteCopy(
+        source, sqlitePath, [&](const QString& table, qint64 tableRows, qint64 allRows) {
+          // Every 256th row is enough to move a bar.
+          if (tableRows != 0 && allRows - sent < 256) return;
+          sent = allRows;
+          send(fd, kStep,
+               [&](QDataStream& s) { s << table << qint64(tableRows) << qint64(allRows); });
+        });
     send(fd, kDone, [&](QDataStream& s) {
       s << quint32(copies.size());
       for (const TableCopy& c : copies) s << c.name << qint64(c.rowsRead) << qint64(c.rowsWritten);
@@ -239,18 +239,21 @@ JetApartCopy copyJetFileApart(const QString& jetPath, const QString& sqlitePath,
 
   int msgPipe[2], errPipe[2];
   if (::pipe2(msgPipe, O_CLOEXEC) != 0)
-    throwJetError(errBadFileFormat, QStringLiteral("'%1' cannot be read: %2")
-                                        .arg(jetPath, QString::fromLocal8Bit(std::strerror(errno))));
+    throwJetError(errBadFileFormat,
+                  QStringLiteral("'%1' cannot be read: %2")
+                      .arg(jetPath, QString::fromLocal8Bit(std::strerror(errno))));
   Fd msgRead{msgPipe[0]}, msgWrite{msgPipe[1]};
   if (::pipe2(errPipe, O_CLOEXEC) != 0)
-    throwJetError(errBadFileFormat, QStringLiteral("'%1' cannot be read: %2")
-                                        .arg(jetPath, QString::fromLocal8Bit(std::strerror(errno))));
+    throwJetError(errBadFileFormat,
+                  QStringLiteral("'%1' cannot be read: %2")
+                      .arg(jetPath, QString::fromLocal8Bit(std::strerror(errno))));
   Fd errRead{errPipe[0]}, errWrite{errPipe[1]};
   std::fflush(nullptr);  // nothing buffered is written twice
   const pid_t pid = ::fork();
   if (pid < 0)
-    throwJetError(errBadFileFormat, QStringLiteral("'%1' cannot be read: %2")
-                                        .arg(jetPath, QString::fromLocal8Bit(std::strerror(errno))));
+    throwJetError(errBadFileFormat,
+                  QStringLiteral("'%1' cannot be read: %2")
+                      .arg(jetPath, QString::fromLocal8Bit(std::strerror(errno))));
   if (pid == 0) {
     ::close(msgPipe[0]);
     ::close(errPipe[0]);

@@ -10,8 +10,8 @@
 #include <mutex>
 #include <vector>
 
-#include "db/jet/jet_file.h"
 #include "db/jet/jet_copy.h"
+#include "db/jet/jet_file.h"
 
 namespace mat::detail {
 

@@ -4,8 +4,8 @@
 #include <QSet>
 #include <QStringList>
 
-#include <sqlite3.h>
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -28,10 +28,10 @@ struct IndexedColumn {
   const char* column;
 };
 constexpr IndexedColumn kLookupColumns[] = {
-    {"STK", "STKNo"},       {"STK", "LTYPE"},      {"STK", "BuySuppNo"}, {"STK", "BuyDate"},
-    {"Supp", "SuppNo"},     {"CUST", "CUSTNO"},    {"Acct", "AcctNo"},   {"Corp", "CompNo"},
-    {"PSTAFF", "PerNo"},    {"Bank", "BankNo"},    {"PItem", "WageNo"},  {"xxPARAM", "ParamID"},
-    {"xxCODE", "CodeType"}, {"xxNO", "NoCode"},    {"Msg", "MsgID"},     {"OX_User", "UserID"},
+    {"STK", "STKNo"},       {"STK", "LTYPE"},    {"STK", "BuySuppNo"}, {"STK", "BuyDate"},
+    {"Supp", "SuppNo"},     {"CUST", "CUSTNO"},  {"Acct", "AcctNo"},   {"Corp", "CompNo"},
+    {"PSTAFF", "PerNo"},    {"Bank", "BankNo"},  {"PItem", "WageNo"},  {"xxPARAM", "ParamID"},
+    {"xxCODE", "CodeType"}, {"xxNO", "NoCode"},  {"Msg", "MsgID"},     {"OX_User", "UserID"},
     {"OX_Right", "GrpID"},  {"OX_grp", "GrpID"},
 };
 
@@ -84,9 +84,9 @@ std::vector<TableCopy> writeSqliteCopy(JetFile& source, const QString& path,
   } cleanup{path};
   {
     Db out;
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &out.db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                                   nullptr);
+    const int rc =
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &out.db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) throwSqliteError(out.db, rc, {});
     sqlite3_extended_result_codes(out.db, 1);
     registerDecimalCollation(out.db);  // its indexes are built in the collation's order
@@ -108,7 +108,8 @@ std::vector<TableCopy> writeSqliteCopy(JetFile& source, const QString& path,
                              QStringLiteral(" VALUES (") + marks.join(u',') + u')';
       Stmt ins;
       const QByteArray insertText = insert.toUtf8();
-      int prc = sqlite3_prepare_v2(out.db, insertText.constData(), int(insertText.size()), &ins.s, nullptr);
+      int prc = sqlite3_prepare_v2(out.db, insertText.constData(), int(insertText.size()), &ins.s,
+                                   nullptr);
       if (prc != SQLITE_OK) throwSqliteError(out.db, prc, insert);
       if (progress) progress(table.name, 0, allRows);
       int keyColumn = -1;
@@ -121,9 +122,15 @@ std::vector<TableCopy> writeSqliteCopy(JetFile& source, const QString& path,
           const JetValue& v = values[size_t(i)];
           int brc = SQLITE_OK;
           switch (v.kind) {
-            case JetValue::Null: brc = sqlite3_bind_null(ins.s, i + 1); break;
-            case JetValue::Integer: brc = sqlite3_bind_int64(ins.s, i + 1, v.integer); break;
-            case JetValue::Real: brc = sqlite3_bind_double(ins.s, i + 1, v.real); break;
+            case JetValue::Null:
+              brc = sqlite3_bind_null(ins.s, i + 1);
+              break;
+            case JetValue::Integer:
+              brc = sqlite3_bind_int64(ins.s, i + 1, v.integer);
+              break;
+            case JetValue::Real:
+              brc = sqlite3_bind_double(ins.s, i + 1, v.real);
+              break;
             case JetValue::Text:
               brc = sqlite3_bind_text(ins.s, i + 1, v.bytes.data() ? v.bytes.data() : "",
                                       int(v.bytes.size()), SQLITE_STATIC);
@@ -140,11 +147,12 @@ std::vector<TableCopy> writeSqliteCopy(JetFile& source, const QString& path,
         // The auto-number is the copy's row key: two rows of the file holding the same
         // one is the file's damage, said as such.
         if ((src & 0xff) == SQLITE_CONSTRAINT && keyColumn >= 0)
-          throwJetError(errBadFileFormat,
-                        QStringLiteral("Table %1 of '%2': two rows hold the same %3 %4, the table's key; "
-                                       "the file is damaged.")
-                            .arg(table.name, source.path(), table.columns[size_t(keyColumn)].name)
-                            .arg(values[size_t(keyColumn)].integer));
+          throwJetError(
+              errBadFileFormat,
+              QStringLiteral("Table %1 of '%2': two rows hold the same %3 %4, the table's key; "
+                             "the file is damaged.")
+                  .arg(table.name, source.path(), table.columns[size_t(keyColumn)].name)
+                  .arg(values[size_t(keyColumn)].integer));
         if (src != SQLITE_DONE) throwSqliteError(out.db, src, insert);
         ++allRows;
         if (progress) progress(table.name, copy.rowsWritten + 1, allRows);
@@ -166,15 +174,20 @@ std::vector<TableCopy> writeSqliteCopy(JetFile& source, const QString& path,
         bool unique = idx.unique;
         if (unique) {
           Stmt dup;
-          const QByteArray sql = (QStringLiteral("SELECT 1 FROM ") + quoted(table.name) + QStringLiteral(" GROUP BY ") +
-                                  cols.join(QStringLiteral(", ")) + QStringLiteral(" HAVING count(*) > 1 LIMIT 1"))
+          const QByteArray sql = (QStringLiteral("SELECT 1 FROM ") + quoted(table.name) +
+                                  QStringLiteral(" GROUP BY ") + cols.join(QStringLiteral(", ")) +
+                                  QStringLiteral(" HAVING count(*) > 1 LIMIT 1"))
                                      .toUtf8();
-          const int drc = sqlite3_prepare_v2(out.db, sql.constData(), int(sql.size()), &dup.s, nullptr);
+          const int drc =
+              sqlite3_prepare_v2(out.db, sql.constData(), int(sql.size()), &dup.s, nullptr);
           const int step = drc == SQLITE_OK ? sqlite3_step(dup.s) : drc;
-          if (step != SQLITE_DONE && step != SQLITE_ROW) throwSqliteError(out.db, step, QString::fromUtf8(sql));
+          if (step != SQLITE_DONE && step != SQLITE_ROW)
+            throwSqliteError(out.db, step, QString::fromUtf8(sql));
           unique = step == SQLITE_DONE;
         }
-        out.run((unique ? QStringLiteral("CREATE UNIQUE INDEX ") : QStringLiteral("CREATE INDEX ")) + name + body);
+        out.run(
+            (unique ? QStringLiteral("CREATE UNIQUE INDEX ") : QStringLiteral("CREATE INDEX ")) +
+            name + body);
         leading.insert(idx.columns.front());
       }
       for (const IndexedColumn& ic : kLookupColumns) {
@@ -219,6 +232,5 @@ std::vector<TableCopy> writeSqliteCopy(JetFile& source, const QString& path,
   cleanup.keep = true;
   return copies;
 }
-
 
 }  // namespace mat::detail

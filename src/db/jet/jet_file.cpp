@@ -43,7 +43,8 @@ struct JetFile::Handle {
 
 JetFile::JetFile(const QString& path) : path_(path), h_(std::make_unique<Handle>()) {
   const QFileInfo info(path);
-  if (!info.isFile()) throwJetError(errFileNotFound, QStringLiteral("Could not find file '%1'.").arg(path));
+  if (!info.isFile())
+    throwJetError(errFileNotFound, QStringLiteral("Could not find file '%1'.").arg(path));
   // Texts of an Access 97 file are in the code page of the machine that wrote them: the
   // suite's machines use Big5.
   static const bool jet3Charset = [] {
@@ -73,17 +74,18 @@ JetFile::JetFile(const QString& path) : path_(path), h_(std::make_unique<Handle>
     mdb_read_columns(def);
     mdb_read_indices(def);
     if (!def->columns || def->columns->len != def->num_cols || def->num_cols == 0)
-      throwJetError(errBadFileFormat, QStringLiteral("The columns of table %1 of '%2' cannot be read.")
-                                          .arg(QString::fromUtf8(entry->object_name), path));
+      throwJetError(errBadFileFormat,
+                    QStringLiteral("The columns of table %1 of '%2' cannot be read.")
+                        .arg(QString::fromUtf8(entry->object_name), path));
     JetTable table;
     table.name = QString::fromUtf8(def->name);
     table.declaredRows = def->num_rows;
     for (unsigned c = 0; c < def->num_cols; ++c) {
       auto* col = static_cast<MdbColumn*>(g_ptr_array_index(def->columns, c));
-      table.columns.push_back({QString::fromUtf8(col->name),
-                               jetColumnKind(col->col_type, col->col_size, col->is_long_auto,
-                                             wideText),
-                               col->col_type});
+      table.columns.push_back(
+          {QString::fromUtf8(col->name),
+           jetColumnKind(col->col_type, col->col_size, col->is_long_auto, wideText),
+           col->col_type});
     }
     // More than one auto-number column cannot all be the row key: none is then.
     int autos = 0;
@@ -137,11 +139,13 @@ void JetFile::checkCatalogue() {
   h_->defs.pop_back();
   mdb_free_tabledef(def);
   if (rows != declared)
-    throwJetError(errRowCountDiffers, damagedTableText(QStringLiteral("MSysObjects"), rows, declared));
+    throwJetError(errRowCountDiffers,
+                  damagedTableText(QStringLiteral("MSysObjects"), rows, declared));
 }
 
 QString JetFile::damagedTableText(const QString& table, qint64 read, qint64 declared) const {
-  return QStringLiteral("Table %1 of '%2': %3 rows read, its definition says %4; the file is damaged.")
+  return QStringLiteral(
+             "Table %1 of '%2': %3 rows read, its definition says %4; the file is damaged.")
       .arg(table, path_)
       .arg(read)
       .arg(declared);
@@ -159,7 +163,8 @@ qint64 JetFile::readRows(int t, const std::function<void(const std::vector<JetVa
   std::vector<MdbField> fields(MDB_MAX_COLS);
   std::vector<char> oleChunk;
   const auto fail = [&](const QString& what) {
-    throwJetError(errBadFileFormat, QStringLiteral("Table %1 of '%2': %3").arg(table.name, path_, what));
+    throwJetError(errBadFileFormat,
+                  QStringLiteral("Table %1 of '%2': %3").arg(table.name, path_, what));
   };
   // The bytes of a long value (OLE object, Memo): in the row or on pages of their own.
   // libmdb reads one from the column's bound buffer, chunk by chunk.
@@ -189,7 +194,8 @@ qint64 JetFile::readRows(int t, const std::function<void(const std::vector<JetVa
       const int n = mdb_crack_row(def, start, size, fields.data());
       // A row written before columns were added to its table holds fewer values: the
       // added columns are NULL in it. More values than columns is damage.
-      if (n < 0 || n > ncols) fail(QStringLiteral("a row holds %1 values for %2 columns").arg(n).arg(ncols));
+      if (n < 0 || n > ncols)
+        fail(QStringLiteral("a row holds %1 values for %2 columns").arg(n).arg(ncols));
       for (JetValue& v : values) v = JetValue();
       for (int i = 0; i < n; ++i) {
         const MdbField& f = fields[size_t(i)];
@@ -264,10 +270,10 @@ qint64 JetFile::readRows(int t, const std::function<void(const std::vector<JetVa
               break;
             }
             out.resize(qsizetype(f.siz) * 2 + 16);
-            const int len = f.siz == 0 ? 0
-                                       : mdb_unicode2ascii(mdb, reinterpret_cast<const char*>(p),
-                                                           size_t(f.siz), out.data(),
-                                                           size_t(out.size()));
+            const int len = f.siz == 0
+                                ? 0
+                                : mdb_unicode2ascii(mdb, reinterpret_cast<const char*>(p),
+                                                    size_t(f.siz), out.data(), size_t(out.size()));
             v.bytes = QByteArrayView(out.constData(), std::max(0, len));
             break;
           }
@@ -278,8 +284,8 @@ qint64 JetFile::readRows(int t, const std::function<void(const std::vector<JetVa
               // Decoded here, as Text is: libmdb's conversion turns a character beyond
               // U+FFFF into "??".
               const QByteArray raw = longValue(col, f);
-              texts[size_t(f.colnum)] =
-                  jetWideText(reinterpret_cast<const unsigned char*>(raw.constData()), size_t(raw.size()));
+              texts[size_t(f.colnum)] = jetWideText(
+                  reinterpret_cast<const unsigned char*>(raw.constData()), size_t(raw.size()));
               v.bytes = texts[size_t(f.colnum)];
               break;
             }
@@ -287,14 +293,16 @@ qint64 JetFile::readRows(int t, const std::function<void(const std::vector<JetVa
             mdb_set_bind_size(mdb, size_t(std::max<long>(MDB_BIND_SIZE, memoBytes * 2 + 16)));
             owned[size_t(f.colnum)].reset(
                 mdb_col_to_string(mdb, mdb->pg_buf, f.start, MDB_MEMO, f.siz));
-            if (const char* s = owned[size_t(f.colnum)].get()) v.bytes = QByteArrayView(s, qsizetype(std::strlen(s)));
+            if (const char* s = owned[size_t(f.colnum)].get())
+              v.bytes = QByteArrayView(s, qsizetype(std::strlen(s)));
             break;
           }
           case MDB_NUMERIC:
             owned[size_t(f.colnum)].reset(
                 mdb_numeric_to_string(mdb, f.start, col->col_scale, col->col_prec));
             v.kind = JetValue::Text;
-            if (const char* s = owned[size_t(f.colnum)].get()) v.bytes = QByteArrayView(s, qsizetype(std::strlen(s)));
+            if (const char* s = owned[size_t(f.colnum)].get())
+              v.bytes = QByteArrayView(s, qsizetype(std::strlen(s)));
             break;
           case MDB_REPID:
             if (f.siz < 16) fail(QStringLiteral("a short Replication ID value"));

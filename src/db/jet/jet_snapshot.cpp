@@ -1,10 +1,10 @@
 #include "db/jet/jet_snapshot.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QDateTime>
 #include <QTemporaryFile>
 
 #include <fcntl.h>
@@ -34,7 +34,8 @@ constexpr int kSnapshotLayout = 3;
 
 QString jetCacheFolder() {
   QString base = qEnvironmentVariable("XDG_CACHE_HOME");
-  if (base.isEmpty() || QDir::isRelativePath(base)) base = QDir::homePath() + QStringLiteral("/.cache");
+  if (base.isEmpty() || QDir::isRelativePath(base))
+    base = QDir::homePath() + QStringLiteral("/.cache");
   return base + QStringLiteral("/mat318/jet");
 }
 
@@ -56,14 +57,16 @@ struct FileIdentity {
 
 std::optional<FileIdentity> identityOf(const QString& path) {
   struct stat st {};
-  if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+    return std::nullopt;
   return FileIdentity{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
 }
 
 // Temporary copies left by a program that was killed: ours by their name, not locked by
 // a live writer (each holds a lock on its own while it works) and older than a minute.
 void removeStaleTemporaries(const QString& folder) {
-  const QStringList names = QDir(folder).entryList({QStringLiteral("*.sqlite.*.tmp")}, QDir::Files | QDir::Hidden);
+  const QStringList names =
+      QDir(folder).entryList({QStringLiteral("*.sqlite.*.tmp")}, QDir::Files | QDir::Hidden);
   const QDateTime old = QDateTime::currentDateTimeUtc().addSecs(-60);
   for (const QString& name : names) {
     const QString path = folder + u'/' + name;
@@ -129,7 +132,8 @@ QString makeSnapshot(const QString& jetPath, bool reuse) {
     const std::optional<FileIdentity> after = identityOf(jetPath);
     if (!after || !(*after == *before)) {
       removeDatabaseFiles(tmpPath);
-      if (!after) throwJetError(errFileNotFound, QStringLiteral("Could not find file '%1'.").arg(jetPath));
+      if (!after)
+        throwJetError(errFileNotFound, QStringLiteral("Could not find file '%1'.").arg(jetPath));
       if (attempt > 0)
         throwJetError(errBadFileFormat,
                       QStringLiteral("'%1' changed while it was read, twice; try again when it "
@@ -141,7 +145,8 @@ QString makeSnapshot(const QString& jetPath, bool reuse) {
       continue;
     }
     tmp.setAutoRemove(false);
-    if (std::rename(QFile::encodeName(tmpPath).constData(), QFile::encodeName(target).constData()) != 0) {
+    if (std::rename(QFile::encodeName(tmpPath).constData(),
+                    QFile::encodeName(target).constData()) != 0) {
       const QString why = QString::fromLocal8Bit(std::strerror(errno));
       removeDatabaseFiles(tmpPath);
       cacheFail(why);

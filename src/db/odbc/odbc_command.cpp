@@ -23,8 +23,9 @@ std::u16string wide(const QString& s) {
 
 std::vector<Parameter> OdbcConnection::procedureParameters(const QString& name) {
   if (dbms_ == Dbms::Sqlite)
-    throwClientError(errNotSupported,
-                     QStringLiteral("Stored procedures are not supported by this provider: %1").arg(name));
+    throwClientError(
+        errNotSupported,
+        QStringLiteral("Stored procedures are not supported by this provider: %1").arg(name));
   const QString key = name.toLower();
   if (const auto it = procs_.constFind(key); it != procs_.constEnd()) return it->second;
   std::vector<Parameter> inputs, outputs;
@@ -41,11 +42,11 @@ std::vector<Parameter> OdbcConnection::procedureParameters(const QString& name) 
   for (const QString& candidate : {name, name.toLower()}) {
     OdbcHandle stmt = statement(0);
     std::u16string proc = wide(candidate);
-    if (!odbcOk(SQLProcedureColumnsW(stmt.get(), nullptr, 0,
-                                     schema.empty() ? nullptr : reinterpret_cast<SQLWCHAR*>(schema.data()),
-                                     SQLSMALLINT(schema.size()),
-                                     reinterpret_cast<SQLWCHAR*>(proc.data()), SQLSMALLINT(proc.size()),
-                                     nullptr, 0)))
+    if (!odbcOk(SQLProcedureColumnsW(
+            stmt.get(), nullptr, 0,
+            schema.empty() ? nullptr : reinterpret_cast<SQLWCHAR*>(schema.data()),
+            SQLSMALLINT(schema.size()), reinterpret_cast<SQLWCHAR*>(proc.data()),
+            SQLSMALLINT(proc.size()), nullptr, 0)))
       fail(stmt, QStringLiteral("SQLProcedureColumns ") + candidate);
     OdbcRows rows(shared_from_this(), std::move(stmt), candidate, false);
     for (; !rows.atEnd(); rows.next()) {
@@ -57,12 +58,18 @@ std::vector<Parameter> OdbcConnection::procedureParameters(const QString& name) 
         case SQL_PARAM_INPUT:
         case SQL_PARAM_INPUT_OUTPUT:
           if (!argName.startsWith(u'@')) argName.prepend(u'@');
-          inputs.emplace_back(argName, type, kind == SQL_PARAM_INPUT ? adParamInput : adParamInputOutput, 0);
+          inputs.emplace_back(argName, type,
+                              kind == SQL_PARAM_INPUT ? adParamInput : adParamInputOutput, 0);
           break;
         case SQL_PARAM_OUTPUT:
-        case SQL_RESULT_COL: outputs.emplace_back(argName, type, adParamOutput, 0); break;
-        case SQL_RETURN_VALUE: returns = true; break;
-        default: break;
+        case SQL_RESULT_COL:
+          outputs.emplace_back(argName, type, adParamOutput, 0);
+          break;
+        case SQL_RETURN_VALUE:
+          returns = true;
+          break;
+        default:
+          break;
       }
     }
     if (!found.isEmpty()) break;
@@ -99,7 +106,8 @@ void OdbcConnection::callProcedure(const QString& name, std::vector<Parameter*>&
   const QString sql = QStringLiteral("{call %1(%2)}").arg(proc, markers.join(QStringLiteral(", ")));
   OdbcHandle stmt = statement(timeoutSeconds);
   std::u16string text = wide(sql);
-  if (!odbcOk(SQLPrepareW(stmt.get(), reinterpret_cast<SQLWCHAR*>(text.data()), SQLINTEGER(text.size()))))
+  if (!odbcOk(SQLPrepareW(stmt.get(), reinterpret_cast<SQLWCHAR*>(text.data()),
+                          SQLINTEGER(text.size()))))
     fail(stmt, sql);
   OdbcParams store(inputs.size());
   bindInputs(stmt.get(), inputs, store, sql);
@@ -114,9 +122,9 @@ void OdbcConnection::callProcedure(const QString& name, std::vector<Parameter*>&
       const auto it = std::find(outputs.begin(), outputs.end(), p);
       if (it == outputs.end()) continue;
       const size_t k = size_t(it - outputs.begin());
-      if (!odbcOk(SQLBindParameter(stmt.get(), n, SQL_PARAM_OUTPUT, SQL_C_WCHAR, SQL_WVARCHAR, 4000, 0,
-                                   outBufs[k].data(), SQLLEN(outBufs[k].size() * sizeof(SQLWCHAR)),
-                                   &outInds[k])))
+      if (!odbcOk(SQLBindParameter(stmt.get(), n, SQL_PARAM_OUTPUT, SQL_C_WCHAR, SQL_WVARCHAR, 4000,
+                                   0, outBufs[k].data(),
+                                   SQLLEN(outBufs[k].size() * sizeof(SQLWCHAR)), &outInds[k])))
         fail(stmt, sql);
     }
   }
@@ -136,7 +144,8 @@ void OdbcConnection::callProcedure(const QString& name, std::vector<Parameter*>&
     }
     while (!rows.atEnd()) rows.next();
   } else {
-    for (SQLRETURN more = SQLMoreResults(stmt.get()); odbcOk(more); more = SQLMoreResults(stmt.get())) {
+    for (SQLRETURN more = SQLMoreResults(stmt.get()); odbcOk(more);
+         more = SQLMoreResults(stmt.get())) {
     }
     for (size_t k = 0; k < outputs.size(); ++k) {
       if (outInds[k] == SQL_NULL_DATA) {
@@ -147,8 +156,8 @@ void OdbcConnection::callProcedure(const QString& name, std::vector<Parameter*>&
                                               qMin<qsizetype>(outInds[k] / 2, 4000));
       const int type = outputs[k]->Type;
       outputs[k]->Value = type == adInteger || type == adSmallInt ? QVariant(text.toInt())
-                          : type == adBigInt                       ? QVariant(text.toLongLong())
-                                                                   : QVariant(text);
+                          : type == adBigInt                      ? QVariant(text.toLongLong())
+                                                                  : QVariant(text);
     }
   }
   for (Parameter* p : params)

@@ -21,7 +21,9 @@ namespace mat::detail {
 
 namespace {
 
-std::u16string wide(const QString& s) { return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), size_t(s.size())); }
+std::u16string wide(const QString& s) {
+  return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), size_t(s.size()));
+}
 
 SQLWCHAR* sqlw(std::u16string& s) { return reinterpret_cast<SQLWCHAR*>(s.data()); }
 
@@ -40,7 +42,8 @@ QStringList installedDrivers(SQLHENV env) {
   SQLSMALLINT nameLen = 0, attrLen = 0;
   SQLUSMALLINT dir = SQL_FETCH_FIRST;
   while (odbcOk(SQLDriversW(env, dir, name, 256, &nameLen, attrs, 1024, &attrLen))) {
-    names << QString::fromUtf16(reinterpret_cast<const char16_t*>(name), qMin<qsizetype>(nameLen, 255));
+    names << QString::fromUtf16(reinterpret_cast<const char16_t*>(name),
+                                qMin<qsizetype>(nameLen, 255));
     dir = SQL_FETCH_NEXT;
   }
   return names;
@@ -48,9 +51,9 @@ QStringList installedDrivers(SQLHENV env) {
 
 }  // namespace
 
-std::shared_ptr<BackendConnection> openOdbc(const ParsedConnectionString& connStr, const QString& provider,
-                                            const QString& user, const QString& password,
-                                            long connectTimeout) {
+std::shared_ptr<BackendConnection> openOdbc(const ParsedConnectionString& connStr,
+                                            const QString& provider, const QString& user,
+                                            const QString& password, long connectTimeout) {
   return std::make_shared<OdbcConnection>(odbcTarget(connStr, provider, user, password),
                                           connectTimeout);
 }
@@ -102,10 +105,11 @@ SQLRETURN OdbcConnection::connectBounded(const OdbcTarget& target, long connectT
   const auto bound = std::chrono::seconds(connectTimeout + kConnectMarginSeconds);
   if (connectTimeout > 0 ? !pending->cv.wait_for(lock, bound, [&] { return pending->done; })
                          : (pending->cv.wait(lock, [&] { return pending->done; }), false))
-    throwDbError(QStringLiteral("ODBC"), QStringLiteral("HYT00"), 0,
-                 QStringLiteral("The database server %1 did not answer the login within %2 seconds.")
-                     .arg(target.dataSource)
-                     .arg(connectTimeout + kConnectMarginSeconds));
+    throwDbError(
+        QStringLiteral("ODBC"), QStringLiteral("HYT00"), 0,
+        QStringLiteral("The database server %1 did not answer the login within %2 seconds.")
+            .arg(target.dataSource)
+            .arg(connectTimeout + kConnectMarginSeconds));
   env_ = std::move(pending->env);
   dbc_ = std::move(pending->dbc);
   return pending->rc;
@@ -122,9 +126,10 @@ OdbcConnection::OdbcConnection(const OdbcTarget& target, long connectTimeout)
   const SQLRETURN rc = connectBounded(target, connectTimeout);
   if (!odbcOk(rc)) {
     // An Oracle source needs a driver of the user's own: say so when none is installed.
-    if (target.route == OdbcRoute::Oracle &&
-        odbcSqlState(SQL_HANDLE_DBC, dbc_.get()) == u"IM002" &&
-        installedDrivers(env_.get()).filter(QStringLiteral("oracle"), Qt::CaseInsensitive).isEmpty()) {
+    if (target.route == OdbcRoute::Oracle && odbcSqlState(SQL_HANDLE_DBC, dbc_.get()) == u"IM002" &&
+        installedDrivers(env_.get())
+            .filter(QStringLiteral("oracle"), Qt::CaseInsensitive)
+            .isEmpty()) {
       throwDbError(QStringLiteral("ODBC"), QStringLiteral("IM002"), errProviderNotAvailable,
                    QStringLiteral("No Oracle ODBC driver is installed: install the Oracle ODBC "
                                   "driver and define the data source %1 in odbc.ini.")
@@ -137,14 +142,18 @@ OdbcConnection::OdbcConnection(const OdbcTarget& target, long connectTimeout)
     } catch (const BackendError& e) {
       const DbError& d = e.entry();
       if (target.dataSource.isEmpty()) throw;
-      throwDbError(d.Source, d.SQLState, d.Number, QStringLiteral("%1: %2").arg(target.dataSource, d.Description),
-                   {}, d.NativeError);
+      throwDbError(d.Source, d.SQLState, d.Number,
+                   QStringLiteral("%1: %2").arg(target.dataSource, d.Description), {},
+                   d.NativeError);
     }
   }
   dbmsName_ = infoText(dbc_.get(), SQL_DBMS_NAME);
-  if (dbmsName_.contains(u"SQLite", Qt::CaseInsensitive)) dbms_ = Dbms::Sqlite;
-  else if (dbmsName_.contains(u"PostgreSQL", Qt::CaseInsensitive)) dbms_ = Dbms::Postgres;
-  else if (target.route == OdbcRoute::SqlServer || dbmsName_.contains(u"SQL Server", Qt::CaseInsensitive))
+  if (dbmsName_.contains(u"SQLite", Qt::CaseInsensitive))
+    dbms_ = Dbms::Sqlite;
+  else if (dbmsName_.contains(u"PostgreSQL", Qt::CaseInsensitive))
+    dbms_ = Dbms::Postgres;
+  else if (target.route == OdbcRoute::SqlServer ||
+           dbmsName_.contains(u"SQL Server", Qt::CaseInsensitive))
     dbms_ = Dbms::SqlServer;
   SQLUINTEGER getData = 0;
   if (odbcOk(SQLGetInfoW(dbc_.get(), SQL_GETDATA_EXTENSIONS, &getData, sizeof getData, nullptr)))
@@ -162,9 +171,12 @@ OdbcConnection::OdbcConnection(const OdbcTarget& target, long connectTimeout)
 QString OdbcConnection::savepointStatement(SavepointStep step, const QString& name) const {
   if (dbms_ != Dbms::SqlServer) return BackendConnection::savepointStatement(step, name);
   switch (step) {
-    case SavepointStep::Set: return QStringLiteral("SAVE TRANSACTION ") + name;
-    case SavepointStep::RollBack: return QStringLiteral("ROLLBACK TRANSACTION ") + name;
-    case SavepointStep::Release: return {};
+    case SavepointStep::Set:
+      return QStringLiteral("SAVE TRANSACTION ") + name;
+    case SavepointStep::RollBack:
+      return QStringLiteral("ROLLBACK TRANSACTION ") + name;
+    case SavepointStep::Release:
+      return {};
   }
   return {};
 }
@@ -198,7 +210,8 @@ SQLSMALLINT OdbcConnection::resultColumns(const OdbcHandle& stmt, const QString&
 }
 
 bool OdbcConnection::restoreAutocommit() noexcept {
-  if (odbcOk(SQLSetConnectAttrW(dbc_.get(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0)))
+  if (odbcOk(SQLSetConnectAttrW(dbc_.get(), SQL_ATTR_AUTOCOMMIT,
+                                reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0)))
     return true;
   lost_ = true;
   return false;
@@ -253,7 +266,8 @@ void OdbcConnection::bindInputs(SQLHSTMT stmt, const QVariantList& values, OdbcP
     };
     if (!v.isValid() || v.isNull()) {
       *ind = SQL_NULL_DATA;
-      rc = SQLBindParameter(stmt, n, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, 1, 0, nullptr, 0, ind);
+      rc = SQLBindParameter(stmt, n, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, 1, 0, nullptr, 0,
+                            ind);
     } else {
       switch (v.typeId()) {
         case QMetaType::Bool:
@@ -264,12 +278,14 @@ void OdbcConnection::bindInputs(SQLHSTMT stmt, const QVariantList& values, OdbcP
         case QMetaType::Short:
         case QMetaType::UShort:
           s.ints.push_back(v.toLongLong());
-          rc = SQLBindParameter(stmt, n, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0, &s.ints.back(), 0, ind);
+          rc = SQLBindParameter(stmt, n, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0,
+                                &s.ints.back(), 0, ind);
           break;
         case QMetaType::Double:
         case QMetaType::Float:
           s.reals.push_back(v.toDouble());
-          rc = SQLBindParameter(stmt, n, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, &s.reals.back(), 0, ind);
+          rc = SQLBindParameter(stmt, n, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0,
+                                &s.reals.back(), 0, ind);
           break;
         case QMetaType::QDate:
         case QMetaType::QDateTime: {
@@ -287,17 +303,20 @@ void OdbcConnection::bindInputs(SQLHSTMT stmt, const QVariantList& values, OdbcP
           ts.second = SQLUSMALLINT(d.time().second());
           ts.fraction = SQLUINTEGER(d.time().msec()) * 1000000u;
           s.stamps.push_back(ts);
-          rc = SQLBindParameter(stmt, n, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 23, 3,
-                                &s.stamps.back(), 0, ind);
+          rc = SQLBindParameter(stmt, n, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP,
+                                23, 3, &s.stamps.back(), 0, ind);
           break;
         }
         case QMetaType::QByteArray:
           s.bytes.push_back(v.toByteArray());
           *ind = SQLLEN(s.bytes.back().size());
           rc = SQLBindParameter(stmt, n, SQL_PARAM_INPUT, SQL_C_BINARY, SQL_LONGVARBINARY,
-                                std::max<SQLULEN>(SQLULEN(*ind), 1), 0, s.bytes.back().data(), *ind, ind);
+                                std::max<SQLULEN>(SQLULEN(*ind), 1), 0, s.bytes.back().data(), *ind,
+                                ind);
           break;
-        default: rc = bindText(v.toString()); break;
+        default:
+          rc = bindText(v.toString());
+          break;
       }
     }
     if (!odbcOk(rc)) fail(SQL_HANDLE_STMT, stmt, sql);
@@ -309,16 +328,20 @@ std::unique_ptr<BackendRows> OdbcConnection::execute(const QString& sql, const Q
   // The driver would run every statement of the text: one per call, as on the other
   // backends, so a value spliced into a statement cannot add one of its own.
   if (holdsSecondStatement(sql))
-    throwClientError(errInvalidCall, QStringLiteral("Only one statement may be run at a time."), sql);
+    throwClientError(errInvalidCall, QStringLiteral("Only one statement may be run at a time."),
+                     sql);
   // Transaction statements go through the driver's own transaction calls, so that the
   // driver knows the transaction as well.
   if (const TxStatement tx = params.isEmpty() ? transactionStatement(sql) : TxStatement::None;
       tx != TxStatement::None) {
-    if (tx == TxStatement::Begin) beginLocked(timeoutSeconds);
-    else if (tx == TxStatement::Commit) commit();
+    if (tx == TxStatement::Begin)
+      beginLocked(timeoutSeconds);
+    else if (tx == TxStatement::Commit)
+      commit();
     else if (!inTransaction_)
       throwClientError(errInvalidCall, QStringLiteral("No transaction is active."), sql);
-    else rollback();
+    else
+      rollback();
     if (affected) *affected = -1;
     return nullptr;
   }
@@ -361,8 +384,10 @@ std::unique_ptr<BackendRows> OdbcConnection::execute(const QString& sql, const Q
                                       dbms_ == Dbms::Sqlite);
   if (affected) {
     SQLLEN n = -1;
-    if (rc == SQL_NO_DATA) n = 0;
-    else if (!odbcOk(SQLRowCount(stmt.get(), &n))) n = -1;
+    if (rc == SQL_NO_DATA)
+      n = 0;
+    else if (!odbcOk(SQLRowCount(stmt.get(), &n)))
+      n = -1;
     *affected = static_cast<long>(n);
   }
   return nullptr;
@@ -401,7 +426,8 @@ void OdbcConnection::commit() {
     inTransaction_ = false;
     return;
   }
-  if (!odbcOk(SQLEndTran(SQL_HANDLE_DBC, dbc_.get(), SQL_COMMIT))) fail(dbc_, QStringLiteral("COMMIT"));
+  if (!odbcOk(SQLEndTran(SQL_HANDLE_DBC, dbc_.get(), SQL_COMMIT)))
+    fail(dbc_, QStringLiteral("COMMIT"));
   inTransaction_ = false;
   // The unit is committed: a session left in manual commit is given up, not reported as a
   // failed commit.
@@ -426,9 +452,12 @@ void OdbcConnection::rollback() noexcept {
 
 QString OdbcConnection::rowKeyExpression() const {
   switch (dbms_) {
-    case Dbms::Sqlite: return QStringLiteral("rowid");
-    case Dbms::Postgres: return QStringLiteral("ctid");
-    default: return {};
+    case Dbms::Sqlite:
+      return QStringLiteral("rowid");
+    case Dbms::Postgres:
+      return QStringLiteral("ctid");
+    default:
+      return {};
   }
 }
 

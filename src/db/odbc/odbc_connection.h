@@ -69,7 +69,8 @@ class OdbcConnection : public BackendConnection,
   // Throws the handle's diagnostics as a BackendError; a lost link marks the connection
   // broken, so the client opens it again for the next statement.
   [[noreturn]] void fail(SQLSMALLINT handleType, SQLHANDLE handle, const QString& sql) override;
-  [[noreturn]] void failBroken(SQLSMALLINT handleType, SQLHANDLE handle, const QString& sql) override;
+  [[noreturn]] void failBroken(SQLSMALLINT handleType, SQLHANDLE handle,
+                               const QString& sql) override;
   bool broken() const override { return lost_; }
 
   // SQLCancel on the statement being executed.

@@ -15,25 +15,34 @@ bool isKey(const QString& key, std::initializer_list<const char*> names) {
 
 bool truthy(const QString& v) {
   const QString t = v.trimmed();
-  return t.compare(u"SSPI", Qt::CaseInsensitive) == 0 || t.compare(u"true", Qt::CaseInsensitive) == 0 ||
+  return t.compare(u"SSPI", Qt::CaseInsensitive) == 0 ||
+         t.compare(u"true", Qt::CaseInsensitive) == 0 ||
          t.compare(u"yes", Qt::CaseInsensitive) == 0;
 }
 
-QString pair(const QString& key, const QString& value) { return key + u'=' + odbcValue(value) + u';'; }
+QString pair(const QString& key, const QString& value) {
+  return key + u'=' + odbcValue(value) + u';';
+}
 
-OdbcTarget sqlServer(const ConnectionStringPairs& pairs, const QString& user, const QString& password) {
+OdbcTarget sqlServer(const ConnectionStringPairs& pairs, const QString& user,
+                     const QString& password) {
   QString source, database, uid, pwd, tdsVersion;
   for (const auto& [k, v] : pairs) {
     if (isKey(k, {"TDS_Version", "TDS Version"})) tdsVersion = v.trimmed();
     if (isKey(k, {"Integrated Security", "Trusted_Connection"}) && truthy(v))
-      throwClientError(errBadConnectionString,
-                       QStringLiteral("Integrated Security (a Windows login) cannot be used on this "
-                                      "system: give the User ID and Password of a SQL Server login "
-                                      "instead."));
-    if (isKey(k, {"Data Source", "Server", "Address", "Addr"})) source = v.trimmed();
-    else if (isKey(k, {"Initial Catalog", "Database"})) database = v.trimmed();
-    else if (isKey(k, {"User ID", "UID"})) uid = v;
-    else if (isKey(k, {"Password", "PWD"})) pwd = v;
+      throwClientError(
+          errBadConnectionString,
+          QStringLiteral("Integrated Security (a Windows login) cannot be used on this "
+                         "system: give the User ID and Password of a SQL Server login "
+                         "instead."));
+    if (isKey(k, {"Data Source", "Server", "Address", "Addr"}))
+      source = v.trimmed();
+    else if (isKey(k, {"Initial Catalog", "Database"}))
+      database = v.trimmed();
+    else if (isKey(k, {"User ID", "UID"}))
+      uid = v;
+    else if (isKey(k, {"Password", "PWD"}))
+      pwd = v;
   }
   if (!user.isEmpty()) uid = user;
   if (!password.isEmpty()) pwd = password;
@@ -68,16 +77,21 @@ OdbcTarget sqlServer(const ConnectionStringPairs& pairs, const QString& user, co
   t.odbc += pair(QStringLiteral("ClientCharset"), QStringLiteral("UTF-8"));
   // A protocol version of its own: the system's "auto" falls back to an old login packet
   // that has no time-out, against a server that accepts and never answers.
-  t.odbc += pair(QStringLiteral("TDS_Version"), tdsVersion.isEmpty() ? QStringLiteral("7.4") : tdsVersion);
+  t.odbc += pair(QStringLiteral("TDS_Version"),
+                 tdsVersion.isEmpty() ? QStringLiteral("7.4") : tdsVersion);
   return t;
 }
 
-OdbcTarget oracle(const ConnectionStringPairs& pairs, const QString& user, const QString& password) {
+OdbcTarget oracle(const ConnectionStringPairs& pairs, const QString& user,
+                  const QString& password) {
   QString source, uid, pwd;
   for (const auto& [k, v] : pairs) {
-    if (isKey(k, {"Data Source", "DSN"})) source = v.trimmed();
-    else if (isKey(k, {"User ID", "UID"})) uid = v;
-    else if (isKey(k, {"Password", "PWD"})) pwd = v;
+    if (isKey(k, {"Data Source", "DSN"}))
+      source = v.trimmed();
+    else if (isKey(k, {"User ID", "UID"}))
+      uid = v;
+    else if (isKey(k, {"Password", "PWD"}))
+      pwd = v;
   }
   if (!user.isEmpty()) uid = user;
   if (!password.isEmpty()) pwd = password;
@@ -93,7 +107,8 @@ OdbcTarget oracle(const ConnectionStringPairs& pairs, const QString& user, const
   return t;
 }
 
-OdbcTarget passthrough(const ConnectionStringPairs& pairs, const QString& user, const QString& password) {
+OdbcTarget passthrough(const ConnectionStringPairs& pairs, const QString& user,
+                       const QString& password) {
   bool named = false;
   for (const auto& [k, v] : pairs) named = named || isKey(k, {"DSN", "Driver", "FileDSN"});
   OdbcTarget t;
@@ -130,10 +145,12 @@ QString odbcValue(const QString& value) {
   return u'{' + v + u'}';
 }
 
-OdbcTarget odbcTarget(const ParsedConnectionString& connStr, const QString& provider, const QString& user,
-                      const QString& password) {
+OdbcTarget odbcTarget(const ParsedConnectionString& connStr, const QString& provider,
+                      const QString& user, const QString& password) {
   const ConnectionStringPairs& pairs = connStr.pairs();
-  auto starts = [&](const char16_t* p) { return provider.startsWith(QStringView(p), Qt::CaseInsensitive); };
+  auto starts = [&](const char16_t* p) {
+    return provider.startsWith(QStringView(p), Qt::CaseInsensitive);
+  };
   if (starts(u"SQLOLEDB") || starts(u"SQLNCLI") || starts(u"MSOLEDBSQL"))
     return sqlServer(pairs, user, password);
   if (starts(u"MSDAORA")) return oracle(pairs, user, password);

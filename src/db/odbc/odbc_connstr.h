@@ -26,8 +26,8 @@ struct OdbcTarget {
 
 // Throws BackendError errBadConnectionString for Integrated Security and for a SQL Server
 // or Oracle string without a Data Source.
-OdbcTarget odbcTarget(const ParsedConnectionString& connStr, const QString& provider, const QString& user,
-                      const QString& password);
+OdbcTarget odbcTarget(const ParsedConnectionString& connStr, const QString& provider,
+                      const QString& user, const QString& password);
 
 // A value as an ODBC connection string writes it: braced, with "}" doubled, when it holds
 // ; { } = or outer blanks; as it is otherwise.

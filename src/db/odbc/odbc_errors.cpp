@@ -22,15 +22,14 @@ bool diag(SQLSMALLINT type, SQLHANDLE h, SQLSMALLINT rec, Diag& out) {
   SQLWCHAR state[6] = {};
   SQLWCHAR text[1024];
   SQLSMALLINT len = 0;
-  const SQLRETURN rc = SQLGetDiagRecW(type, h, rec, state, &out.native, text,
-                                      SQLSMALLINT(std::size(text)), &len);
+  const SQLRETURN rc =
+      SQLGetDiagRecW(type, h, rec, state, &out.native, text, SQLSMALLINT(std::size(text)), &len);
   if (!odbcOk(rc)) return false;
   out.state = QString::fromUtf16(reinterpret_cast<const char16_t*>(state), 5);
   out.message = QString::fromUtf16(reinterpret_cast<const char16_t*>(text),
                                    qMin<qsizetype>(len, qsizetype(std::size(text)) - 1));
   return true;
 }
-
 
 }  // namespace
 
@@ -60,9 +59,11 @@ void throwOdbcError(SQLSMALLINT handleType, SQLHANDLE handle, const QString& sou
   // statement.
   if (handleType == SQL_HANDLE_STMT && sqlStateMeansSessionGone(state)) {
     number = errConnectionLost;
-    description = QStringLiteral("The connection to the database server was lost: %1").arg(description);
+    description =
+        QStringLiteral("The connection to the database server was lost: %1").arg(description);
   }
-  throwDbError(source.isEmpty() ? QStringLiteral("ODBC") : source, state, number, description, sql, native);
+  throwDbError(source.isEmpty() ? QStringLiteral("ODBC") : source, state, number, description, sql,
+               native);
 }
 
 }  // namespace mat::detail

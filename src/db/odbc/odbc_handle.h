@@ -42,7 +42,8 @@ class OdbcSession {
   // As fail, for a driver call whose failure leaves the session in a state nobody knows
   // (how many columns a result has, whether it commits by itself): the connection is
   // marked broken first, so the client opens a new one for the next statement.
-  [[noreturn]] virtual void failBroken(SQLSMALLINT handleType, SQLHANDLE handle, const QString& sql) = 0;
+  [[noreturn]] virtual void failBroken(SQLSMALLINT handleType, SQLHANDLE handle,
+                                       const QString& sql) = 0;
 };
 
 }  // namespace mat::detail

@@ -25,23 +25,26 @@ OdbcRows::OdbcRows(std::shared_ptr<OdbcSession> owner, OdbcHandle stmt, QString 
                    bool sqlite)
     : owner_(std::move(owner)), stmt_(std::move(stmt)), sql_(std::move(sql)), bound_(bound) {
   SQLSMALLINT n = 0;
-  if (!odbcOk(SQLNumResultCols(stmt_.get(), &n))) owner_->failBroken(SQL_HANDLE_STMT, stmt_.get(), sql_);
+  if (!odbcOk(SQLNumResultCols(stmt_.get(), &n)))
+    owner_->failBroken(SQL_HANDLE_STMT, stmt_.get(), sql_);
   cols_.resize(size_t(n));
   for (SQLSMALLINT i = 0; i < n; ++i) {
     Column& c = cols_[size_t(i)];
     SQLWCHAR name[256];
     SQLSMALLINT nameLen = 0, sqlType = 0, digits = 0, nullable = 0;
     SQLULEN size = 0;
-    if (!odbcOk(SQLDescribeColW(stmt_.get(), SQLUSMALLINT(i + 1), name, 256, &nameLen, &sqlType, &size,
-                                &digits, &nullable)))
+    if (!odbcOk(SQLDescribeColW(stmt_.get(), SQLUSMALLINT(i + 1), name, 256, &nameLen, &sqlType,
+                                &size, &digits, &nullable)))
       owner_->fail(SQL_HANDLE_STMT, stmt_.get(), sql_);
-    c.name = QString::fromUtf16(reinterpret_cast<const char16_t*>(name), qMin<qsizetype>(nameLen, 255));
+    c.name =
+        QString::fromUtf16(reinterpret_cast<const char16_t*>(name), qMin<qsizetype>(nameLen, 255));
     SQLWCHAR typeName[64] = {};
     SQLSMALLINT typeLen = 0;
-    SQLColAttributeW(stmt_.get(), SQLUSMALLINT(i + 1), SQL_DESC_TYPE_NAME, typeName, sizeof typeName, &typeLen,
-                     nullptr);
-    const QString tn = QString::fromUtf16(reinterpret_cast<const char16_t*>(typeName),
-                                          qMin<qsizetype>(typeLen / qsizetype(sizeof(SQLWCHAR)), 63));
+    SQLColAttributeW(stmt_.get(), SQLUSMALLINT(i + 1), SQL_DESC_TYPE_NAME, typeName,
+                     sizeof typeName, &typeLen, nullptr);
+    const QString tn =
+        QString::fromUtf16(reinterpret_cast<const char16_t*>(typeName),
+                           qMin<qsizetype>(typeLen / qsizetype(sizeof(SQLWCHAR)), 63));
     c.type = odbcColumnType(sqlType, tn, size, sqlite, c.expression);
     c.read = odbcRead(c.type);
     SQLPOINTER target = nullptr;
@@ -75,7 +78,8 @@ OdbcRows::OdbcRows(std::shared_ptr<OdbcSession> owner, OdbcHandle stmt, QString 
       target = c.buf.data();
       targetBytes = SQLLEN(c.buf.size());
     }
-    if (bound_ && !odbcOk(SQLBindCol(stmt_.get(), SQLUSMALLINT(i + 1), c.cType, target, targetBytes, &c.ind)))
+    if (bound_ &&
+        !odbcOk(SQLBindCol(stmt_.get(), SQLUSMALLINT(i + 1), c.cType, target, targetBytes, &c.ind)))
       owner_->fail(SQL_HANDLE_STMT, stmt_.get(), sql_);
   }
   fetch();

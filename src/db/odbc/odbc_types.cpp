@@ -15,29 +15,42 @@ namespace mat::detail {
 int odbcTypeCode(SQLSMALLINT sqlType) {
   switch (sqlType) {
     case SQL_TINYINT:
-    case SQL_SMALLINT: return adSmallInt;
-    case SQL_INTEGER: return adInteger;
-    case SQL_BIGINT: return adBigInt;
-    case SQL_BIT: return adBoolean;
+    case SQL_SMALLINT:
+      return adSmallInt;
+    case SQL_INTEGER:
+      return adInteger;
+    case SQL_BIGINT:
+      return adBigInt;
+    case SQL_BIT:
+      return adBoolean;
     case SQL_REAL:
     case SQL_FLOAT:
-    case SQL_DOUBLE: return adDouble;
+    case SQL_DOUBLE:
+      return adDouble;
     case SQL_NUMERIC:
-    case SQL_DECIMAL: return adNumeric;
+    case SQL_DECIMAL:
+      return adNumeric;
     case SQL_TYPE_DATE:
-    case SQL_DATE: return adDBDate;
+    case SQL_DATE:
+      return adDBDate;
     case SQL_TYPE_TIMESTAMP:
-    case SQL_TIMESTAMP: return adDBTimeStamp;
+    case SQL_TIMESTAMP:
+      return adDBTimeStamp;
     case SQL_TYPE_TIME:
-    case SQL_TIME: return adDBTime;
+    case SQL_TIME:
+      return adDBTime;
     case SQL_CHAR:
-    case SQL_WCHAR: return adChar;
+    case SQL_WCHAR:
+      return adChar;
     case SQL_VARCHAR:
-    case SQL_WVARCHAR: return adVarChar;
+    case SQL_WVARCHAR:
+      return adVarChar;
     case SQL_BINARY:
     case SQL_VARBINARY:
-    case SQL_LONGVARBINARY: return adLongVarBinary;
-    default: return adVarWChar;
+    case SQL_LONGVARBINARY:
+      return adLongVarBinary;
+    default:
+      return adVarWChar;
   }
 }
 
@@ -57,14 +70,21 @@ OdbcRead odbcRead(int typeCode) {
   switch (typeCode) {
     case adSmallInt:
     case adInteger:
-    case adBigInt: return OdbcRead::Integer;
-    case adBoolean: return OdbcRead::Boolean;
-    case adDouble: return OdbcRead::Real;
-    case adNumeric: return OdbcRead::Number;
+    case adBigInt:
+      return OdbcRead::Integer;
+    case adBoolean:
+      return OdbcRead::Boolean;
+    case adDouble:
+      return OdbcRead::Real;
+    case adNumeric:
+      return OdbcRead::Number;
     case adDBDate:
-    case adDBTimeStamp: return OdbcRead::DateText;
-    case adLongVarBinary: return OdbcRead::Bytes;
-    default: return OdbcRead::Text;
+    case adDBTimeStamp:
+      return OdbcRead::DateText;
+    case adLongVarBinary:
+      return OdbcRead::Bytes;
+    default:
+      return OdbcRead::Text;
   }
 }
 
@@ -74,8 +94,9 @@ ValueView odbcDateView(const char* t, qsizetype len) {
   if (sep) {
     bool digits = true;
     for (int i : {0, 1, 2, 3, 5, 6, 8, 9}) digits = digits && unsigned(t[i] - '0') <= 9;
-    const QDate d = digits ? QDate(decimalDigits(t, 4), decimalDigits(t + 5, 2), decimalDigits(t + 8, 2))
-                           : QDate();
+    const QDate d =
+        digits ? QDate(decimalDigits(t, 4), decimalDigits(t + 5, 2), decimalDigits(t + 8, 2))
+               : QDate();
     QTime time(0, 0);
     bool timeOk = len == 10;
     if (len >= 19 && t[10] == ' ' && t[13] == ':' && t[16] == ':') {
@@ -83,12 +104,14 @@ ValueView odbcDateView(const char* t, qsizetype len) {
       if (len > 20 && t[19] == '.')
         for (int scale = 100, j = 20; j < len && unsigned(t[j] - '0') <= 9; ++j, scale /= 10)
           ms += (t[j] - '0') * scale;
-      time = QTime(decimalDigits(t + 11, 2), decimalDigits(t + 14, 2), decimalDigits(t + 17, 2), ms);
+      time =
+          QTime(decimalDigits(t + 11, 2), decimalDigits(t + 14, 2), decimalDigits(t + 17, 2), ms);
       timeOk = true;
     }
     if (d.isValid() && time.isValid() && timeOk) return dateView(d, time);
   }
-  if (const auto parts = readDateText(QString::fromUtf8(t, len))) return dateView(parts->date, parts->time);
+  if (const auto parts = readDateText(QString::fromUtf8(t, len)))
+    return dateView(parts->date, parts->time);
   return textView(t, len);
 }
 
@@ -163,8 +186,10 @@ bool holdsSecondStatement(const QString& sql) {
       i = j;
       continue;
     }
-    if (sql[i] == u';') ended = true;
-    else if (!sql[i].isSpace() && ended) return true;
+    if (sql[i] == u';')
+      ended = true;
+    else if (!sql[i].isSpace() && ended)
+      return true;
     ++i;
   }
   return false;
@@ -172,7 +197,8 @@ bool holdsSecondStatement(const QString& sql) {
 
 TxStatement transactionStatement(const QString& sql) {
   static const QRegularExpression re(
-      QStringLiteral(R"(^\s*(begin|start|commit|end|rollback)(\s+(transaction|work|tran))?\s*;?\s*$)"),
+      QStringLiteral(
+          R"(^\s*(begin|start|commit|end|rollback)(\s+(transaction|work|tran))?\s*;?\s*$)"),
       QRegularExpression::CaseInsensitiveOption);
   if (sql.size() > 40) return TxStatement::None;
   const auto m = re.match(sql);

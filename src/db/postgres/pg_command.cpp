@@ -38,8 +38,7 @@ std::vector<Parameter> PgConnection::procedureParameters(const QString& name) {
                          {name}, nullptr, commandTimeout_);
     if (!found->atEnd()) procName = found->value(0).toString();
     if (procName.isEmpty())
-      throwClientError(errItemNotFound,
-                       QStringLiteral("Stored procedure not found: %1").arg(name));
+      throwClientError(errItemNotFound, QStringLiteral("Stored procedure not found: %1").arg(name));
   }
   procNames_.insert(name.toLower(), procName);
   std::vector<Parameter> all;
@@ -53,7 +52,8 @@ void PgConnection::callProcedure(const QString& name, std::vector<Parameter*>& p
                                  long timeoutSeconds) {
   if (!procNames_.contains(name.toLower())) procedureParameters(name);
   const QByteArray proc = procNames_.value(name.toLower()).toUtf8();
-  char* quoted = PQescapeIdentifier(conn_.get(), proc.constData(), static_cast<size_t>(proc.size()));
+  char* quoted =
+      PQescapeIdentifier(conn_.get(), proc.constData(), static_cast<size_t>(proc.size()));
   const QString ident = QString::fromUtf8(quoted ? quoted : "");
   PQfreemem(quoted);
   QVariantList inputs;

@@ -29,11 +29,8 @@ constexpr qint64 kGiveUpAfterMs = 2000;
 // Keep-alives and the unacknowledged-data limit, unless the string sets them: a peer
 // that went away is noticed within about a minute even while nothing is asked of it.
 const std::pair<const char*, const char*> kSocketDefaults[] = {
-    {"keepalives", "1"},
-    {"keepalives_idle", "30"},
-    {"keepalives_interval", "10"},
-    {"keepalives_count", "3"},
-    {"tcp_user_timeout", "60000"},  // milliseconds
+    {"keepalives", "1"},       {"keepalives_idle", "30"},     {"keepalives_interval", "10"},
+    {"keepalives_count", "3"}, {"tcp_user_timeout", "60000"},  // milliseconds
 };
 
 bool isUri(const QString& s) {
@@ -64,9 +61,9 @@ bool ownKeyword(const QString& k) {
 qint64 nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
 }  // namespace
 
-std::shared_ptr<BackendConnection> openPostgres(const ParsedConnectionString& connStr, const QString& user,
-                                                const QString& password, long connectTimeout,
-                                                long commandTimeout) {
+std::shared_ptr<BackendConnection> openPostgres(const ParsedConnectionString& connStr,
+                                                const QString& user, const QString& password,
+                                                long connectTimeout, long commandTimeout) {
   return std::make_shared<PgConnection>(connStr, user, password, connectTimeout, commandTimeout);
 }
 
@@ -87,16 +84,16 @@ PgConnection::PgConnection(const ParsedConnectionString& connStr, const QString&
     host.clear();
   }
   const QString login = user.isEmpty() ? value({"User ID", "UID", "User"}) : user;
-  const QString secret =
-      !password.isEmpty() ? password
-      : wholeUri          ? QString()
-                          : connStr.value({"Password", "PWD"}).value_or(QString());
+  const QString secret = !password.isEmpty() ? password
+                         : wholeUri          ? QString()
+                                    : connStr.value({"Password", "PWD"}).value_or(QString());
   const QString searchPath = value({"Search Path"});
   if (!searchPath.isEmpty()) {
     static const QRegularExpression ok(QStringLiteral("^[A-Za-z0-9_]+(,[A-Za-z0-9_]+)*$"));
     if (!ok.match(searchPath).hasMatch())
-      throwClientError(errBadConnectionString,
-                       QStringLiteral("Search Path may hold only schema names: %1").arg(searchPath));
+      throwClientError(
+          errBadConnectionString,
+          QStringLiteral("Search Path may hold only schema names: %1").arg(searchPath));
     searchPath_ = searchPath.toUtf8();
   }
 
@@ -121,7 +118,8 @@ PgConnection::PgConnection(const ParsedConnectionString& connStr, const QString&
   }
   params.push_back({"host", host.toUtf8()});
   params.push_back({"port", value({"Port"}).toUtf8()});
-  if (uri.isEmpty()) params.push_back({"dbname", value({"Database", "Initial Catalog", "dbname"}).toUtf8()});
+  if (uri.isEmpty())
+    params.push_back({"dbname", value({"Database", "Initial Catalog", "dbname"}).toUtf8()});
   params.push_back({"user", login.toUtf8()});
   params.push_back({"password", secret.toUtf8()});
   params.push_back({"client_encoding", "UTF8"});
@@ -139,16 +137,19 @@ PgConnection::PgConnection(const ParsedConnectionString& connStr, const QString&
   keys.push_back(nullptr);
   values.push_back(nullptr);
   conn_.reset(PQconnectdbParams(keys.data(), values.data(), uri.isEmpty() ? 0 : 1));
-  if (!conn_ || PQstatus(conn_.get()) != CONNECTION_OK) throwPgConnectionError(conn_.get(), "08001", {});
+  if (!conn_ || PQstatus(conn_.get()) != CONNECTION_OK)
+    throwPgConnectionError(conn_.get(), "08001", {});
   // Server notices (NOTICE: drop cascades ...) are not errors: keep them off stderr.
-  PQsetNoticeProcessor(conn_.get(), [](void*, const char*) {}, nullptr);
+  PQsetNoticeProcessor(
+      conn_.get(), [](void*, const char*) {}, nullptr);
   // The connect-time work is a statement like any other, bounded by the command time-out,
   // and never longer than the connect itself may take: behind a pooler whose server is
   // down the login succeeds and the first statement waits (the pooler's own wait is
   // minutes long).
-  const long connectWork = connectTimeout > 0 && commandTimeout_ > 0 ? std::min(connectTimeout, commandTimeout_)
-                           : connectTimeout > 0                      ? connectTimeout
-                                                                     : commandTimeout_;
+  const long connectWork = connectTimeout > 0 && commandTimeout_ > 0
+                               ? std::min(connectTimeout, commandTimeout_)
+                           : connectTimeout > 0 ? connectTimeout
+                                                : commandTimeout_;
   const char* scs = PQparameterStatus(conn_.get(), "standard_conforming_strings");
   if (!scs || QByteArray(scs) != "on") run("SET standard_conforming_strings = on", connectWork);
   const char* style = PQparameterStatus(conn_.get(), "DateStyle");
@@ -186,8 +187,8 @@ QByteArray PgConnection::prelude(long timeoutSeconds) const {
   QByteArrayList sets;
   if (!searchPath_.isEmpty()) sets << "set_config('search_path', '" + searchPath_ + "', true)";
   if (timeoutSeconds > 0)
-    sets << "set_config('statement_timeout', '" + QByteArray::number(qint64(timeoutSeconds) * 1000) +
-                "', true)";
+    sets << "set_config('statement_timeout', '" +
+                QByteArray::number(qint64(timeoutSeconds) * 1000) + "', true)";
   return sets.isEmpty() ? QByteArray() : "SELECT " + sets.join(", ");
 }
 
@@ -220,14 +221,16 @@ void PgConnection::throwLost(const QString& why, const QString& sql) {
       break;
     }
   throwDbError(QStringLiteral("PostgreSQL"), QStringLiteral("08006"), errConnectionLost,
-               QStringLiteral("The connection to the database server was lost: %1").arg(reason), sql,
-               packSqlState(u"08006"));
+               QStringLiteral("The connection to the database server was lost: %1").arg(reason),
+               sql, packSqlState(u"08006"));
 }
 
 void PgConnection::throwFailed(const PGresult* res, bool cancelled, long timeoutSeconds,
                                const QString& sql) {
-  const QByteArray state = res ? QByteArray(PQresultErrorField(res, PG_DIAG_SQLSTATE)) : QByteArray();
-  if (!res || PQstatus(conn_.get()) == CONNECTION_BAD || sqlStateMeansSessionGone(QString::fromLatin1(state))) {
+  const QByteArray state =
+      res ? QByteArray(PQresultErrorField(res, PG_DIAG_SQLSTATE)) : QByteArray();
+  if (!res || PQstatus(conn_.get()) == CONNECTION_BAD ||
+      sqlStateMeansSessionGone(QString::fromLatin1(state))) {
     const char* msg = res ? PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
     throwLost(QString::fromUtf8(msg ? msg : PQerrorMessage(conn_.get())), sql);
   }
@@ -237,7 +240,8 @@ void PgConnection::throwFailed(const PGresult* res, bool cancelled, long timeout
   }
   if (state == "57014" && cancelled) {
     throwDbError(QStringLiteral("PostgreSQL"), QString::fromLatin1(state), 0,
-                 QStringLiteral("The command was cancelled after %1 seconds").arg(timeoutSeconds), sql);
+                 QStringLiteral("The command was cancelled after %1 seconds").arg(timeoutSeconds),
+                 sql);
   }
   throwPgResultError(conn_.get(), res, sql);
 }
@@ -298,9 +302,12 @@ ResultPtr PgConnection::exec(const QByteArray& text, const std::vector<const cha
       PQclear(r);
       break;
     }
-    if (pipeline && index == 0) preludeResult.reset(r);
-    else if (!result || PQresultStatus(result.get()) != PGRES_FATAL_ERROR) result.reset(r);
-    else PQclear(r);
+    if (pipeline && index == 0)
+      preludeResult.reset(r);
+    else if (!result || PQresultStatus(result.get()) != PGRES_FATAL_ERROR)
+      result.reset(r);
+    else
+      PQclear(r);
   }
   if (pipeline && PQstatus(c) != CONNECTION_BAD) PQexitPipelineMode(c);
   if (PQstatus(c) == CONNECTION_BAD) {
@@ -326,10 +333,11 @@ std::unique_ptr<BackendRows> PgConnection::execute(const QString& sql, const QVa
     // libpq hands values over as C strings: a zero character would cut one short, and the
     // statement would then act on another value. The server stores none in text anyway.
     if (texts.back() && texts.back()->contains('\0'))
-      throwDbError(QStringLiteral("PostgreSQL"), QStringLiteral("22021"), 0,
-                   QStringLiteral("invalid byte sequence for encoding \"UTF8\": 0x00 (a value holds a "
-                                  "zero character)"),
-                   sql);
+      throwDbError(
+          QStringLiteral("PostgreSQL"), QStringLiteral("22021"), 0,
+          QStringLiteral("invalid byte sequence for encoding \"UTF8\": 0x00 (a value holds a "
+                         "zero character)"),
+          sql);
   }
   for (const auto& t : texts) values.push_back(t ? t->constData() : nullptr);
   // Transaction control goes alone, as run() sends it: in a failed transaction the
@@ -337,10 +345,12 @@ std::unique_ptr<BackendRows> PgConnection::execute(const QString& sql, const QVa
   // statements that cannot run inside a transaction block; the client's deadline still
   // bounds them.
   static const QRegularExpression control(
-      QStringLiteral(R"(^\s*(?:(?:begin|start|commit|end|rollback|abort|savepoint|release|vacuum)\b|)"
-                     R"((?:create|drop|alter)\s+(?:database|tablespace|system)\b|reindex\s+(?:database|system)\b))"),
+      QStringLiteral(
+          R"(^\s*(?:(?:begin|start|commit|end|rollback|abort|savepoint|release|vacuum)\b|)"
+          R"((?:create|drop|alter)\s+(?:database|tablespace|system)\b|reindex\s+(?:database|system)\b))"),
       QRegularExpression::CaseInsensitiveOption);
-  const bool alone = PQtransactionStatus(conn_.get()) == PQTRANS_INERROR || control.match(sql).hasMatch();
+  const bool alone =
+      PQtransactionStatus(conn_.get()) == PQTRANS_INERROR || control.match(sql).hasMatch();
   ResultPtr res = exec(text, values, timeoutSeconds, sql, !alone);
   if (PQresultStatus(res.get()) == PGRES_TUPLES_OK) return std::make_unique<PgRows>(std::move(res));
   if (affected) {
@@ -355,7 +365,8 @@ void PgConnection::beginLocked(long timeoutSeconds) {
   // The lock waits of the transaction are bounded as its statements are; local to the
   // transaction, so nothing of it outlives the COMMIT on a pooled server connection.
   if (timeoutSeconds > 0)
-    run(QByteArray("SET LOCAL statement_timeout = " + QByteArray::number(qint64(timeoutSeconds) * 1000))
+    run(QByteArray("SET LOCAL statement_timeout = " +
+                   QByteArray::number(qint64(timeoutSeconds) * 1000))
             .constData());
 }
 

@@ -91,8 +91,8 @@ class PgConnection : public BackendConnection {
   QString host_;
   QByteArray searchPath_;
   bool readOnly_ = false;
-  long commandTimeout_ = 0;             // the bound of a statement run alone, seconds
-  QHash<QString, QString> procNames_;   // lower-case name -> name in the catalogue
+  long commandTimeout_ = 0;            // the bound of a statement run alone, seconds
+  QHash<QString, QString> procNames_;  // lower-case name -> name in the catalogue
 };
 
 }  // namespace mat::detail

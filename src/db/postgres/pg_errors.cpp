@@ -6,7 +6,6 @@
 
 namespace mat::detail {
 
-
 namespace {
 [[noreturn]] void raise(QByteArray state, QString message, const QString& sql) {
   throwDbError(QStringLiteral("PostgreSQL"), QString::fromLatin1(state), 0, message.trimmed(), sql);

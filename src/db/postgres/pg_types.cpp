@@ -14,11 +14,23 @@ namespace mat::detail {
 
 namespace {
 enum : unsigned {
-  kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25, kName = 19, kFloat4 = 700,
-  kFloat8 = 701, kMoney = 790, kBpchar = 1042, kVarchar = 1043, kDate = 1082, kTime = 1083,
-  kTimestamp = 1114, kTimestampTz = 1184, kNumeric = 1700,
+  kBool = 16,
+  kInt8 = 20,
+  kInt2 = 21,
+  kInt4 = 23,
+  kText = 25,
+  kName = 19,
+  kFloat4 = 700,
+  kFloat8 = 701,
+  kMoney = 790,
+  kBpchar = 1042,
+  kVarchar = 1043,
+  kDate = 1082,
+  kTime = 1083,
+  kTimestamp = 1114,
+  kTimestampTz = 1184,
+  kNumeric = 1700,
 };
-
 
 // "yyyy-mm-dd[ hh:mm:ss[.ffffff][+zz]]" (DateStyle ISO, which the connection sets); text
 // that is no date stays text.
@@ -41,21 +53,34 @@ ValueView isoDateTime(const char* t, int len) {
 
 int pgTypeCode(unsigned oid) {
   switch (oid) {
-    case kBool: return adBoolean;
-    case kInt2: return adSmallInt;
-    case kInt4: return adInteger;
-    case kInt8: return adBigInt;
-    case kNumeric: return adNumeric;
+    case kBool:
+      return adBoolean;
+    case kInt2:
+      return adSmallInt;
+    case kInt4:
+      return adInteger;
+    case kInt8:
+      return adBigInt;
+    case kNumeric:
+      return adNumeric;
     case kFloat4:
-    case kFloat8: return adDouble;
-    case kMoney: return adCurrency;
-    case kDate: return adDBDate;
-    case kTime: return adDBTime;
+    case kFloat8:
+      return adDouble;
+    case kMoney:
+      return adCurrency;
+    case kDate:
+      return adDBDate;
+    case kTime:
+      return adDBTime;
     case kTimestamp:
-    case kTimestampTz: return adDBTimeStamp;
-    case kBpchar: return adChar;
-    case kVarchar: return adVarChar;
-    default: return adVarWChar;
+    case kTimestampTz:
+      return adDBTimeStamp;
+    case kBpchar:
+      return adChar;
+    case kVarchar:
+      return adVarChar;
+    default:
+      return adVarWChar;
   }
 }
 
@@ -82,21 +107,26 @@ ValueView pgView(const char* text, int length, int typeCode) {
       v.real = readCNumber(std::string_view(text, size_t(length)));
       return v;
     case adDBDate:
-    case adDBTimeStamp: return isoDateTime(text, length);
-    default: return textView(text, length);
+    case adDBTimeStamp:
+      return isoDateTime(text, length);
+    default:
+      return textView(text, length);
   }
 }
 
 std::optional<QByteArray> pgParamText(const QVariant& value) {
   if (!value.isValid() || value.isNull()) return std::nullopt;
   switch (value.typeId()) {
-    case QMetaType::Bool: return QByteArray(value.toBool() ? "1" : "0");
+    case QMetaType::Bool:
+      return QByteArray(value.toBool() ? "1" : "0");
     case QMetaType::Double:
-    case QMetaType::Float: return QByteArray::number(value.toDouble(), 'g', 17);
+    case QMetaType::Float:
+      return QByteArray::number(value.toDouble(), 'g', 17);
     case QMetaType::QDate:
     case QMetaType::QDateTime:
       return readAsDate(value)->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toUtf8();
-    default: return value.toString().toUtf8();
+    default:
+      return value.toString().toUtf8();
   }
 }
 

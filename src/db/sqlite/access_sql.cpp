@@ -6,8 +6,8 @@
 
 #include "app/clock.h"
 #include "app/values.h"
-#include "text/dates.h"
 #include "db/sqlite/sqlite_errors.h"
+#include "text/dates.h"
 
 namespace mat::detail {
 
@@ -105,7 +105,8 @@ void registerAccessFunctions(sqlite3* db) {
   // Not SQLITE_DETERMINISTIC: the clock moves.
   for (const Function& f : {Function{"now", nowFunction}, Function{"getdate", nowFunction},
                             Function{"lastval", lastvalFunction}}) {
-    const int rc = sqlite3_create_function(db, f.name, 0, SQLITE_UTF8, nullptr, f.body, nullptr, nullptr);
+    const int rc =
+        sqlite3_create_function(db, f.name, 0, SQLITE_UTF8, nullptr, f.body, nullptr, nullptr);
     if (rc != SQLITE_OK) throwSqliteError(db, rc, {});
   }
 }

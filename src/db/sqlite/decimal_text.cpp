@@ -47,7 +47,8 @@ std::optional<double> cNumber(std::string_view t) {
   if (!t.empty() && t.front() == '+') t.remove_prefix(1);
   double v = 0;
   const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-  if (t.empty() || end != t.data() + t.size() || (ec != std::errc() && ec != std::errc::result_out_of_range))
+  if (t.empty() || end != t.data() + t.size() ||
+      (ec != std::errc() && ec != std::errc::result_out_of_range))
     return std::nullopt;
   if (std::isnan(v)) return std::nullopt;  // equal to nothing: no place in an order
   return v;

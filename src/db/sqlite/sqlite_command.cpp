@@ -5,9 +5,9 @@
 namespace mat::detail {
 
 std::vector<Parameter> SqliteConnection::procedureParameters(const QString& name) {
-  throwClientError(errNotSupported,
-                   QStringLiteral("Stored procedures are not supported by this provider: %1")
-                       .arg(name));
+  throwClientError(
+      errNotSupported,
+      QStringLiteral("Stored procedures are not supported by this provider: %1").arg(name));
 }
 
 void SqliteConnection::callProcedure(const QString& name, std::vector<Parameter*>&, long) {

@@ -35,8 +35,8 @@ SqliteConnection::SqliteConnection(const QString& path, const QString& readOnlyR
   // Client objects are used from one thread only (client.h): no per-call mutex.
   sqlite3* raw = nullptr;
   const int mode = readOnlyRefusal_.isEmpty() ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
-  const int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw, mode | SQLITE_OPEN_NOMUTEX,
-                                 nullptr);
+  const int rc =
+      sqlite3_open_v2(path.toUtf8().constData(), &raw, mode | SQLITE_OPEN_NOMUTEX, nullptr);
   db_.reset(raw);  // a handle comes back even when opening fails: closed either way
   if (rc != SQLITE_OK) throwSqliteError(db_.get(), rc, {});
   sqlite3_extended_result_codes(db_.get(), 1);
@@ -71,13 +71,14 @@ void SqliteConnection::setLockWait(long timeoutSeconds) {
 }
 
 std::unique_ptr<BackendRows> SqliteConnection::execute(const QString& sql,
-                                                       const QVariantList& params,
-                                                       long* affected, long timeoutSeconds) {
+                                                       const QVariantList& params, long* affected,
+                                                       long timeoutSeconds) {
   setLockWait(timeoutSeconds);
   const QByteArray text = translateAccessSql(sql).toUtf8();
   sqlite3_stmt* raw = nullptr;
   const char* tail = nullptr;
-  int rc = sqlite3_prepare_v2(db_.get(), text.constData(), static_cast<int>(text.size()), &raw, &tail);
+  int rc =
+      sqlite3_prepare_v2(db_.get(), text.constData(), static_cast<int>(text.size()), &raw, &tail);
   StmtPtr stmt(raw);
   if (rc != SQLITE_OK) throwSqliteError(db_.get(), rc, sql);
   if (!stmt) throwClientError(errInvalidCall, QStringLiteral("Empty statement."), sql);
@@ -86,8 +87,8 @@ std::unique_ptr<BackendRows> SqliteConnection::execute(const QString& sql,
   // One statement per call: what follows may only be blanks and semicolons.
   for (const char* p = tail; p && *p; ++p) {
     if (*p != ';' && !QChar::isSpace(static_cast<uchar>(*p)))
-      throwClientError(errInvalidCall,
-                       QStringLiteral("Only one statement may be run at a time."), sql);
+      throwClientError(errInvalidCall, QStringLiteral("Only one statement may be run at a time."),
+                       sql);
   }
   if (sqlite3_bind_parameter_count(stmt.get()) != params.size())
     throwClientError(errInvalidCall,
@@ -136,7 +137,8 @@ void SqliteConnection::commit() { run("COMMIT"); }
 bool SqliteConnection::inTransaction() const { return !sqlite3_get_autocommit(db_.get()); }
 
 void SqliteConnection::rollback() noexcept {
-  if (!sqlite3_get_autocommit(db_.get())) sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+  if (!sqlite3_get_autocommit(db_.get()))
+    sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 }  // namespace mat::detail

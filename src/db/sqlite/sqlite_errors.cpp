@@ -10,12 +10,17 @@ namespace {
 // The SQL state that fits the primary result code; "HY000" (general error) otherwise.
 QString sqlStateFor(int rc) {
   switch (rc & 0xff) {
-    case SQLITE_CONSTRAINT: return QStringLiteral("23000");
+    case SQLITE_CONSTRAINT:
+      return QStringLiteral("23000");
     case SQLITE_BUSY:
-    case SQLITE_LOCKED: return QStringLiteral("40001");
-    case SQLITE_CANTOPEN: return QStringLiteral("08001");
-    case SQLITE_INTERRUPT: return QStringLiteral("HYT00");
-    default: return QStringLiteral("HY000");
+    case SQLITE_LOCKED:
+      return QStringLiteral("40001");
+    case SQLITE_CANTOPEN:
+      return QStringLiteral("08001");
+    case SQLITE_INTERRUPT:
+      return QStringLiteral("HYT00");
+    default:
+      return QStringLiteral("HY000");
   }
 }
 }  // namespace

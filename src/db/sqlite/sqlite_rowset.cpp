@@ -11,7 +11,10 @@ void StmtDeleter::operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
 
 SqliteRows::SqliteRows(std::shared_ptr<BackendConnection> owner, sqlite3* db, StmtPtr stmt,
                        bool hasRow, QString sql)
-    : owner_(std::move(owner)), db_(db), stmt_(std::move(stmt)), atEnd_(!hasRow),
+    : owner_(std::move(owner)),
+      db_(db),
+      stmt_(std::move(stmt)),
+      atEnd_(!hasRow),
       sql_(std::move(sql)) {
   const int n = sqlite3_column_count(stmt_.get());
   declared_.reserve(n);

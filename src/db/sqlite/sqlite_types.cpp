@@ -40,14 +40,18 @@ int sqliteDeclaredType(const char* declType) {
 
 int sqliteValueType(sqlite3_value* value) {
   switch (sqlite3_value_type(value)) {
-    case SQLITE_INTEGER: return adInteger;
-    case SQLITE_FLOAT: return adDouble;
-    case SQLITE_BLOB: return adLongVarBinary;
+    case SQLITE_INTEGER:
+      return adInteger;
+    case SQLITE_FLOAT:
+      return adDouble;
+    case SQLITE_BLOB:
+      return adLongVarBinary;
     case SQLITE_TEXT: {
       const auto* t = reinterpret_cast<const char*>(sqlite3_value_text(value));
       return looksLikeStoredDate(t, sqlite3_value_bytes(value)) ? adDBTimeStamp : adVarWChar;
     }
-    default: return adVarWChar;
+    default:
+      return adVarWChar;
   }
 }
 
@@ -113,7 +117,8 @@ ValueView sqliteView(sqlite3_value* value, int declaredType) {
         return looksLikeStoredDate(t, bytes) ? dateOrText(t, bytes) : textView(t, bytes);
       }
       break;
-    default: break;
+    default:
+      break;
   }
   switch (storage) {
     case SQLITE_INTEGER:
@@ -141,7 +146,8 @@ ValueView sqliteView(sqlite3_value* value, int declaredType) {
 int sqliteBind(sqlite3_stmt* stmt, int index, const QVariant& value) {
   if (!value.isValid() || value.isNull()) return sqlite3_bind_null(stmt, index);
   switch (value.typeId()) {
-    case QMetaType::Bool: return sqlite3_bind_int(stmt, index, value.toBool() ? 1 : 0);
+    case QMetaType::Bool:
+      return sqlite3_bind_int(stmt, index, value.toBool() ? 1 : 0);
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::Long:
@@ -150,7 +156,8 @@ int sqliteBind(sqlite3_stmt* stmt, int index, const QVariant& value) {
     case QMetaType::UShort:
       return sqlite3_bind_int64(stmt, index, value.toLongLong());
     case QMetaType::Double:
-    case QMetaType::Float: return sqlite3_bind_double(stmt, index, value.toDouble());
+    case QMetaType::Float:
+      return sqlite3_bind_double(stmt, index, value.toDouble());
     case QMetaType::QDate:
     case QMetaType::QDateTime: {
       const QByteArray t = accessDateText(*readAsDate(value)).toUtf8();

@@ -7,9 +7,9 @@
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -26,22 +26,33 @@ QString boxTitle(const QString& title) {
 // The buttons of a style, in the order the suite's boxes show them.
 QList<QMessageBox::StandardButton> buttonsOf(int style) {
   switch (style & 7) {
-    case vbOKCancel: return {QMessageBox::Ok, QMessageBox::Cancel};
-    case vbAbortRetryIgnore: return {QMessageBox::Abort, QMessageBox::Retry, QMessageBox::Ignore};
-    case vbYesNoCancel: return {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel};
-    case vbYesNo: return {QMessageBox::Yes, QMessageBox::No};
-    case vbRetryCancel: return {QMessageBox::Retry, QMessageBox::Cancel};
-    default: return {QMessageBox::Ok};
+    case vbOKCancel:
+      return {QMessageBox::Ok, QMessageBox::Cancel};
+    case vbAbortRetryIgnore:
+      return {QMessageBox::Abort, QMessageBox::Retry, QMessageBox::Ignore};
+    case vbYesNoCancel:
+      return {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel};
+    case vbYesNo:
+      return {QMessageBox::Yes, QMessageBox::No};
+    case vbRetryCancel:
+      return {QMessageBox::Retry, QMessageBox::Cancel};
+    default:
+      return {QMessageBox::Ok};
   }
 }
 
 QMessageBox::Icon iconOf(int style) {
   switch (style & 0x70) {
-    case vbCritical: return QMessageBox::Critical;
-    case vbQuestion: return QMessageBox::Question;
-    case vbExclamation: return QMessageBox::Warning;
-    case vbInformation: return QMessageBox::Information;
-    default: return QMessageBox::NoIcon;
+    case vbCritical:
+      return QMessageBox::Critical;
+    case vbQuestion:
+      return QMessageBox::Question;
+    case vbExclamation:
+      return QMessageBox::Warning;
+    case vbInformation:
+      return QMessageBox::Information;
+    default:
+      return QMessageBox::NoIcon;
   }
 }
 
@@ -54,13 +65,20 @@ void takeFormFont(QWidget* box, const QWidget* form) {
 
 int QtUi::resultOf(int standardButton) {
   switch (standardButton) {
-    case QMessageBox::Ok: return vbOK;
-    case QMessageBox::Cancel: return vbCancel;
-    case QMessageBox::Abort: return vbAbort;
-    case QMessageBox::Retry: return vbRetry;
-    case QMessageBox::Ignore: return vbIgnore;
-    case QMessageBox::Yes: return vbYes;
-    case QMessageBox::No: return vbNo;
+    case QMessageBox::Ok:
+      return vbOK;
+    case QMessageBox::Cancel:
+      return vbCancel;
+    case QMessageBox::Abort:
+      return vbAbort;
+    case QMessageBox::Retry:
+      return vbRetry;
+    case QMessageBox::Ignore:
+      return vbIgnore;
+    case QMessageBox::Yes:
+      return vbYes;
+    case QMessageBox::No:
+      return vbNo;
   }
   return 0;
 }
@@ -141,7 +159,8 @@ std::optional<LogInAnswer> QtUi::logInBox(const QString& prompt, const QString& 
 std::optional<QString> QtUi::chooseFolder(const QString& title, const QString& start) {
   EventsOutsideWork outside;
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return std::nullopt;
-  const QString chosen = QFileDialog::getExistingDirectory(QApplication::activeWindow(), boxTitle(title), start);
+  const QString chosen =
+      QFileDialog::getExistingDirectory(QApplication::activeWindow(), boxTitle(title), start);
   if (chosen.isEmpty()) return std::nullopt;
   return chosen;
 }
@@ -151,8 +170,10 @@ void QtUi::beep() { QApplication::beep(); }
 void QtUi::setBusyPointer(bool busy) {
   if (busy == busy_) return;
   busy_ = busy;
-  if (busy) QApplication::setOverrideCursor(Qt::WaitCursor);
-  else QApplication::restoreOverrideCursor();
+  if (busy)
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  else
+    QApplication::restoreOverrideCursor();
 }
 
 void QtUi::doEvents() {

@@ -10,12 +10,12 @@
 // Exit code 3: no display.
 #include <xcb/xcb.h>
 
+#include <poll.h>
+#include <unistd.h>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <poll.h>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -45,8 +45,8 @@ xcb_window_t makeWindow(xcb_connection_t* c, xcb_screen_t* screen, const std::st
   xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, atom(c, "WM_PROTOCOLS"), XCB_ATOM_ATOM, 32, 1,
                       &deleteAtom);
   const uint32_t pid = static_cast<uint32_t>(getpid());
-  xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, atom(c, "_NET_WM_PID"), XCB_ATOM_CARDINAL, 32,
-                      1, &pid);
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, atom(c, "_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1,
+                      &pid);
   return w;
 }
 
@@ -84,8 +84,8 @@ int main(int argc, char** argv) {
   xcb_map_window(c, main);
   if (dialog) {
     const xcb_window_t d = makeWindow(c, it.data, "Dialog of " + title, deleteAtom);
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, d, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW,
-                        32, 1, &main);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, d, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32,
+                        1, &main);
     xcb_map_window(c, d);
   }
   xcb_flush(c);
@@ -97,11 +97,11 @@ int main(int argc, char** argv) {
   };
   for (;;) {
     while (xcb_generic_event_t* ev = xcb_poll_for_event(c)) {
-      const bool close = (ev->response_type & 0x7f) == XCB_CLIENT_MESSAGE &&
-                         reinterpret_cast<xcb_client_message_event_t*>(ev)->type == protocols &&
-                         reinterpret_cast<xcb_client_message_event_t*>(ev)->window == main &&
-                         reinterpret_cast<xcb_client_message_event_t*>(ev)->data.data32[0] ==
-                             deleteAtom;
+      const bool close =
+          (ev->response_type & 0x7f) == XCB_CLIENT_MESSAGE &&
+          reinterpret_cast<xcb_client_message_event_t*>(ev)->type == protocols &&
+          reinterpret_cast<xcb_client_message_event_t*>(ev)->window == main &&
+          reinterpret_cast<xcb_client_message_event_t*>(ev)->data.data32[0] == deleteAtom;
       free(ev);
       if (close) {
         xcb_disconnect(c);
