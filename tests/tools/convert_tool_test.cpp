@@ -15,6 +15,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <utility>
+
 #include "convert_targets.h"
 #include "db/client.h"
 #include "platform/file_replace.h"
@@ -71,6 +73,24 @@ class ConvertTool : public ::testing::Test {
         .entryList({QStringLiteral("*.tmp"), QStringLiteral(".*.tmp")}, QDir::Files | QDir::Hidden);
   }
 
+  // A schema of the test's own on the PostgreSQL server, dropped with what it holds.
+  struct ScratchSchema {
+    explicit ScratchSchema(std::shared_ptr<Connection> admin)
+        : admin(std::move(admin)),
+          name(QStringLiteral("cv_%1").arg(QRandomGenerator::global()->generate64(), 16, 16,
+                                           QLatin1Char('0'))) {
+      this->admin->Execute(QStringLiteral("CREATE SCHEMA ") + name);
+    }
+    ~ScratchSchema() {
+      try {
+        admin->Execute(QStringLiteral("DROP SCHEMA ") + name + QStringLiteral(" CASCADE"));
+      } catch (...) {
+      }
+    }
+    std::shared_ptr<Connection> admin;
+    QString name;
+  };
+
   QTemporaryDir tmp;
   QString out, err;
 };
@@ -102,21 +122,8 @@ TEST_F(ConvertTool, SqliteTargetHoldsTheSourceDataWithItsNumbering) {
 TEST_F(ConvertTool, PostgresTargetHoldsTheSourceDataInOneTransaction) {
   const QString base = qEnvironmentVariable("MAT318_PG_CONN");
   if (base.isEmpty()) GTEST_SKIP() << "no PostgreSQL server (MAT318_PG_CONN)";
-  auto admin = open(base);
-  const QString schema = QStringLiteral("cv_%1").arg(QRandomGenerator::global()->generate64(), 16,
-                                                     16, QLatin1Char('0'));
-  admin->Execute(QStringLiteral("CREATE SCHEMA ") + schema);
-  struct Drop {
-    std::shared_ptr<Connection> admin;
-    QString schema;
-    ~Drop() {
-      try {
-        admin->Execute(QStringLiteral("DROP SCHEMA ") + schema + QStringLiteral(" CASCADE"));
-      } catch (...) {
-      }
-    }
-  } drop{admin, schema};
-  const QString connStr = base + QStringLiteral(";Search Path=") + schema;
+  const ScratchSchema scratch(open(base));
+  const QString connStr = base + QStringLiteral(";Search Path=") + scratch.name;
   const QString source = copyJetFixture(QStringLiteral("MAT318.MDB"), tmp.path());
   ASSERT_EQ(run({QStringLiteral("--pg"), connStr, source}), 0) << err.toStdString();
   auto cnn = open(connStr);
@@ -156,21 +163,8 @@ TEST_F(ConvertTool, AFileAsShopsHaveItConvertsEqualToItsRecord) {
 
   const QString base = qEnvironmentVariable("MAT318_PG_CONN");
   if (base.isEmpty()) GTEST_SKIP() << "no PostgreSQL server (MAT318_PG_CONN)";
-  auto admin = open(base);
-  const QString schema = QStringLiteral("cv_%1").arg(QRandomGenerator::global()->generate64(), 16,
-                                                     16, QLatin1Char('0'));
-  admin->Execute(QStringLiteral("CREATE SCHEMA ") + schema);
-  struct Drop {
-    std::shared_ptr<Connection> admin;
-    QString schema;
-    ~Drop() {
-      try {
-        admin->Execute(QStringLiteral("DROP SCHEMA ") + schema + QStringLiteral(" CASCADE"));
-      } catch (...) {
-      }
-    }
-  } drop{admin, schema};
-  const QString connStr = base + QStringLiteral(";Search Path=") + schema;
+  const ScratchSchema scratch(open(base));
+  const QString connStr = base + QStringLiteral(";Search Path=") + scratch.name;
   ASSERT_EQ(run({QStringLiteral("--pg"), connStr, source}), 0) << err.toStdString();
   auto cnn = open(connStr);
   for (const EvolvedTable& t : tables) {
