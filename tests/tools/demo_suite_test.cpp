@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -123,7 +124,28 @@ class DemoTool : public ::testing::Test {
             .Value());
   }
 
+  // The test server's string for a database of the test's own, dropped when the test ends
+  // (the tool builds fixed schemas, which tests running beside it would take away); empty
+  // when there is no server.
+  QString serverOfItsOwn() {
+    const QString base = qEnvironmentVariable("MAT318_PG_CONN");
+    if (base.isEmpty()) return {};
+    admin.Open(base);
+    ownDatabase = QStringLiteral("t_demo_%1")
+                      .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+    admin.Execute(QStringLiteral("CREATE DATABASE ") + ownDatabase);
+    return QString(base).replace(QRegularExpression(QStringLiteral("Database=[^;]*")),
+                                 QStringLiteral("Database=") + ownDatabase);
+  }
+  void TearDown() override {
+    if (!ownDatabase.isEmpty())
+      admin.Execute(QStringLiteral("DROP DATABASE ") + ownDatabase +
+                    QStringLiteral(" WITH (FORCE)"));
+  }
+
   QTemporaryDir tmp;
+  Connection admin;
+  QString ownDatabase;
   QString err, out;
   QByteArray input;                     // standard input of the next run
   std::map<QString, QString> extraEnv;  // set for the next run
@@ -332,7 +354,7 @@ TEST_F(DemoTool, HandOverOnlyNeedsATree) {
 // A tree made on a PostgreSQL server keeps the server in its settings file (the password
 // only scrambled), and a later hand-over without --pg reaches the same server.
 TEST_F(DemoTool, ATreeOnAServerRemembersIt) {
-  const QString pg = qEnvironmentVariable("MAT318_PG_CONN");
+  const QString pg = serverOfItsOwn();
   if (pg.isEmpty()) GTEST_SKIP() << "no PostgreSQL server (MAT318_PG_CONN)";
   QString password;
   for (const auto& [k, v] : parseConnectionString(pg))
@@ -367,7 +389,7 @@ TEST_F(DemoTool, ATreeOnAServerRemembersIt) {
 // client library's own places), or asks on the terminal; with none of them nothing is
 // built. A password typed is kept as one in the string is: only scrambled.
 TEST_F(DemoTool, ServerPasswordIsTakenFromTheEnvironmentOrTheTerminal) {
-  const QString pg = qEnvironmentVariable("MAT318_PG_CONN");
+  const QString pg = serverOfItsOwn();
   if (pg.isEmpty()) GTEST_SKIP() << "no PostgreSQL server (MAT318_PG_CONN)";
   QString password, port;
   QStringList bare;
