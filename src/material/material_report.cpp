@@ -32,12 +32,15 @@ QString supplierCriteriaLine(const QString& supplier) {
 }
 
 QString materialBodyRow(std::span<const QStringView> cells) {
+  qsizetype size = qsizetype(cells.size());
+  for (QStringView cell : cells) size += cell.size();
   QString row;
+  row.reserve(size);
   for (size_t c = 0; c < cells.size(); ++c) {
     if (c > 0) row += u'|';
-    row += tableCellText(cells[c].toString());
+    appendTableCellText(row, cells[c]);
   }
-  return row + u';';
+  return row;
 }
 
 MaterialReportResult buildMaterialReport(const MaterialCriteria& criteria, Connection& cnn,

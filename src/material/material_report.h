@@ -34,8 +34,9 @@ QString materialCriteriaLine(const QString& stkNo1, const QString& stkNo2);
 // "廠商代號 ：" + supplier
 QString supplierCriteriaLine(const QString& supplier);
 
-// The body row of one material: its cells joined with "|" and ended with ";", each
-// through tableCellText so a "|" or ";" of the data stays inside its cell.
+// The body row of one material: its cells joined with "|", each through tableCellText
+// so a "|" or ";" of the data stays inside its cell. A body string of one row needs no
+// ";" at its end; without it the report's pages and kept lines share the row's text.
 QString materialBodyRow(std::span<const QStringView> cells);
 
 struct MaterialReportResult {

@@ -12,22 +12,21 @@ void KeptLines::reset(int cols) {
 }
 
 void KeptLines::add(const QString& line, QChar cellSep, QChar rowSep) {
-  QStringView text(line);
-  if (!text.isEmpty() && text.back() == rowSep) text.chop(1);
-  std::vector<QString> row;
-  row.reserve(size_t(cols_));
-  for (QStringView cell : QStringTokenizer(text, cellSep)) {
-    if (int(row.size()) == cols_) break;
-    row.push_back(cell.toString());
-  }
-  rows_.push_back(std::move(row));
+  if (!line.isEmpty() && line.back() == rowSep)
+    rows_.push_back({line.first(line.size() - 1), cellSep});
+  else
+    rows_.push_back({line, cellSep});  // shares the caller's text
 }
 
 QString KeptLines::textMatrix(int r, int c) const {
   if (r < 0 || r >= rows() || c < 0 || c >= cols_)
     throw RunError(381, QStringLiteral("Subscript out of range"));
-  const std::vector<QString>& row = rows_[size_t(r)];
-  return size_t(c) < row.size() ? row[size_t(c)] : QString();
+  const Line& line = rows_[size_t(r)];
+  int at = 0;
+  for (QStringView cell : QStringTokenizer(line.text, line.cellSep)) {
+    if (at++ == c) return line.text.size() == cell.size() ? line.text : cell.toString();
+  }
+  return QString();
 }
 
 }  // namespace mat

@@ -2,6 +2,10 @@
 // KeptLines: the lines of a report kept beside its pages, one row of cells per line, for
 // the CSV file (and the spreadsheet) of the report. The report windows keep them as
 // `fgList`; a report built without a window keeps them the same way.
+//
+// A line is kept as the text it was given (its trailing row separator dropped) and cut
+// into cells when a cell is read: a report of many rows holds each line once, shared with
+// the page that prints it, rather than a text per cell.
 #include <QChar>
 #include <QString>
 
@@ -26,8 +30,12 @@ class KeptLines : public GridCells {
   QString textMatrix(int r, int c) const override;
 
  private:
+  struct Line {
+    QString text;
+    QChar cellSep;
+  };
   int cols_ = 100;
-  std::vector<std::vector<QString>> rows_;
+  std::vector<Line> rows_;
 };
 
 }  // namespace mat

@@ -88,7 +88,8 @@ void beginTwips(QPainter& painter, double dpiX, double dpiY) {
 void paintPage(const PrintDoc& doc, int page, QPainter& painter, bool withPaper) {
   if (withPaper) painter.fillRect(QRect(0, 0, doc.pageWidth(), doc.pageHeight()), Qt::white);
   if (page < 1 || page > doc.pageCount()) return;
-  const auto& prims = doc.page(page).prims;
+  const PrintPage laid = doc.page(page);
+  const auto& prims = laid.prims;
   // Shades first, then every frame line of the page in one stroke, then pictures and
   // text on top: few changes of the painter's state, which a printer or PDF file would
   // otherwise repeat for every row.

@@ -1,5 +1,7 @@
 #include "report/print_doc.h"
 
+#include <QStringTokenizer>
+
 #include <cmath>
 
 #include "app/run_error.h"
@@ -7,14 +9,32 @@
 
 namespace mat {
 
+namespace {
+
+// The rows of a heading or body string, each the text of its cells: a string of one row
+// without a row separator is that row itself, shared rather than copied.
+std::vector<QString> tableRows(const QString& text, QChar rowSep) {
+  std::vector<QString> rows;
+  qsizetype from = 0;
+  while (from < text.size()) {
+    qsizetype end = text.indexOf(rowSep, from);
+    if (end < 0) end = text.size();
+    rows.push_back(text.mid(from, end - from));
+    from = end + 1;
+  }
+  return rows;
+}
+
+}  // namespace
+
 struct PrintDoc::TableState {
-  std::vector<TableColumn> columns;
-  std::shared_ptr<const std::vector<int>> edges;
+  std::shared_ptr<const TableShape> shape;
   int left = 0;
   int width = 0;
-  std::vector<QStringList> headingRows;  // repeated at the top of a new page
+  std::vector<QString> headingRows;  // repeated at the top of a new page
   QColor headingShade;
   bool repeatHeading = true;  // false once the heading left no room for a row under it
+  QChar cellSep;
 };
 
 PrintDoc::PrintDoc(QObject* parent) : QObject(parent) { setObjectName(QStringLiteral("vsp")); }
@@ -220,46 +240,62 @@ void PrintDoc::addTable(const QString& layout, const QString& heading, const QSt
   else if (align_ == TextAlign::Right)
     left = pageWidth() - marginRight_ - cached->width;
 
-  const bool continues = append && table_ && table_->left == left && table_->width == cached->width;
+  const bool continues = append && table_ && table_->left == left &&
+                         table_->width == cached->width && table_->cellSep == cellSep;
   if (!continues) {
     table_ = std::make_unique<TableState>();
-    table_->columns = cached->columns;
+    auto shape = std::make_shared<TableShape>();
+    shape->columns = cached->columns;
+    int x = left;
+    shape->edges.push_back(x);
+    for (const TableColumn& col : shape->columns) shape->edges.push_back(x += col.width);
+    table_->shape = std::move(shape);
     table_->left = left;
     table_->width = cached->width;
-    auto edges = std::make_shared<std::vector<int>>();
-    int x = left;
-    edges->push_back(x);
-    for (const TableColumn& col : table_->columns) edges->push_back(x += col.width);
-    table_->edges = std::move(edges);
+    table_->cellSep = cellSep;
   }
-  table_->headingRows = splitTableRows(heading, cellSep, rowSep);
+  table_->headingRows = tableRows(heading, rowSep);
   table_->headingShade = headingShade;
   if (!append)
-    for (const QStringList& row : table_->headingRows) placeRow(row, headingShade, true);
-  for (const QStringList& row : splitTableRows(body, cellSep, rowSep))
-    placeRow(row, bodyShade, false);
+    for (const QString& row : table_->headingRows) placeRow(row, headingShade, true);
+  for (const QString& row : tableRows(body, rowSep)) placeRow(row, bodyShade, false);
   x_ = marginLeft_;
 }
 
-void PrintDoc::placeRow(const QStringList& cells, const QColor& shade, bool heading) {
+namespace {
+
+// The lines a cell prints: a "~" column's text wrapped within the cell, another's first
+// line.
+QStringList cellLines(const TextMeasure& m, const TableColumn& col, QStringView text) {
+  const double inner = col.width - 2 * PrintDoc::kCellPadX;
+  if (col.wrap && inner > 0) return m.wrap(text.toString(), inner);
+  const qsizetype nl = text.indexOf(u'\n');
+  return QStringList{(nl < 0 ? text : text.left(nl)).toString()};
+}
+
+// How many lines a cell prints (cellLines(...).size()).
+qsizetype cellLineCount(const TextMeasure& m, const TableColumn& col, QStringView text) {
+  const double inner = col.width - 2 * PrintDoc::kCellPadX;
+  if (!col.wrap || inner <= 0) return 1;
+  return m.wrap(text.toString(), inner).size();
+}
+
+}  // namespace
+
+void PrintDoc::placeRow(const QString& row, const QColor& shade, bool heading) {
   TableState& t = *table_;
+  const std::vector<TableColumn>& columns = t.shape->columns;
   const TextMeasure& m = currentMeasure();
   const quint16 font = currentFontIndex();
   const double lineH = m.lineHeight();
 
-  // The lines of every cell: "~" columns wrap, the others keep their first line.
-  std::vector<QStringList> lines(t.columns.size());
+  // "~" columns wrap, the others keep their first line; cells beyond the columns are
+  // ignored.
   qsizetype most = 1;
-  for (size_t c = 0; c < t.columns.size(); ++c) {
-    const QString text = qsizetype(c) < cells.size() ? cells[qsizetype(c)] : QString();
-    const double inner = t.columns[c].width - 2 * kCellPadX;
-    if (t.columns[c].wrap && inner > 0) {
-      lines[c] = m.wrap(text, inner);
-    } else {
-      const qsizetype nl = text.indexOf(u'\n');
-      lines[c] = QStringList{nl < 0 ? text : text.left(nl)};
-    }
-    most = qMax(most, lines[c].size());
+  size_t c = 0;
+  for (QStringView cell : QStringTokenizer(row, t.cellSep)) {
+    if (c == columns.size()) break;
+    most = qMax(most, cellLineCount(m, columns[c++], cell));
   }
   // A row is cut at the page's foot, so no more lines than a page holds count: a cell of
   // millions of lines would otherwise give a height beyond int.
@@ -276,8 +312,8 @@ void PrintDoc::placeRow(const QStringList& cells, const QColor& shade, bool head
       // repeated again (every later row would bring pages of it): the row starts a page
       // of its own.
       const size_t pagesBefore = pages_.size();
-      const std::vector<QStringList> headingRows = t.headingRows;
-      for (const QStringList& row : headingRows) placeRow(row, t.headingShade, true);
+      const std::vector<QString> headingRows = t.headingRows;
+      for (const QString& h : headingRows) placeRow(h, t.headingShade, true);
       const bool rowFitsAPage = rowH <= pageBottom() - marginTop_;
       if (pages_.size() != pagesBefore || (rowFitsAPage && y_ + rowH > pageBottom())) {
         t.repeatHeading = false;
@@ -287,28 +323,62 @@ void PrintDoc::placeRow(const QStringList& cells, const QColor& shade, bool head
   }
   if (overlay_ < 0 && y_ + rowH > pageBottom()) rowH = qMax(0, int(pageBottom() - y_));  // cut
   const int top = qRound(y_);
-  const QRect rowRect(t.left, top, t.width, rowH);
-  PrintPage& page = target();
-  if (shade.isValid()) {
+  PagePrim p;
+  p.kind = PagePrim::Row;
+  p.font = font;
+  p.rect = QRect(t.left, top, t.width, rowH);
+  p.text = row;
+  p.table = t.shape;
+  p.cellSep = t.cellSep;
+  p.shaded = shade.isValid();
+  if (p.shaded) p.color = shade.rgb();
+  target().prims.push_back(std::move(p));
+  y_ = top + rowH;
+}
+
+PrintPage PrintDoc::page(int n) const {
+  const PrintPage& held = pages_.at(size_t(n - 1));
+  PrintPage laid;
+  laid.prims.reserve(held.prims.size());
+  for (const PagePrim& p : held.prims) {
+    if (p.kind == PagePrim::Row)
+      layRow(p, laid.prims);
+    else
+      laid.prims.push_back(p);
+  }
+  return laid;
+}
+
+void PrintDoc::layRow(const PagePrim& row, std::vector<PagePrim>& out) const {
+  const TableShape& t = *row.table;
+  const TextMeasure& m = TextMeasure::of(fonts_.at(row.font));
+  const double lineH = m.lineHeight();
+  const QRect& rowRect = row.rect;
+  const int top = rowRect.top();
+  const int rowH = rowRect.height();
+  if (row.shaded) {
     PagePrim s;
     s.kind = PagePrim::Shade;
     s.rect = rowRect;
-    s.color = shade.rgb();
-    page.prims.push_back(std::move(s));
+    s.color = row.color;
+    out.push_back(std::move(s));
   }
   PagePrim f;
   f.kind = PagePrim::Frames;
   f.rect = rowRect;
-  f.edges = t.edges;
-  page.prims.push_back(std::move(f));
+  f.edges = std::shared_ptr<const std::vector<int>>(row.table, &t.edges);
+  out.push_back(std::move(f));
 
-  for (size_t c = 0; c < t.columns.size(); ++c) {
+  size_t c = 0;
+  for (QStringView cell : QStringTokenizer(row.text, row.cellSep)) {
+    if (c == t.columns.size()) break;
     const TableColumn& col = t.columns[c];
-    const int cellLeft = (*t.edges)[c];
+    const int cellLeft = t.edges[c];
+    ++c;
     const QRect inner(cellLeft + kCellPadX, top + kCellPadY, qMax(0, col.width - 2 * kCellPadX),
                       qMax(0, rowH - 2 * kCellPadY));
     double y = top + kCellPadY;
-    for (const QString& line : lines[c]) {
+    for (const QString& line : cellLines(m, col, cell)) {
       if (y + lineH > top + rowH - kCellPadY + 0.5 && y > top + kCellPadY) break;  // cut row
       if (!line.isEmpty()) {
         const double w = m.width(line);
@@ -319,19 +389,18 @@ void PrintDoc::placeRow(const QStringList& cells, const QColor& shade, bool head
           x += inner.width() - w;
         PagePrim p;
         p.kind = PagePrim::Text;
-        p.font = font;
+        p.font = row.font;
         p.rect = QRect(qRound(x), qRound(y), qCeil(w), qCeil(lineH));
         if (w > inner.width() + 0.5 || y + lineH > inner.bottom() + 1.5) {
           p.clipped = true;
           p.clip = inner;
         }
         p.text = line;
-        page.prims.push_back(std::move(p));
+        out.push_back(std::move(p));
       }
       y += lineH;
     }
   }
-  y_ = top + rowH;
 }
 
 }  // namespace mat

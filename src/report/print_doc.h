@@ -32,18 +32,29 @@ namespace mat {
 
 class TextMeasure;
 
+// The columns of a table and the x of every column edge (twips), shared by its rows.
+struct TableShape {
+  std::vector<TableColumn> columns;
+  std::vector<int> edges;
+};
+
 // One drawing of a page, in twips from the page's top-left corner.
 struct PagePrim {
-  enum Kind : quint8 { Text, Frames, Shade, Picture };
+  // Row is how a table row is held while the document lives; a page read through
+  // PrintDoc::page() has it laid out into Shade, Frames and Text.
+  enum Kind : quint8 { Text, Frames, Shade, Picture, Row };
   Kind kind = Text;
   quint16 font = 0;  // Text: index into PrintDoc::fonts()
   int picture = -1;  // Picture: index into PrintDoc::pictures()
   QRect rect;        // Text: the run's box (left, top, width, line height); others: area
   QRect clip;        // Text: the cell it must not leave, when clipped
   bool clipped = false;
-  QString text;                                   // Text
-  QRgb color = 0;                                 // Shade
+  QString text;                                   // Text; Row: its cells, cut at cellSep
+  QRgb color = 0;                                 // Shade; Row: its shade when shaded
   std::shared_ptr<const std::vector<int>> edges;  // Frames: x of every column edge
+  std::shared_ptr<const TableShape> table;        // Row
+  QChar cellSep;                                  // Row
+  bool shaded = false;                            // Row
 };
 
 struct PrintPage {
@@ -144,8 +155,8 @@ class PrintDoc : public QObject {
   void startOverlay(int page);
   void endOverlay();
 
-  // What the renderers read.
-  const PrintPage& page(int n) const { return pages_.at(size_t(n - 1)); }
+  // What the renderers read: page n (1-based) with its table rows laid out.
+  PrintPage page(int n) const;
   const std::vector<QFont>& fonts() const { return fonts_; }
   const std::vector<QImage>& pictures() const { return pictures_; }
 
@@ -169,7 +180,8 @@ class PrintDoc : public QObject {
   double pageBottom() const { return pageHeight() - marginBottom_; }
   void placeLine(const QString& line);
   void lineBreak();
-  void placeRow(const QStringList& cells, const QColor& shade, bool heading);
+  void placeRow(const QString& row, const QColor& shade, bool heading);
+  void layRow(const PagePrim& row, std::vector<PagePrim>& out) const;
 
   Orientation orientation_ = Portrait;
   int marginLeft_ = kDefaultSideMargin;

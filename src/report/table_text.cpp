@@ -79,10 +79,21 @@ std::vector<QStringList> splitTableRows(const QString& text, QChar cellSep, QCha
 
 QString tableCellText(const QString& cell) {
   if (!cell.contains(u'|') && !cell.contains(u';')) return cell;
-  QString t = cell;
-  t.replace(u'|', u'｜');
-  t.replace(u';', u'；');
+  QString t;
+  appendTableCellText(t, cell);
   return t;
+}
+
+void appendTableCellText(QString& out, QStringView cell) {
+  qsizetype from = 0;
+  for (qsizetype i = 0; i < cell.size(); ++i) {
+    const char16_t u = cell[i].unicode();
+    if (u != u'|' && u != u';') continue;
+    out.append(cell.sliced(from, i - from));
+    out.append(u == u'|' ? u'｜' : u'；');
+    from = i + 1;
+  }
+  out.append(cell.sliced(from));
 }
 
 }  // namespace mat

@@ -38,5 +38,7 @@ std::vector<QStringList> splitTableRows(const QString& text, QChar cellSep, QCha
 // A text as one cell of a "|;" table: a "|" or ";" inside it would split the row, so
 // they are printed as their full-width forms (｜ ；).
 QString tableCellText(const QString& cell);
+// Appends tableCellText(cell) to out.
+void appendTableCellText(QString& out, QStringView cell);
 
 }  // namespace mat

@@ -16,11 +16,26 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 
 namespace mat::test {
 
-inline std::vector<const PagePrim*> primsOf(const PrintDoc& doc, int page, PagePrim::Kind kind) {
-  std::vector<const PagePrim*> out;
-  for (const PagePrim& p : doc.page(page).prims)
-    if (p.kind == kind) out.push_back(&p);
-  return out;
+// The primitives of one kind on a laid-out page; it holds the page they point into.
+class PagePrims {
+ public:
+  PagePrims(PrintPage page, PagePrim::Kind kind) : page_(std::make_shared<PrintPage>(std::move(page))) {
+    for (const PagePrim& p : page_->prims)
+      if (p.kind == kind) prims_.push_back(&p);
+  }
+  size_t size() const { return prims_.size(); }
+  bool empty() const { return prims_.empty(); }
+  const PagePrim* operator[](size_t i) const { return prims_[i]; }
+  auto begin() const { return prims_.begin(); }
+  auto end() const { return prims_.end(); }
+
+ private:
+  std::shared_ptr<const PrintPage> page_;
+  std::vector<const PagePrim*> prims_;
+};
+
+inline PagePrims primsOf(const PrintDoc& doc, int page, PagePrim::Kind kind) {
+  return PagePrims(doc.page(page), kind);
 }
 
 inline QStringList textsOf(const PrintDoc& doc, int page) {
