@@ -4,7 +4,7 @@
 // the query included) per 1,000 rows, so growth shows; for all rows the time to the
 // preview's first painted page after the document ended, the time of a page flip, the
 // page count, the PDF write time, and the peak memory of the process with the query
-// grid and the kept lines held. In the same run LibreOffice (when installed, see
+// grid and the kept lines held (the data is made by a process of its own beforehand). In the same run LibreOffice (when installed, see
 // bench/setup) converts the same lines (CSV) to PDF; the ratio is printed.
 //
 //   report_bench [materials]     default 100000
@@ -51,15 +51,27 @@ double ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
 // Paints the preview's page now, as the window system would on showing it.
 void paintPreview(frmPrint& w) { (void)w.vspView->viewport()->grab(); }
 
-QString sqliteFile(QTemporaryDir& tmp, int materials) {
+void makeSqliteFile(const QString& file, int materials) {
   const int suppliers = std::max(1, materials / 50);
-  const QString file = tmp.filePath(QStringLiteral("bench%1.mdb").arg(materials));
   createDatabaseFile(file);
   Connection cnn;
   cnn.Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file);
   applySchema(cnn, QStringLiteral("main"));
   demo::insertSuppliers(cnn, demo::suppliers(suppliers));
   demo::insertMaterials(cnn, demo::materials(materials, suppliers, QDate::currentDate()));
+}
+
+// The demo data is made by a process of its own (this program run with --make), so the
+// peak memory of this one is the report's, not the making of a hundred thousand rows.
+QString sqliteFile(QTemporaryDir& tmp, int materials) {
+  const QString file = tmp.filePath(QStringLiteral("bench%1.mdb").arg(materials));
+  QProcess make;
+  make.setProcessChannelMode(QProcess::ForwardedChannels);
+  make.start(QCoreApplication::applicationFilePath(),
+             {QStringLiteral("--make"), file, QString::number(materials)});
+  if (!make.waitForFinished(-1) || make.exitStatus() != QProcess::NormalExit ||
+      make.exitCode() != 0)
+    fail(QStringLiteral("making %1 failed").arg(file));
   return file;
 }
 
@@ -98,6 +110,14 @@ int main(int argc, char** argv) {
   RecordingUi ui;
   setUi(&ui);
   const QStringList args = app.arguments();
+  if (args.size() == 4 && args[1] == QStringLiteral("--make")) {
+    try {
+      makeSqliteFile(args[2], args[3].toInt());
+    } catch (const RunError& e) {
+      fail(e.description());
+    }
+    return 0;
+  }
   const int materials = args.size() > 1 ? args[1].toInt() : 100000;
   if (materials < 4) fail(QStringLiteral("give at least 4 materials"));
   gvCalendar = QStringLiteral("YYYY/MM/DD");
@@ -114,24 +134,21 @@ int main(int argc, char** argv) {
   w.resize(1280, 1000);
 
   std::printf("material list, %d materials, one supplier per 50 (SQLite)\n", materials);
-  std::printf("%10s %10s %14s %8s\n", "rows", "build ms", "ms/1000 rows", "pages");
-  BuildRun full;
-  for (int n : {materials / 4, materials / 2, materials}) {
-    QString file;
-    try {
-      file = sqliteFile(tmp, n);
-    } catch (const RunError& e) {
-      fail(e.description());
-    }
-    const BuildRun r = buildReport(form, file);
-    if (w.fgList->rows() != n + 3)
-      fail(QStringLiteral("%1 kept lines for %2 rows").arg(w.fgList->rows()).arg(n));
+  const int sizes[] = {materials / 4, materials / 2, materials, 100};
+  QString files[4];
+  for (int i = 0; i < 4; ++i) files[i] = sqliteFile(tmp, sizes[i]);
+  auto run = [&](int i) {
+    const BuildRun r = buildReport(form, files[i]);
+    if (w.fgList->rows() != sizes[i] + 3)
+      fail(QStringLiteral("%1 kept lines for %2 rows").arg(w.fgList->rows()).arg(sizes[i]));
     if (!ui.boxes.isEmpty()) fail(ui.boxes.first().text);
-    std::printf("%10d %10.0f %14.1f %8d\n", n, r.buildMs, r.buildMs * 1000 / n, r.pages);
-    full = r;
-  }
-  std::printf("preview shows page 1 after the document ended: %.1f ms\n", full.firstPageMs);
-
+    return r;
+  };
+  // A small list first: the fonts and the window are loaded once in a process, not in
+  // every run. Then all the rows, so the peak is that of one report, not of one held
+  // while the next is built.
+  run(3);
+  const BuildRun full = run(2);
   double flipMax = 0, flipSum = 0;
   const int flips = std::min(20, full.pages - 1);
   for (int i = 0; i < flips; ++i) {
@@ -142,11 +159,24 @@ int main(int argc, char** argv) {
     flipSum += ms(t);
     flipMax = std::max(flipMax, ms(t));
   }
+  const double peak = bench::peakMb();
+  const int gridRows = form.fgList->rows() - 1, keptLines = w.fgList->rows();
+
+  std::printf("%10s %10s %14s %8s\n", "rows", "build ms", "ms/1000 rows", "pages");
+  for (int i = 0; i < 3; ++i) {
+    const BuildRun r = i == 2 ? full : run(i);
+    std::printf("%10d %10.0f %14.1f %8d\n", sizes[i], r.buildMs, r.buildMs * 1000 / sizes[i],
+                r.pages);
+  }
+  std::printf("preview shows page 1 after the document ended: %.1f ms (%.0f ms after the click)\n",
+              full.firstPageMs, full.buildMs + full.firstPageMs);
   if (flips > 0)
     std::printf("page flip: %.1f ms on average, %.1f ms at most (%d flips)\n", flipSum / flips,
                 flipMax, flips);
-  std::printf("peak memory of the process: %.0f MB (query grid %d rows, kept lines %d)\n",
-              bench::peakMb(), form.fgList->rows() - 1, w.fgList->rows());
+  std::printf("peak memory of the process: %.0f MB (query grid %d rows, kept lines %d)\n", peak,
+              gridRows, keptLines);
+  // The PDF of all the rows.
+  run(2);
 
   const QString pdf = tmp.filePath(QStringLiteral("list.pdf"));
   QElapsedTimer t;

@@ -96,6 +96,8 @@ void PrintDoc::takeDocument(PrintDoc& built) {
   built.pages_.clear();
   built.fonts_.clear();
   built.fontIndex_.clear();
+  currentFont_ = -1;
+  built.currentFont_ = -1;
   built.pictures_.clear();
   built.pictureIndex_.clear();
   built.layouts_.clear();
@@ -105,7 +107,10 @@ void PrintDoc::takeDocument(PrintDoc& built) {
 }
 
 void PrintDoc::newPage() {
+  // A page holds about as many primitives as the one before it.
+  const size_t before = pages_.empty() ? 0 : pages_.back().prims.size();
   pages_.emplace_back();
+  pages_.back().prims.reserve(before + 8);
   x_ = marginLeft_;
   y_ = marginTop_;
 }
@@ -120,12 +125,14 @@ PrintPage& PrintDoc::target() {
 }
 
 quint16 PrintDoc::currentFontIndex() {
+  if (currentFont_ >= 0) return quint16(currentFont_);
   const QString key = fontName_ + u'|' + QString::number(fontSize_) + (fontBold_ ? u'B' : u'R');
   auto it = fontIndex_.constFind(key);
-  if (it != fontIndex_.constEnd()) return *it;
+  if (it != fontIndex_.constEnd()) return quint16(currentFont_ = *it);
   fonts_.push_back(reportFont(fontName_, fontSize_, fontBold_));
   const auto index = quint16(fonts_.size() - 1);
   fontIndex_.insert(key, index);
+  currentFont_ = index;
   return index;
 }
 
@@ -277,7 +284,7 @@ QStringList cellLines(const TextMeasure& m, const TableColumn& col, QStringView 
 qsizetype cellLineCount(const TextMeasure& m, const TableColumn& col, QStringView text) {
   const double inner = col.width - 2 * PrintDoc::kCellPadX;
   if (!col.wrap || inner <= 0) return 1;
-  return m.wrap(text.toString(), inner).size();
+  return m.lineCount(text, inner);
 }
 
 }  // namespace

@@ -102,11 +102,20 @@ class PrintDoc : public QObject {
   void setCurrentY(double y) { y_ = y; }
 
   QString fontName() const { return fontName_; }
-  void setFontName(const QString& name) { fontName_ = name; }
+  void setFontName(const QString& name) {
+    fontName_ = name;
+    currentFont_ = -1;
+  }
   double fontSize() const { return fontSize_; }
-  void setFontSize(double points) { fontSize_ = points > 0 ? points : fontSize_; }
+  void setFontSize(double points) {
+    fontSize_ = points > 0 ? points : fontSize_;
+    currentFont_ = -1;
+  }
   bool fontBold() const { return fontBold_; }
-  void setFontBold(bool on) { fontBold_ = on; }
+  void setFontBold(bool on) {
+    fontBold_ = on;
+    currentFont_ = -1;
+  }
   TextAlign textAlign() const { return align_; }
   void setTextAlign(TextAlign a) { align_ = a; }
 
@@ -201,6 +210,7 @@ class PrintDoc : public QObject {
   std::vector<PrintPage> pages_;
   std::vector<QFont> fonts_;
   QHash<QString, quint16> fontIndex_;
+  int currentFont_ = -1;  // fonts_ index of the font set now; -1 until asked
   std::vector<QImage> pictures_;
   QHash<qint64, int> pictureIndex_;
   QHash<QString, CachedLayout> layouts_;

@@ -72,7 +72,7 @@ double TextMeasure::advance(QStringView character) const {
   return w;
 }
 
-double TextMeasure::width(const QString& text) const {
+double TextMeasure::width(QStringView text) const {
   double w = 0;
   if (isOneUnitPerCharacter(text)) {
     for (QChar c : text) w += advance(c);
@@ -80,10 +80,44 @@ double TextMeasure::width(const QString& text) const {
   }
   qsizetype from = 0;
   for (qsizetype end : characterEnds(text)) {
-    w += advance(QStringView(text).mid(from, end - from));
+    w += advance(text.mid(from, end - from));
     from = end;
   }
   return w;
+}
+
+template <typename Line>
+void TextMeasure::breakLine(QStringView hard, double maxWidth, Line&& line) const {
+  const QList<qsizetype> ends = characterEnds(hard);
+  qsizetype start = 0;
+  double w = 0;
+  qsizetype lastBlank = -1;
+  qsizetype i = 0;  // where the character being placed begins
+  for (qsizetype end : ends) {
+    const QStringView character = hard.mid(i, end - i);
+    const bool blank = character.size() == 1 && character.front() == u' ';
+    const double a = advance(character);
+    if (w + a > maxWidth && i > start) {
+      if (blank) {  // the blank that overflows ends the line and vanishes
+        line(start, i);
+        start = end;
+        w = 0;
+        lastBlank = -1;
+        i = end;
+        continue;
+      }
+      // Break after the last blank of the line, or before this character.
+      const qsizetype cut = lastBlank >= start ? lastBlank + 1 : i;
+      line(start, cut);
+      start = cut;
+      w = width(hard.mid(start, i - start));
+      lastBlank = -1;
+    }
+    if (blank) lastBlank = i;
+    w += a;
+    i = end;
+  }
+  line(start, hard.size());
 }
 
 QStringList TextMeasure::wrap(const QString& text, double maxWidth) const {
@@ -91,39 +125,26 @@ QStringList TextMeasure::wrap(const QString& text, double maxWidth) const {
   QString plain = text;
   plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   plain.replace(u'\r', u'\n');
-  for (const QString& hard : plain.split(u'\n')) {
-    const QList<qsizetype> ends = characterEnds(hard);
-    qsizetype start = 0;
-    double w = 0;
-    qsizetype lastBlank = -1;
-    qsizetype i = 0;  // where the character being placed begins
-    for (qsizetype end : ends) {
-      const QStringView character = QStringView(hard).mid(i, end - i);
-      const bool blank = character.size() == 1 && character.front() == u' ';
-      const double a = advance(character);
-      if (w + a > maxWidth && i > start) {
-        if (blank) {  // the blank that overflows ends the line and vanishes
-          lines.append(hard.mid(start, i - start));
-          start = end;
-          w = 0;
-          lastBlank = -1;
-          i = end;
-          continue;
-        }
-        // Break after the last blank of the line, or before this character.
-        const qsizetype cut = lastBlank >= start ? lastBlank + 1 : i;
-        lines.append(hard.mid(start, cut - start));
-        start = cut;
-        w = width(hard.mid(start, i - start));
-        lastBlank = -1;
-      }
-      if (blank) lastBlank = i;
-      w += a;
-      i = end;
-    }
-    lines.append(hard.mid(start));
-  }
+  for (const QString& hard : plain.split(u'\n'))
+    breakLine(hard, maxWidth, [&](qsizetype from, qsizetype to) {
+      lines.append(hard.mid(from, to - from));
+    });
   return lines;
+}
+
+qsizetype TextMeasure::lineCount(QStringView text, double maxWidth) const {
+  qsizetype count = 0;
+  auto one = [&count](qsizetype, qsizetype) { ++count; };
+  qsizetype from = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (c != u'\n' && c != u'\r') continue;
+    breakLine(text.sliced(from, i - from), maxWidth, one);
+    if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+    from = i + 1;
+  }
+  breakLine(text.sliced(from), maxWidth, one);
+  return count;
 }
 
 const TextMeasure& TextMeasure::of(const QFont& font) {

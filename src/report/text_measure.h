@@ -23,7 +23,7 @@ class TextMeasure {
 
   double lineHeight() const { return lineHeight_; }
   double ascent() const { return ascent_; }
-  double width(const QString& text) const;
+  double width(QStringView text) const;
 
   // The lines of text within maxWidth twips: hard line breaks ("\n", "\r\n") always end a
   // line; a line that is too long breaks after its last blank, or between characters when
@@ -31,6 +31,8 @@ class TextMeasure {
   // a base with its combining marks, an emoji sequence stay whole. A single character
   // wider than maxWidth stands alone.
   QStringList wrap(const QString& text, double maxWidth) const;
+  // wrap(text, maxWidth).size(), without making the lines.
+  qsizetype lineCount(QStringView text, double maxWidth) const;
 
   // The cached measure of a font (one per family, size and weight, per thread).
   static const TextMeasure& of(const QFont& font);
@@ -38,6 +40,9 @@ class TextMeasure {
  private:
   double advance(QChar c) const;
   double advance(QStringView character) const;
+  // Calls line(start, end) for every line one hard line (no line break in it) wraps into.
+  template <typename Line>
+  void breakLine(QStringView hard, double maxWidth, Line&& line) const;
 
   QFont font_;
   double lineHeight_ = 0;

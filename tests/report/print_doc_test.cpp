@@ -101,6 +101,21 @@ TEST(TextMeasureTest, WrapKeepsCharactersOfSeveralUnitsWhole) {
             (QStringList{u"物料 𠀀😀"_s, u"e\u0301"_s}));
 }
 
+// A table row's height is counted when the row is placed and its lines are made when its
+// page is drawn: both must agree, or text would be cut or rows left with empty lines.
+TEST(TextMeasureTest, LineCountIsTheNumberOfLinesWrapMakes) {
+  const TextMeasure& m = TextMeasure::of(reportFont(u"標楷體"_s, 10, false));
+  const double two = m.width(u"物料"_s) + 1;
+  for (const QString& text :
+       {QString(), u"物"_s, u"物料物料物料"_s, u"hex bolt long"_s, u"hex  bolt "_s, u"a\r\nb"_s,
+        u"a\rb\n\nc"_s, u"\n"_s, u"物料\r\n"_s, u"𠀀😀e\u0301𠀀"_s, u"物料 物料 物料"_s}) {
+    for (double width : {1.0, two, 10000.0}) {
+      SCOPED_TRACE(text.toStdString() + " within " + std::to_string(width));
+      EXPECT_EQ(m.lineCount(text, width), m.wrap(text, width).size());
+    }
+  }
+}
+
 class PrintDocTest : public test::MatTest {
  protected:
   // A document with the material table: rows of the given name texts.
