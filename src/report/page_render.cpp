@@ -22,43 +22,58 @@ namespace {
 // Frame lines: half a point.
 constexpr int kFrameTwips = 10;
 
-// Draws a text run as glyphs of the font itself when it has every glyph: no shaping per
-// run, which is what makes thousands of pages quick to write. Text with a character the
-// font lacks, or with characters of more than one unit (surrogate pairs, combining marks),
-// goes through the painter's text layout, which shapes it and takes the glyph from a
-// fallback font that fontconfig finds.
+// Draws text runs as glyphs of the font itself when it has every glyph: no shaping per
+// run, which is what makes thousands of pages quick to write. Such runs are gathered and
+// drawn at once, one glyph run of the font per stretch of the page (a printer or PDF file
+// then sets the font and the text state once, not for every cell). Text with a character
+// the font lacks, or with characters of more than one unit (surrogate pairs, combining
+// marks), goes through the painter's text layout, which shapes it and takes the glyph
+// from a fallback font that fontconfig finds.
 class GlyphPainter {
  public:
-  void setFont(const QFont& font) { raw_ = QRawFont::fromFont(font); }
-  void draw(QPainter& painter, const QPointF& baseline, const QString& text) {
+  explicit GlyphPainter(QPainter& painter) : painter_(painter) {}
+  ~GlyphPainter() { flush(); }
+
+  void setFont(const QFont& font) {
+    flush();
+    raw_ = QRawFont::fromFont(font);
+  }
+  void draw(const QPointF& baseline, const QString& text) {
     if (raw_.isValid() && isOneUnitPerCharacter(text)) {
-      indexes_ = raw_.glyphIndexesForString(text);
-      bool complete = indexes_.size() == text.size();
-      for (qsizetype i = 0; complete && i < indexes_.size(); ++i)
-        complete = indexes_[i] != 0 || text[i].isSpace();
+      const QList<quint32> indexes = raw_.glyphIndexesForString(text);
+      bool complete = indexes.size() == text.size();
+      for (qsizetype i = 0; complete && i < indexes.size(); ++i)
+        complete = indexes[i] != 0 || text[i].isSpace();
       if (complete) {
-        advances_ = raw_.advancesForGlyphIndexes(indexes_);
-        positions_.resize(indexes_.size());
-        double x = 0;
-        for (qsizetype i = 0; i < indexes_.size(); ++i) {
-          positions_[i] = QPointF(x, 0);
-          x += advances_[i].x();
+        const QList<QPointF> advances = raw_.advancesForGlyphIndexes(indexes);
+        double x = baseline.x();
+        for (qsizetype i = 0; i < indexes.size(); ++i) {
+          indexes_.append(indexes[i]);
+          positions_.append(QPointF(x, baseline.y()));
+          x += advances[i].x();
         }
-        QGlyphRun run;
-        run.setRawFont(raw_);
-        run.setGlyphIndexes(indexes_);
-        run.setPositions(positions_);
-        painter.drawGlyphRun(baseline, run);
         return;
       }
     }
-    painter.drawText(baseline, text);
+    flush();
+    painter_.drawText(baseline, text);
+  }
+  // Draws the gathered runs now: before the painter's state (clip, font) changes.
+  void flush() {
+    if (indexes_.isEmpty()) return;
+    QGlyphRun run;
+    run.setRawFont(raw_);
+    run.setGlyphIndexes(indexes_);
+    run.setPositions(positions_);
+    painter_.drawGlyphRun(QPointF(0, 0), run);
+    indexes_.clear();
+    positions_.clear();
   }
 
  private:
+  QPainter& painter_;
   QRawFont raw_;
   QList<quint32> indexes_;
-  QList<QPointF> advances_;
   QList<QPointF> positions_;
 };
 
@@ -115,26 +130,32 @@ void paintPage(const PrintDoc& doc, int page, QPainter& painter, bool withPaper)
   const auto& fonts = doc.fonts();
   int currentFont = -1;
   double ascent = 0;
-  GlyphPainter glyphs;
+  GlyphPainter glyphs(painter);
   for (const PagePrim& p : prims) {
     if (p.kind == PagePrim::Picture) {
+      glyphs.flush();  // text drawn before a picture stays under it
       if (p.picture >= 0 && size_t(p.picture) < doc.pictures().size())
         painter.drawImage(p.rect, doc.pictures()[size_t(p.picture)]);
     } else if (p.kind == PagePrim::Text) {
       if (p.font != currentFont && p.font < fonts.size()) {
+        glyphs.setFont(fonts[p.font]);
         painter.setFont(fonts[p.font]);
         ascent = QFontMetricsF(fonts[p.font]).ascent();
-        glyphs.setFont(fonts[p.font]);
         currentFont = p.font;
       }
       if (p.clipped) {
+        glyphs.flush();
         painter.save();
         painter.setClipRect(p.clip, Qt::IntersectClip);
       }
-      glyphs.draw(painter, QPointF(p.rect.left(), p.rect.top() + ascent), p.text);
-      if (p.clipped) painter.restore();
+      glyphs.draw(QPointF(p.rect.left(), p.rect.top() + ascent), p.text);
+      if (p.clipped) {
+        glyphs.flush();
+        painter.restore();
+      }
     }
   }
+  glyphs.flush();
 }
 
 void writePdf(const PrintDoc& doc, const QString& path) {
