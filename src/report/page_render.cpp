@@ -8,7 +8,11 @@
 #include <QPdfWriter>
 #include <QRawFont>
 
+#include <algorithm>
 #include <functional>
+#include <map>
+#include <utility>
+#include <vector>
 
 #include "app/run_error.h"
 #include "platform/file_replace.h"
@@ -48,8 +52,10 @@ class GlyphPainter {
         const QList<QPointF> advances = raw_.advancesForGlyphIndexes(indexes);
         double x = baseline.x();
         for (qsizetype i = 0; i < indexes.size(); ++i) {
-          indexes_.append(indexes[i]);
-          positions_.append(QPointF(x, baseline.y()));
+          if (!text[i].isSpace()) {  // a blank draws nothing: only its advance counts
+            indexes_.append(indexes[i]);
+            positions_.append(QPointF(x, baseline.y()));
+          }
           x += advances[i].x();
         }
         return;
@@ -75,6 +81,39 @@ class GlyphPainter {
   QRawFont raw_;
   QList<quint32> indexes_;
   QList<QPointF> positions_;
+};
+
+// The frame lines of a page, joined: the bottom of one row is the top of the next, and
+// the edges of rows one under the other make one line each, so a page of rows strokes a
+// few dozen lines rather than eleven a row. The lines cover what the rows' own would.
+class FrameLines {
+ public:
+  void across(int y, int x1, int x2) { across_[y].push_back({x1, x2}); }
+  void down(int x, int y1, int y2) { down_[x].push_back({y1, y2}); }
+  QList<QLine> lines() {
+    QList<QLine> out;
+    for (auto& [y, spans] : across_)
+      for (const auto& [a, b] : joined(spans)) out.append(QLine(a, y, b, y));
+    for (auto& [x, spans] : down_)
+      for (const auto& [a, b] : joined(spans)) out.append(QLine(x, a, x, b));
+    return out;
+  }
+
+ private:
+  using Spans = std::vector<std::pair<int, int>>;
+  static Spans joined(Spans& spans) {
+    std::sort(spans.begin(), spans.end());
+    Spans out;
+    for (const auto& s : spans) {
+      if (!out.empty() && s.first <= out.back().second)
+        out.back().second = std::max(out.back().second, s.second);
+      else
+        out.push_back(s);
+    }
+    return out;
+  }
+  std::map<int, Spans> across_;
+  std::map<int, Spans> down_;
 };
 
 }  // namespace
@@ -108,19 +147,18 @@ void paintPage(const PrintDoc& doc, int page, QPainter& painter, bool withPaper)
   // Shades first, then every frame line of the page in one stroke, then pictures and
   // text on top: few changes of the painter's state, which a printer or PDF file would
   // otherwise repeat for every row.
-  QList<QLine> lines;
+  FrameLines frames;
   for (const PagePrim& p : prims) {
     if (p.kind == PagePrim::Shade) {
       painter.fillRect(p.rect, QColor::fromRgb(p.color));
     } else if (p.kind == PagePrim::Frames) {
       const QRect& r = p.rect;
-      lines.append(QLine(r.left(), r.top(), r.left() + r.width(), r.top()));
-      lines.append(
-          QLine(r.left(), r.top() + r.height(), r.left() + r.width(), r.top() + r.height()));
-      for (int x : *p.edges) lines.append(QLine(x, r.top(), x, r.top() + r.height()));
+      frames.across(r.top(), r.left(), r.left() + r.width());
+      frames.across(r.top() + r.height(), r.left(), r.left() + r.width());
+      for (int x : *p.edges) frames.down(x, r.top(), r.top() + r.height());
     }
   }
-  if (!lines.isEmpty()) {
+  if (const QList<QLine> lines = frames.lines(); !lines.isEmpty()) {
     QPen framePen(Qt::black);
     framePen.setWidth(kFrameTwips);
     painter.setPen(framePen);
