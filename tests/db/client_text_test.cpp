@@ -85,6 +85,13 @@ TEST(ClientText, TranslateAccessSql) {
       {"bracketed name", "SELECT [a#b] FROM t", "SELECT [a#b] FROM t"},
       {"functions left to the connection", "Select Now() as SysDate, getDate()",
        "Select Now() as SysDate, getDate()"},
+      {"storage form as QuotDate writes it", "VALUES ( #2024/02/29 23:59:58#, 'a')",
+       "VALUES ( '2024/02/29 23:59:58', 'a')"},
+      {"storage form of no real day", "d = #2023/02/29 00:00:00#", "d = #2023/02/29 00:00:00#"},
+      {"rewrites at both ends", "#2024/1/2#=#2024/01/02 00:00:00#",
+       "'2024/01/02 00:00:00'='2024/01/02 00:00:00'"},
+      {"several rewrites between texts", "x = '#' AND d = #2024/1/2# AND i = @@IDENTITY OR y",
+       "x = '#' AND d = '2024/01/02 00:00:00' AND i = last_insert_rowid() OR y"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shows);
