@@ -99,6 +99,27 @@ TEST(ClientText, TranslateAccessSql) {
   }
 }
 
+TEST(ClientText, StorageTextOfADate) {
+  struct Case {
+    const char* shows;
+    QDateTime value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"midnight keeps its time", QDateTime(QDate(2024, 3, 5), QTime(0, 0)), "2024/03/05 00:00:00"},
+      {"time of day", QDateTime(QDate(2024, 12, 31), QTime(23, 59, 58)), "2024/12/31 23:59:58"},
+      {"milliseconds dropped", QDateTime(QDate(2024, 1, 2), QTime(0, 0, 0, 500)),
+       "2024/01/02 00:00:00"},
+      {"first year", QDateTime(QDate(1, 1, 1), QTime(1, 2, 3)), "0001/01/01 01:02:03"},
+      {"last four-digit year", QDateTime(QDate(9999, 12, 31), QTime(0, 0)), "9999/12/31 00:00:00"},
+      {"no date", QDateTime(), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shows);
+    EXPECT_EQ(detail::accessDateText(c.value).toStdString(), c.text);
+  }
+}
+
 TEST(ClientText, SplitSqlStatements) {
   const QStringList s = splitSqlStatements(
       "-- head; comment\nCREATE TABLE a (x text DEFAULT ';');\n\n"

@@ -13,7 +13,14 @@
 namespace mat::detail {
 
 QString accessDateText(const QDateTime& value) {
-  return value.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+  const QDate day = value.date();
+  // The general date text is written digit by digit (now() runs once per inserted row);
+  // years it leaves to the formatter stay with the formatter here too.
+  if (!value.isValid() || day.year() < 1 || day.year() > 9999)
+    return value.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+  QString text = dateValueText(day, value.time());
+  if (text.size() == 10) text += QStringLiteral(" 00:00:00");  // midnight: day alone
+  return text;
 }
 
 namespace {
