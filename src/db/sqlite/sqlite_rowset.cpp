@@ -21,6 +21,7 @@ SqliteRows::SqliteRows(std::shared_ptr<SqliteConnection> owner, sqlite3* db, Stm
   declared_.reserve(n);
   for (int i = 0; i < n; ++i)
     declared_.push_back(sqliteDeclaredType(sqlite3_column_decltype(stmt_.get(), i)));
+  dates_.resize(size_t(n));
   // Rows that are all read release the statement (and SQLite's read lock) at once.
   if (atEnd_) sqlite3_reset(stmt_.get());
 }
@@ -41,7 +42,7 @@ int SqliteRows::columnType(int index) const {
 
 ValueView SqliteRows::view(int index) const {
   // One call that takes the connection's lock; the value's own readers take none.
-  return sqliteView(sqlite3_column_value(stmt_.get(), index), declared_[index]);
+  return sqliteView(sqlite3_column_value(stmt_.get(), index), declared_[index], &dates_[index]);
 }
 
 void SqliteRows::next() {
