@@ -39,7 +39,7 @@ class SqliteRows : public BackendRows {
   std::shared_ptr<SqliteConnection> owner_;
   sqlite3* db_;
   StmtPtr stmt_;
-  std::vector<int> declared_;  // declared type codes; adEmpty for expressions
+  std::vector<int> declared_;                  // declared type codes; adEmpty for expressions
   mutable std::vector<StoredDateMemo> dates_;  // one per column
   bool atEnd_;
   bool failed_ = false;
