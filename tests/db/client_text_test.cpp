@@ -2,6 +2,7 @@
 // for SQLite files. Pure text: no database needed.
 #include <gtest/gtest.h>
 
+#include "app/clock.h"
 #include "db/connection_string.h"
 #include "db/schema.h"
 #include "db/sqlite/access_sql.h"
@@ -96,6 +97,30 @@ TEST(ClientText, TranslateAccessSql) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shows);
     EXPECT_EQ(detail::translateAccessSql(QString::fromUtf8(c.in)).toStdString(), c.out);
+  }
+}
+
+// For a connection that cannot register functions (the SQLite ODBC driver) the clock and
+// the last row id are written into the text.
+TEST(ClientText, TranslateAccessSqlWithFunctionsInline) {
+  const ClockOverride clock(QDateTime(QDate(2024, 3, 5), QTime(8, 5, 9)));
+  struct Case {
+    const char* shows;
+    const char* in;
+    const char* out;
+  };
+  const Case cases[] = {
+      {"now and getDate", "SELECT Now(), getdate ( ) FROM t",
+       "SELECT '2024/03/05 08:05:09', '2024/03/05 08:05:09' FROM t"},
+      {"lastval", "SELECT lastval()", "SELECT last_insert_rowid()"},
+      {"names that only start alike", "SELECT nowhere(), x.now() FROM t",
+       "SELECT nowhere(), x.now() FROM t"},
+      {"inside a literal", "x = 'now()' AND d = #2024/1/2#",
+       "x = 'now()' AND d = '2024/01/02 00:00:00'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shows);
+    EXPECT_EQ(detail::translateAccessSql(QString::fromUtf8(c.in), true).toStdString(), c.out);
   }
 }
 
