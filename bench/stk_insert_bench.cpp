@@ -2,8 +2,8 @@
 // database client, record number read back, insert and number as one unit) and the same
 // rows through the raw C API of the same backend, in the same run, each in one
 // transaction, and prints rows per second of each and their time ratio (ADD_STK / raw).
-// SQLite always (a temporary file); PostgreSQL when MAT318_PG_CONN is set (a schema of
-// its own, dropped at the end).
+// SQLite always (two new temporary files of the suite's schema, one for each loop);
+// PostgreSQL when MAT318_PG_CONN is set (a schema of its own, dropped at the end).
 //
 // The raw loop runs, per row, the same INSERT text (built before the clock starts, in
 // the backend's own SQL: dates as quoted text, the time of the run as a literal on
