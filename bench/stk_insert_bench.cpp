@@ -2,8 +2,8 @@
 // database client, record number read back, insert and number as one unit) and the same
 // rows through the raw C API of the same backend, in the same run, each in one
 // transaction, and prints rows per second of each and their time ratio (ADD_STK / raw).
-// SQLite always (a temporary file); PostgreSQL when MAT318_PG_CONN is set (a schema of
-// its own, dropped at the end).
+// SQLite always (two new temporary files of the suite's schema, one for each loop);
+// PostgreSQL when MAT318_PG_CONN is set (a schema of its own, dropped at the end).
 //
 // The raw loop runs, per row, the same INSERT text (built before the clock starts, in
 // the backend's own SQL: dates as quoted text, the time of the run as a literal on
@@ -123,21 +123,31 @@ void report(const char* backend, int rows, double ours, double raw) {
       backend, rows, rows / (ours / 1000), ours, rows / (raw / 1000), raw, ours / raw);
 }
 
-void benchSqlite(int rows) {
-  QTemporaryDir dir;
-  const QString path = dir.filePath("bench.mdb");
+// A new database file of the suite's schema, opened through the client.
+std::shared_ptr<Connection> freshSqliteFile(const QString& path) {
   createDatabaseFile(path);
   auto cnn = std::make_shared<Connection>();
   cnn->setCommandTimeout(0);
   cnn->Open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + path);
   applySchema(*cnn, "main", schemaFolderOfTree());
+  return cnn;
+}
+
+void benchSqlite(int rows) {
+  // Each loop writes a file of its own, made the same way: a file that held the other
+  // loop's rows would hand its free pages to the second loop (and its journal).
+  QTemporaryDir dir;
+  const QString rawPath = dir.filePath("raw.mdb");
+  freshSqliteFile(rawPath)->Close();
+  auto cnn = freshSqliteFile(dir.filePath("client.mdb"));
   SetDBType(cnn.get());
 
   std::vector<STKRec> list = materials(rows);
   const auto raw =
       rawStatements(list, "'" + QDateTime::currentDateTime().toString("yyyy/MM/dd HH:mm:ss") + "'");
   sqlite3* db = nullptr;
-  must(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK,
+  must(sqlite3_open_v2(rawPath.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) ==
+           SQLITE_OK,
        "cannot open the SQLite file");
   QElapsedTimer t;
   t.start();
@@ -156,9 +166,8 @@ void benchSqlite(int rows) {
   sqlite3_close(db);
   must(check > 0, "no rows");
 
-  cnn->Execute("DELETE FROM STK");
   const double ours = throughAddStk(*cnn, list);
-  must(list.back().RNo.toLongLong() == 2LL * rows, "ADD_STK read a wrong record number");
+  must(list.back().RNo.toLongLong() == rows, "ADD_STK read a wrong record number");
   report("SQLite", rows, ours, rawMs);
 }
 

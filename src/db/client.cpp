@@ -308,6 +308,9 @@ struct detail::RowSetState {
   // Forward-only.
   std::unique_ptr<BackendRows> rows;
   int rowsColumns = 0;  // rows->columnCount(), asked once
+  // rowsColumns while the rows stand on a row, else 0: the check of a view in a loop.
+  int currentRowColumns = 0;
+  void noteRowMoved() { currentRowColumns = rows && !rows->atEnd() ? rowsColumns : 0; }
   // value() makes a QDateTime for every date it reads, the costly part of a date read;
   // neighbouring rows often hold the same date, so each column keeps its last one.
   struct DateMemo {
@@ -347,7 +350,7 @@ struct detail::RowSetState {
   void close() {
     releaseLock();
     rows.reset();
-    rowsColumns = 0;
+    rowsColumns = currentRowColumns = 0;
     backend.reset();
     open = false;
     updatable = false;
@@ -401,7 +404,7 @@ struct detail::RowSetState {
   }
   ValueView view(int index) const {
     // The common case of a loop over many rows first, with the fewest checks.
-    if (unsigned(index) < unsigned(rowsColumns) && open && !rows->atEnd()) return rows->view(index);
+    if (unsigned(index) < unsigned(currentRowColumns)) return rows->view(index);
     checkColumn(index);
     if (eof()) throwNoCurrentRecord();
     if (!updatable) return rows->view(index);
@@ -439,6 +442,7 @@ void Recordset::attach(Connection& cnn, std::unique_ptr<BackendRows> rows, const
   d->timeout = cnn.CommandTimeout();
   d->rows = std::move(rows);
   d->rowsColumns = d->rows ? d->rows->columnCount() : 0;
+  d->noteRowMoved();
   d->sql = sql;
   d->open = true;
 }
@@ -509,6 +513,7 @@ void Recordset::Open(const QString& sql, Connection& cnn, int cursorType, int lo
   d->timeout = cnn.CommandTimeout();
   d->open = d->updatable || d->rows;  // a statement without rows ran and leaves it closed
   d->rowsColumns = d->rows && !d->updatable ? d->rows->columnCount() : 0;
+  d->noteRowMoved();
 }
 
 void Recordset::Close() { d->close(); }
@@ -534,8 +539,13 @@ void Recordset::MoveNext() {
   // nothing for it.
   try {
     d->rows->next();
+    d->noteRowMoved();
   } catch (const BackendError& e) {
+    d->noteRowMoved();
     if (auto cnn = d->cnn.lock()) cnn->fail(e.entry(), e.sql());
+    throw;
+  } catch (...) {
+    d->noteRowMoved();
     throw;
   }
 }

@@ -117,6 +117,11 @@ std::optional<QString> plainDecimalText(const QString& s) {
   while (b > fracStart && s[b - 1] == u'0') --b;
   const qsizetype intDigits = intEnd - a;
   const qsizetype fracDigits = b - fracStart;
+  // Already written that way (most members): the text itself, not a copy.
+  const bool hasPoint = fracStart != intEnd;
+  if (intDigits > 0 && a == intStart && intDigits + fracDigits <= 15 &&
+      (hasPoint ? fracDigits > 0 && b == fracEnd : true))
+    return s;
   if (intDigits == 0) {
     if (fracDigits == 0) return QStringLiteral("0");
     qsizetype z = fracStart;
@@ -143,8 +148,19 @@ std::optional<QString> plainDecimalText(const QString& s) {
 // written as its shortest decimal text (at most 15 significant digits, "." as decimal
 // point, an exponent as "E+20"/"E-05").
 QString numberText(const QVariant& member) {
-  if (member.typeId() == QMetaType::QString)
-    if (auto plain = plainDecimalText(member.toString())) return *plain;
+  switch (member.typeId()) {
+    case QMetaType::QString:
+      if (auto plain = plainDecimalText(*static_cast<const QString*>(member.constData())))
+        return *plain;
+      break;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+      return QString::number(member.toLongLong());  // whole and under 15 digits: as written
+    default:
+      break;
+  }
   return valueText(QVariant(leadingNumber(valueText(member))));
 }
 
@@ -167,7 +183,9 @@ qint64 recordNumber(Connection& cnn) {
   if (rs->Eof())
     throw RunError(errNoCurrentRecord, QStringLiteral("No record number came back for the new row"),
                    gvNewRNoSQL);
-  const QString text = valueText(rs->Fields(0).Value());
+  const ValueView number = rs->view(0);
+  if (number.kind == ValueView::Integer && number.integer >= 1) return number.integer;
+  const QString text = number.text();
   rs->Close();
   const double n = leadingNumber(text);
   if (!(n >= 1 && n == std::floor(n) && n < 9.2e18))
@@ -179,20 +197,29 @@ qint64 recordNumber(Connection& cnn) {
 
 const QString kSavepoint = QStringLiteral("ADD_STK_ROW");
 
+// The INSERT up to its first value: the same for every record.
+const QString& addStkHead() {
+  static const QString head = [] {
+    QString sql = QStringLiteral("INSERT INTO STK ( ");
+    for (const Column& c : kInsertColumns) {
+      sql += u' ';
+      sql += QLatin1String(c.name);
+      sql += QStringLiteral(", ");
+    }
+    sql += QStringLiteral(" FileDate ,");
+    sql += QStringLiteral(" StoreID ");
+    sql += QStringLiteral(" ) VALUES ( ");
+    return sql;
+  }();
+  return head;
+}
+
 }  // namespace
 
 QString addStkSql(const STKRec& rec) {
   QString sql;
   sql.reserve(1400);
-  sql += QStringLiteral("INSERT INTO STK ( ");
-  for (const Column& c : kInsertColumns) {
-    sql += u' ';
-    sql += QLatin1String(c.name);
-    sql += QStringLiteral(", ");
-  }
-  sql += QStringLiteral(" FileDate ,");
-  sql += QStringLiteral(" StoreID ");
-  sql += QStringLiteral(" ) VALUES ( ");
+  sql += addStkHead();
   for (const Column& c : kInsertColumns) {
     sql += valueOf(rec, c);
     sql += QStringLiteral(", ");

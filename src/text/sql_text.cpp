@@ -1,5 +1,7 @@
 #include "text/sql_text.h"
 
+#include <algorithm>
+
 #include "app/globals.h"
 #include "app/values.h"
 
@@ -58,7 +60,20 @@ QString csvPlainText(const QString& value) {
 }
 
 QString CsvText(const QString& value) {
-  return sqlEnclosed(doubledApostrophes(csvPlainText(value)));
+  // Most values need none of the rewrites: enclosed as they are, in one piece.
+  const bool plain = (value.isEmpty() || (value.front() != u' ' && value.back() != u' ')) &&
+                     std::none_of(value.begin(), value.end(), [](QChar c) {
+                       return c == u'\'' || c == u',' || c == u'\r' || c == u'\n';
+                     });
+  if (!plain) return sqlEnclosed(doubledApostrophes(csvPlainText(value)));
+  const bool national = gvDBType == u"MS_SQL";
+  QString out;
+  out.reserve(value.size() + 3);
+  if (national) out += u'N';
+  out += u'\'';
+  out += value;
+  out += u'\'';
+  return out;
 }
 
 QString quotedFileText(const QString& value) {

@@ -2,6 +2,7 @@
 // for SQLite files. Pure text: no database needed.
 #include <gtest/gtest.h>
 
+#include "app/clock.h"
 #include "db/connection_string.h"
 #include "db/schema.h"
 #include "db/sqlite/access_sql.h"
@@ -85,10 +86,62 @@ TEST(ClientText, TranslateAccessSql) {
       {"bracketed name", "SELECT [a#b] FROM t", "SELECT [a#b] FROM t"},
       {"functions left to the connection", "Select Now() as SysDate, getDate()",
        "Select Now() as SysDate, getDate()"},
+      {"storage form as QuotDate writes it", "VALUES ( #2024/02/29 23:59:58#, 'a')",
+       "VALUES ( '2024/02/29 23:59:58', 'a')"},
+      {"storage form of no real day", "d = #2023/02/29 00:00:00#", "d = #2023/02/29 00:00:00#"},
+      {"rewrites at both ends", "#2024/1/2#=#2024/01/02 00:00:00#",
+       "'2024/01/02 00:00:00'='2024/01/02 00:00:00'"},
+      {"several rewrites between texts", "x = '#' AND d = #2024/1/2# AND i = @@IDENTITY OR y",
+       "x = '#' AND d = '2024/01/02 00:00:00' AND i = last_insert_rowid() OR y"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shows);
     EXPECT_EQ(detail::translateAccessSql(QString::fromUtf8(c.in)).toStdString(), c.out);
+  }
+}
+
+// For a connection that cannot register functions (the SQLite ODBC driver) the clock and
+// the last row id are written into the text.
+TEST(ClientText, TranslateAccessSqlWithFunctionsInline) {
+  const ClockOverride clock(QDateTime(QDate(2024, 3, 5), QTime(8, 5, 9)));
+  struct Case {
+    const char* shows;
+    const char* in;
+    const char* out;
+  };
+  const Case cases[] = {
+      {"now and getDate", "SELECT Now(), getdate ( ) FROM t",
+       "SELECT '2024/03/05 08:05:09', '2024/03/05 08:05:09' FROM t"},
+      {"lastval", "SELECT lastval()", "SELECT last_insert_rowid()"},
+      {"names that only start alike", "SELECT nowhere(), x.now() FROM t",
+       "SELECT nowhere(), x.now() FROM t"},
+      {"inside a literal", "x = 'now()' AND d = #2024/1/2#",
+       "x = 'now()' AND d = '2024/01/02 00:00:00'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shows);
+    EXPECT_EQ(detail::translateAccessSql(QString::fromUtf8(c.in), true).toStdString(), c.out);
+  }
+}
+
+TEST(ClientText, StorageTextOfADate) {
+  struct Case {
+    const char* shows;
+    QDateTime value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"midnight keeps its time", QDateTime(QDate(2024, 3, 5), QTime(0, 0)), "2024/03/05 00:00:00"},
+      {"time of day", QDateTime(QDate(2024, 12, 31), QTime(23, 59, 58)), "2024/12/31 23:59:58"},
+      {"milliseconds dropped", QDateTime(QDate(2024, 1, 2), QTime(0, 0, 0, 500)),
+       "2024/01/02 00:00:00"},
+      {"first year", QDateTime(QDate(1, 1, 1), QTime(1, 2, 3)), "0001/01/01 01:02:03"},
+      {"last four-digit year", QDateTime(QDate(9999, 12, 31), QTime(0, 0)), "9999/12/31 00:00:00"},
+      {"no date", QDateTime(), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shows);
+    EXPECT_EQ(detail::accessDateText(c.value).toStdString(), c.text);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <limits>
 #include <thread>
 
 #include "stock/stk_record.h"
@@ -158,6 +159,10 @@ TEST_P(StkRecords, NumbersAreReadFromTheLeftAndWrittenShortest) {
       {"sixteen digits are rounded to fifteen", "1234567890123456", "1.23456789012346E+15"},
       {"a half beyond fifteen digits", "999999999999999.5", "1E+15"},
       {"fifteen digits with a fraction", "123456789.123456", "123456789.123456"},
+      {"already shortest", "-12.5", "-12.5"},
+      {"a whole number member", 42, "42"},
+      {"the smallest 32-bit member", std::numeric_limits<int>::min(), "-2147483648"},
+      {"a zero fraction beyond fifteen digits", "123456789012345.0", "123456789012345"},
   };
   for (const Case& c : cases) {
     STKRec r;

@@ -52,6 +52,10 @@ TEST(SqlText, CsvText) {
       {"comma at the end becomes a trimmed blank", u"abc,"_qs, u"'abc'"_qs},
       {"apostrophe doubled after the rest", u" it's, "_qs, u"'it''s'"_qs},
       {"Chinese kept", u"許,功"_qs, u"'許 功'"_qs},
+      {"plain text as it stands", u"M6x3 不鏽鋼"_qs, u"'M6x3 不鏽鋼'"_qs},
+      {"empty text", u""_qs, u"''"_qs},
+      {"blank at the start only", u" a"_qs, u"'a'"_qs},
+      {"tabs are no blanks", u"\ta\t"_qs, u"'\ta\t'"_qs},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -87,6 +91,7 @@ TEST(SqlText, LiteralsByDialect) {
     EXPECT_EQ(QuoteStr(QVariant(u" 物料'A "_qs)), c.quoted);
     EXPECT_EQ(QuoteStrR(u" 物料'A "_qs), c.quotedR);
     EXPECT_EQ(CsvText(u" 物料,A "_qs), c.csv);
+    EXPECT_EQ(CsvText(u"物料A"_qs), c.csv.chopped(5) + u"物料A'"_qs);
     EXPECT_EQ(quotedFileText(u" 物料'A "_qs), u"'物料''A'"_qs);
     EXPECT_EQ(csvFileText(u" 物料,A "_qs), u"'物料 A'"_qs);
   }

@@ -6,13 +6,21 @@
 
 #include "app/clock.h"
 #include "app/values.h"
+#include "db/backend.h"
 #include "db/sqlite/sqlite_errors.h"
 #include "text/dates.h"
 
 namespace mat::detail {
 
 QString accessDateText(const QDateTime& value) {
-  return value.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+  const QDate day = value.date();
+  // The general date text is written digit by digit (now() runs once per inserted row);
+  // years it leaves to the formatter stay with the formatter here too.
+  if (!value.isValid() || day.year() < 1 || day.year() > 9999)
+    return value.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+  QString text = dateValueText(day, value.time());
+  if (text.size() == 10) text += QStringLiteral(" 00:00:00");  // midnight: day alone
+  return text;
 }
 
 namespace {
@@ -32,55 +40,86 @@ qsizetype callAt(const QString& sql, qsizetype i, QStringView name) {
   return j + 1 - i;
 }
 
+// A valid day and time of day written 'YYYY/MM/DD hh:mm:ss', the storage form itself.
+bool isStoredDateText(QStringView t) {
+  if (t.size() != 19) return false;
+  char bytes[19];
+  for (int k = 0; k < 19; ++k) {
+    if (t[k].unicode() > 0x7f) return false;
+    bytes[k] = static_cast<char>(t[k].unicode());
+  }
+  if (!looksLikeStoredDate(bytes, 19)) return false;
+  return QDate::isValid(decimalDigits(bytes, 4), decimalDigits(bytes + 5, 2),
+                        decimalDigits(bytes + 8, 2)) &&
+         QTime::isValid(decimalDigits(bytes + 11, 2), decimalDigits(bytes + 14, 2),
+                        decimalDigits(bytes + 17, 2));
+}
+
 }  // namespace
 
 QString translateAccessSql(const QString& sql, bool inlineFunctions) {
+  // The text is copied in runs between the rewrites; a statement without any comes back
+  // as it is, without a copy.
   QString out;
-  out.reserve(sql.size() + 16);
+  qsizetype copied = 0;  // sql[0, copied) is in out
+  const auto rewrite = [&](qsizetype from, qsizetype to, QStringView replacement) {
+    if (out.isEmpty()) out.reserve(sql.size() + 16);
+    out += QStringView(sql).mid(copied, from - copied);
+    out += replacement;
+    copied = to;
+  };
   const qsizetype n = sql.size();
   qsizetype i = 0;
   while (i < n) {
     const QChar c = sql[i];
-    if (c == u'\'' || c == u'"' || c == u'[') {  // copy a literal or name whole
+    if (c == u'\'' || c == u'"' || c == u'[') {  // a literal or name stays as written
       const QChar close = c == u'[' ? QChar(u']') : c;
       qsizetype j = i + 1;
       while (j < n && sql[j] != close) ++j;
-      j = std::min(j + 1, n);
-      out += QStringView(sql).mid(i, j - i);
-      i = j;  // a doubled quote is two literals in a row: copied the same way
+      i = std::min(j + 1, n);  // a doubled quote is two literals in a row: skipped the same way
       continue;
     }
     if (c == u'#') {
       const qsizetype end = sql.indexOf(u'#', i + 1);
+      if (end > i && isStoredDateText(QStringView(sql).mid(i + 1, end - i - 1))) {
+        // The storage form already (what QuotDate writes): quoted as it stands.
+        QString quoted = sql.mid(i, end + 1 - i);
+        quoted.front() = u'\'';
+        quoted.back() = u'\'';
+        rewrite(i, end + 1, quoted);
+        i = end + 1;
+        continue;
+      }
       if (end > i) {
         const auto date = readAsDate(sql.mid(i + 1, end - i - 1));
         if (date) {
-          out += u'\'' + accessDateText(*date) + u'\'';
+          rewrite(i, end + 1, QString(u'\'' + accessDateText(*date) + u'\''));
           i = end + 1;
           continue;
         }
       }
     }
     if (inlineFunctions && c.isLetter()) {
-      if (qsizetype n = callAt(sql, i, u"now"); n || (n = callAt(sql, i, u"getdate"))) {
-        out += u'\'' + accessDateText(nowLocal()) + u'\'';
-        i += n;
+      if (qsizetype len = callAt(sql, i, u"now"); len || (len = callAt(sql, i, u"getdate"))) {
+        rewrite(i, i + len, QString(u'\'' + accessDateText(nowLocal()) + u'\''));
+        i += len;
         continue;
       }
-      if (const qsizetype n = callAt(sql, i, u"lastval")) {
-        out += QStringLiteral("last_insert_rowid()");
-        i += n;
+      if (const qsizetype len = callAt(sql, i, u"lastval")) {
+        rewrite(i, i + len, u"last_insert_rowid()");
+        i += len;
         continue;
       }
     }
     if (c == u'@' && QStringView(sql).mid(i, 10).compare(u"@@IDENTITY", Qt::CaseInsensitive) == 0) {
-      out += QStringLiteral("last_insert_rowid()");
+      rewrite(i, i + 10, u"last_insert_rowid()");
       i += 10;
       continue;
     }
-    out += c;
     ++i;
   }
+  if (copied == 0) return sql;
+  out += QStringView(sql).mid(copied);
   return out;
 }
 

@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <algorithm>
+
 #include <sqlite3.h>
 
 #include "db/sqlite/access_sql.h"
@@ -70,14 +72,46 @@ void SqliteConnection::setLockWait(long timeoutSeconds) {
   }
 }
 
-std::unique_ptr<BackendRows> SqliteConnection::execute(const QString& sql,
-                                                       const QVariantList& params, long* affected,
-                                                       long timeoutSeconds) {
-  setLockWait(timeoutSeconds);
+namespace {
+// Enough for the statements a unit of work repeats (a savepoint, its insert, the number
+// read back) without holding every statement a long session ever ran.
+constexpr size_t kKeptStatements = 16;
+}  // namespace
+
+StmtPtr SqliteConnection::takeStatement(const QString& sql) {
+  for (auto it = kept_.end(); it != kept_.begin();) {
+    --it;
+    if (it->sql == sql) {
+      StmtPtr stmt = std::move(it->stmt);
+      kept_.erase(it);
+      return stmt;
+    }
+  }
+  return nullptr;
+}
+
+void SqliteConnection::keepStatement(const QString& sql, StmtPtr stmt) noexcept {
+  if (!stmt) return;
+  // Kept once its text comes back: a run of one-off statements (inserts with their values
+  // written in) would only hold SQLite's memory, and its next prepare would pay for that.
+  const size_t hash = qHash(sql);
+  if (std::find(recentTexts_.begin(), recentTexts_.end(), hash) == recentTexts_.end()) {
+    recentTexts_[nextRecentText_++ % recentTexts_.size()] = hash;
+    return;
+  }
+  sqlite3_reset(stmt.get());
+  sqlite3_clear_bindings(stmt.get());
+  for (const KeptStatement& k : kept_)
+    if (k.sql == sql) return;  // a twin that ran at the same time is kept already
+  if (kept_.size() >= kKeptStatements) kept_.erase(kept_.begin());
+  kept_.push_back({sql, std::move(stmt)});
+}
+
+StmtPtr SqliteConnection::prepare(const QString& sql) {
   const QByteArray text = translateAccessSql(sql).toUtf8();
   sqlite3_stmt* raw = nullptr;
   const char* tail = nullptr;
-  int rc =
+  const int rc =
       sqlite3_prepare_v2(db_.get(), text.constData(), static_cast<int>(text.size()), &raw, &tail);
   StmtPtr stmt(raw);
   if (rc != SQLITE_OK) throwSqliteError(db_.get(), rc, sql);
@@ -90,6 +124,15 @@ std::unique_ptr<BackendRows> SqliteConnection::execute(const QString& sql,
       throwClientError(errInvalidCall, QStringLiteral("Only one statement may be run at a time."),
                        sql);
   }
+  return stmt;
+}
+
+std::unique_ptr<BackendRows> SqliteConnection::execute(const QString& sql,
+                                                       const QVariantList& params, long* affected,
+                                                       long timeoutSeconds) {
+  setLockWait(timeoutSeconds);
+  StmtPtr stmt = takeStatement(sql);
+  if (!stmt) stmt = prepare(sql);
   if (sqlite3_bind_parameter_count(stmt.get()) != params.size())
     throwClientError(errInvalidCall,
                      QStringLiteral("The statement has %1 parameter markers; %2 values given.")
@@ -97,14 +140,13 @@ std::unique_ptr<BackendRows> SqliteConnection::execute(const QString& sql,
                          .arg(params.size()),
                      sql);
   for (int i = 0; i < params.size(); ++i) {
-    rc = sqliteBind(stmt.get(), i + 1, params[i]);
+    const int rc = sqliteBind(stmt.get(), i + 1, params[i]);
     if (rc != SQLITE_OK) throwSqliteError(db_.get(), rc, sql);
   }
-  rc = sqlite3_step(stmt.get());
+  const int rc = sqlite3_step(stmt.get());
   if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-    const int err = rc;
-    stmt.reset();
-    throwSqliteError(db_.get(), err, sql);
+    stmt.reset();  // a failed statement is not kept; finalizing leaves its message
+    throwSqliteError(db_.get(), rc, sql);
   }
   if (sqlite3_column_count(stmt.get()) > 0)
     return std::make_unique<SqliteRows>(shared_from_this(), db_.get(), std::move(stmt),
@@ -113,6 +155,7 @@ std::unique_ptr<BackendRows> SqliteConnection::execute(const QString& sql,
     const bool changesRows = !sqlite3_stmt_readonly(stmt.get());
     *affected = changesRows ? static_cast<long>(sqlite3_changes(db_.get())) : -1;
   }
+  keepStatement(sql, std::move(stmt));
   return nullptr;
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 // A SQLite database file in the role of an Access file. The file must exist; it is
 // written with full synchronisation; SQL passes through translateAccessSql.
+#include <array>
 #include <memory>
+#include <vector>
 
 #include "db/backend.h"
+#include "db/sqlite/sqlite_rowset.h"
 
 struct sqlite3;
 
@@ -41,13 +44,32 @@ class SqliteConnection : public BackendConnection,
   void callProcedure(const QString& name, std::vector<Parameter*>& params,
                      long timeoutSeconds) override;
 
+  // Keeps a statement that ran without failing for the next execute of the same sql
+  // (as the caller wrote it): reset, its values unbound. The few most recent are kept.
+  void keepStatement(const QString& sql, StmtPtr stmt) noexcept;
+
  private:
+  // A kept statement of sql, taken out of the cache (so a second run of the same text
+  // while the first one's rows are read prepares its own); null when none is kept.
+  StmtPtr takeStatement(const QString& sql);
+  StmtPtr prepare(const QString& sql);
+
   // How long to wait for another connection's lock: the statement time-out, or
   // kSqliteDefaultLockWaitMs when that is 0 (no limit).
   void setLockWait(long timeoutSeconds);
   void run(const char* sql);
 
   SqliteDbPtr db_;
+  // Statements ready to run again, oldest first; finalized before db_ closes. A schema
+  // change is SQLite's to handle: a kept statement is prepared again on its next step.
+  struct KeptStatement {
+    QString sql;
+    StmtPtr stmt;
+  };
+  std::vector<KeptStatement> kept_;
+  // Hashes of the texts run lately whose statements were not kept.
+  std::array<size_t, 32> recentTexts_{};
+  size_t nextRecentText_ = 0;
   QString path_;
   QString readOnlyRefusal_;
   int lockWaitMs_ = -1;

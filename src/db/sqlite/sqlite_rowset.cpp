@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include "db/sqlite/sqlite_connection.h"
 #include "db/sqlite/sqlite_errors.h"
 #include "db/sqlite/sqlite_types.h"
 
@@ -9,7 +10,7 @@ namespace mat::detail {
 
 void StmtDeleter::operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
 
-SqliteRows::SqliteRows(std::shared_ptr<BackendConnection> owner, sqlite3* db, StmtPtr stmt,
+SqliteRows::SqliteRows(std::shared_ptr<SqliteConnection> owner, sqlite3* db, StmtPtr stmt,
                        bool hasRow, QString sql)
     : owner_(std::move(owner)),
       db_(db),
@@ -20,8 +21,13 @@ SqliteRows::SqliteRows(std::shared_ptr<BackendConnection> owner, sqlite3* db, St
   declared_.reserve(n);
   for (int i = 0; i < n; ++i)
     declared_.push_back(sqliteDeclaredType(sqlite3_column_decltype(stmt_.get(), i)));
+  dates_.resize(size_t(n));
   // Rows that are all read release the statement (and SQLite's read lock) at once.
   if (atEnd_) sqlite3_reset(stmt_.get());
+}
+
+SqliteRows::~SqliteRows() {
+  if (!failed_) owner_->keepStatement(sql_, std::move(stmt_));
 }
 
 QString SqliteRows::columnName(int index) const {
@@ -36,7 +42,7 @@ int SqliteRows::columnType(int index) const {
 
 ValueView SqliteRows::view(int index) const {
   // One call that takes the connection's lock; the value's own readers take none.
-  return sqliteView(sqlite3_column_value(stmt_.get(), index), declared_[index]);
+  return sqliteView(sqlite3_column_value(stmt_.get(), index), declared_[index], &dates_[index]);
 }
 
 void SqliteRows::next() {
@@ -44,7 +50,10 @@ void SqliteRows::next() {
   if (rc == SQLITE_ROW) return;
   atEnd_ = true;
   sqlite3_reset(stmt_.get());
-  if (rc != SQLITE_DONE) throwSqliteError(db_, rc, sql_);
+  if (rc != SQLITE_DONE) {
+    failed_ = true;  // not run again: finalized when the rows go
+    throwSqliteError(db_, rc, sql_);
+  }
 }
 
 }  // namespace mat::detail

@@ -16,12 +16,18 @@ struct StmtDeleter {
 };
 using StmtPtr = std::unique_ptr<sqlite3_stmt, StmtDeleter>;
 
+class SqliteConnection;
+
 class SqliteRows : public BackendRows {
  public:
   // stmt has been stepped once; hasRow is whether that step gave a row. owner keeps the
-  // database handle alive as long as the rows.
-  SqliteRows(std::shared_ptr<BackendConnection> owner, sqlite3* db, StmtPtr stmt, bool hasRow,
+  // database handle alive as long as the rows, and gets the statement back for its next
+  // run of sql when the rows go (a statement that failed is finalized instead).
+  SqliteRows(std::shared_ptr<SqliteConnection> owner, sqlite3* db, StmtPtr stmt, bool hasRow,
              QString sql);
+  ~SqliteRows() override;
+  SqliteRows(const SqliteRows&) = delete;
+  SqliteRows& operator=(const SqliteRows&) = delete;
   int columnCount() const override { return static_cast<int>(declared_.size()); }
   QString columnName(int index) const override;
   int columnType(int index) const override;
@@ -30,11 +36,13 @@ class SqliteRows : public BackendRows {
   void next() override;
 
  private:
-  std::shared_ptr<BackendConnection> owner_;
+  std::shared_ptr<SqliteConnection> owner_;
   sqlite3* db_;
   StmtPtr stmt_;
-  std::vector<int> declared_;  // declared type codes; adEmpty for expressions
+  std::vector<int> declared_;                  // declared type codes; adEmpty for expressions
+  mutable std::vector<StoredDateMemo> dates_;  // one per column
   bool atEnd_;
+  bool failed_ = false;
   QString sql_;
 };
 

@@ -59,11 +59,21 @@ namespace {
 
 // A date column's text: the storage form is read by hand; any other text goes through
 // the general date reading and stays text when it is no date.
-ValueView dateOrText(const char* t, int bytes) {
+ValueView dateOrText(const char* t, int bytes, StoredDateMemo* memo) {
   if (looksLikeStoredDate(t, bytes)) {
+    if (memo && memo->filled && std::memcmp(memo->text, t, sizeof memo->text) == 0)
+      return dateView(memo->date, memo->time);
     const QDate d(decimalDigits(t, 4), decimalDigits(t + 5, 2), decimalDigits(t + 8, 2));
     const QTime time(decimalDigits(t + 11, 2), decimalDigits(t + 14, 2), decimalDigits(t + 17, 2));
-    if (d.isValid() && time.isValid()) return dateView(d, time);
+    if (d.isValid() && time.isValid()) {
+      if (memo) {
+        std::memcpy(memo->text, t, sizeof memo->text);
+        memo->filled = true;
+        memo->date = d;
+        memo->time = time;
+      }
+      return dateView(d, time);
+    }
   }
   if (const auto parts = readDateText(QString::fromUtf8(t, bytes)))
     return dateView(parts->date, parts->time);
@@ -72,7 +82,7 @@ ValueView dateOrText(const char* t, int bytes) {
 
 }  // namespace
 
-ValueView sqliteView(sqlite3_value* value, int declaredType) {
+ValueView sqliteView(sqlite3_value* value, int declaredType, StoredDateMemo* memo) {
   const int storage = sqlite3_value_type(value);
   if (storage == SQLITE_NULL) return {};
   // sqlite3_value_text before sqlite3_value_bytes: the length is that of the text form.
@@ -83,7 +93,7 @@ ValueView sqliteView(sqlite3_value* value, int declaredType) {
     case adDBTimeStamp:
       if (storage == SQLITE_TEXT) {
         const char* t = text();
-        return dateOrText(t, sqlite3_value_bytes(value));
+        return dateOrText(t, sqlite3_value_bytes(value), memo);
       }
       break;
     case adBoolean:
@@ -114,7 +124,7 @@ ValueView sqliteView(sqlite3_value* value, int declaredType) {
       if (storage == SQLITE_TEXT) {
         const char* t = text();
         const int bytes = sqlite3_value_bytes(value);
-        return looksLikeStoredDate(t, bytes) ? dateOrText(t, bytes) : textView(t, bytes);
+        return looksLikeStoredDate(t, bytes) ? dateOrText(t, bytes, memo) : textView(t, bytes);
       }
       break;
     default:

@@ -24,7 +24,17 @@ int sqliteValueType(sqlite3_value* value);
 // declared type says (declaredType from sqliteDeclaredType). A date column's text reads
 // as a date; text that does not read as one stays text. An expression column's text
 // reads as a date only in the storage form 'YYYY/MM/DD hh:mm:ss'.
-ValueView sqliteView(sqlite3_value* value, int declaredType);
+//
+// memo, when given, is the column's own: the date that the column's previous storage
+// text read as, so that rows holding the same date as the row before read it without
+// reading the text again.
+struct StoredDateMemo {
+  char text[19] = {};
+  bool filled = false;
+  QDate date;
+  QTime time;
+};
+ValueView sqliteView(sqlite3_value* value, int declaredType, StoredDateMemo* memo = nullptr);
 
 // Binds value to parameter index (from 1): Null, bool (0/1), integers, double, dates
 // (storage text), byte arrays (blob), everything else as text. Returns the SQLite code.
