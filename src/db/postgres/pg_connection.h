@@ -50,6 +50,7 @@ class PgConnection : public BackendConnection {
   // statements the connection runs on its own (BEGIN, COMMIT, ROLLBACK; seconds, 0 = none).
   PgConnection(const ParsedConnectionString& connStr, const QString& user, const QString& password,
                long connectTimeout, long commandTimeout);
+  ~PgConnection() override;
 
   QString name() const override { return QStringLiteral("postgres"); }
   QString provider() const override { return QStringLiteral("PostgreSQL"); }
@@ -76,6 +77,19 @@ class PgConnection : public BackendConnection {
   // otherwise.
   ResultPtr exec(const QByteArray& text, const std::vector<const char*>& values,
                  long timeoutSeconds, const QString& sql, bool settings);
+  // Sends the statement (after its settings when `settings`); its results are then read
+  // with nextResult(). singleRow: its rows come one result each.
+  void send(const QByteArray& text, const std::vector<const char*>& values, long timeoutSeconds,
+            const QString& sql, bool settings, bool singleRow);
+  // The next result of the statement sent (the settings' own kept aside); nullptr once
+  // all are read. Every wait is bounded: past the deadline the statement is cancelled,
+  // and a cancel not answered loses the connection.
+  ResultPtr nextResult();
+  // Reads the rest of the statement's results after `last` and returns its successful
+  // result; throws BackendError for a failed one.
+  ResultPtr finish(ResultPtr last);
+  // Before anything else is asked of the server: an open row stream reads its rest.
+  void settleStream();
   // The transaction-local settings a statement needs before it ("" when none).
   QByteArray prelude(long timeoutSeconds) const;
   // Waits until a result can be read without blocking; false when the deadline (ms
@@ -88,6 +102,22 @@ class PgConnection : public BackendConnection {
   void run(const char* sql, std::optional<long> timeoutSeconds = std::nullopt);
 
   PgConnPtr conn_;
+  // The statement whose results are being read.
+  struct InFlight {
+    QString sql;
+    long timeoutSeconds = 0;
+    bool pipeline = false;   // settings first, then the statement, then a sync
+    bool singleRow = false;
+    int index = 0;           // pipeline: 0 the settings, 1 the statement
+    bool cancelled = false;
+    bool rowsCame = false;   // a row of the statement was read
+    qint64 deadline = 0;     // ms since the epoch, 0 = none
+    ResultPtr settingsResult;
+  } flight_;
+  // The row set still reading a statement's rows from the server, if any.
+  friend class PgRows;
+  PgRows* stream_ = nullptr;
+  bool streamInTransaction_ = false;  // a transaction was open when it began
   QString host_;
   QByteArray searchPath_;
   bool readOnly_ = false;
