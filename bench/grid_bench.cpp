@@ -2,8 +2,8 @@
 // materials) and, in the same run, times the equivalent SELECT with a supplier join
 // exported by the database's own command-line client (sqlite3 -csv, psql -A). Prints
 // both times, their ratio (grid / client), the peak memory of this process, the memory
-// the filled grid holds, and checks that every grid row carries its supplier's name.
-// SQLite always; PostgreSQL when MAT318_PG_CONN is set.
+// the filled grid holds, the peak during each fill, and checks that every grid row carries its
+// supplier's name. SQLite always; PostgreSQL when MAT318_PG_CONN is set.
 //
 //   grid_bench [materials]            default 100000
 //   grid_bench --startup <demo folder>   time of the start sequence to the shown form on a
@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHash>
 #include <QLineEdit>
 #include <QProcess>
@@ -54,6 +55,26 @@ double bestMs(const std::function<void()>& f) { return bench::bestMs(kRepeats, f
 double heapInUseMb() {
   const struct mallinfo2 m = mallinfo2();
   return double(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
+}
+
+// A line of /proc/self/status in MB ("VmRSS", "VmHWM").
+double statusMb(const char* key) {
+  QFile f(QStringLiteral("/proc/self/status"));
+  if (!f.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : f.readAll().split('\n'))
+    if (line.startsWith(key) && line.mid(qstrlen(key)).startsWith(':'))
+      return line.mid(qstrlen(key) + 1).trimmed().split(' ').first().toDouble() / 1024;
+  return 0;
+}
+
+// Sets the process's peak resident memory (VmHWM) back to what is resident now, the
+// heap's free memory given back first; returns that, in MB.
+double resetPeak() {
+  malloc_trim(0);
+  QFile f(QStringLiteral("/proc/self/clear_refs"));
+  if (f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) f.write("5");
+  f.close();
+  return statusMb("VmRSS");
 }
 
 void fail(const QString& what) {
@@ -183,7 +204,9 @@ int main(int argc, char** argv) {
   gvCnt = sqliteCnn;
   gvDateQuote = QStringLiteral("#");
   const double beforeFillMb = heapInUseMb();
+  const double fillStartSqlite = resetPeak();
   const double gridSqlite = timeGrid(form, supplierOf, materials);
+  const double fillPeakSqlite = statusMb("VmHWM");
   const double afterFillMb = heapInUseMb();
   const double cliSqlite = bestMs([&] {
     if (!runClient(QStringLiteral("sqlite3"),
@@ -194,12 +217,15 @@ int main(int argc, char** argv) {
   report("SQLite", gridSqlite, cliSqlite, "sqlite3 -csv");
 
   // PostgreSQL.
+  double fillStartPg = 0, fillPeakPg = 0;
   if (pg.isEmpty()) {
     std::printf("PostgreSQL skipped: MAT318_PG_CONN is not set\n");
   } else {
     gvCnt = pgCnn;
     gvDateQuote = QStringLiteral("'");
+    fillStartPg = resetPeak();
     const double gridPg = timeGrid(form, supplierOf, materials);
+    fillPeakPg = statusMb("VmHWM");
     auto v = [&](std::initializer_list<const char*> keys) {
       return connectionStringValue(pg, keys).value_or(QString());
     };
@@ -227,6 +253,10 @@ int main(int argc, char** argv) {
   gvCnt.reset();
   std::printf("grid contents checked: %d rows, supplier name per row\n", materials);
   std::printf("peak memory: %.1f MB\n", bench::peakMb());
+  std::printf(
+      "resident memory at the start of the fills and their peak: SQLite %.1f -> %.1f MB, "
+      "PostgreSQL %.1f -> %.1f MB\n",
+      fillStartSqlite, fillPeakSqlite, fillStartPg, fillPeakPg);
   std::printf(
       "memory held by the filled grid: %.1f MB (heap in use %.1f MB before the SQLite fill, %.1f "
       "MB after)\n",

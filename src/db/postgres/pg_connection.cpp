@@ -277,8 +277,9 @@ void PgConnection::send(const QByteArray& text, const std::vector<const char*>& 
            PQsendQueryParams(c, text.constData(), n, nullptr, values.data(), nullptr, nullptr, 0) &&
            PQpipelineSync(c);
   } else {
-    sent = PQsendQueryParams(c, text.constData(), n, nullptr, values.data(), nullptr, nullptr, 0) &&
-           (!singleRow || PQsetSingleRowMode(c));
+    sent = PQsendQueryParams(c, text.constData(), n, nullptr, values.data(), nullptr, nullptr, 0);
+    // Refused, the rows come whole: read as before.
+    if (sent && singleRow) PQsetSingleRowMode(c);
   }
   if (!sent) {
     if (PQstatus(c) == CONNECTION_BAD) throwLost(QString::fromUtf8(PQerrorMessage(c)), sql);
@@ -355,7 +356,9 @@ ResultPtr PgConnection::finish(ResultPtr last) {
   if (!c || PQstatus(c) == CONNECTION_BAD) {
     const PGresult* err = result ? result.get() : f.settingsResult.get();
     const char* msg = err ? PQresultErrorField(err, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
-    throwLost(QString::fromUtf8(msg ? msg : c ? PQerrorMessage(c) : "the connection was closed"),
+    throwLost(QString::fromUtf8(msg ? msg
+                                : c ? PQerrorMessage(c)
+                                    : "the connection was closed"),
               f.sql);
   }
   if (f.settingsResult && PQresultStatus(f.settingsResult.get()) == PGRES_FATAL_ERROR)
@@ -393,8 +396,8 @@ std::unique_ptr<BackendRows> PgConnection::execute(const QString& sql, const QVa
           R"((?:create|drop|alter)\s+(?:database|tablespace|system)\b|reindex\s+(?:database|system)\b))"),
       QRegularExpression::CaseInsensitiveOption);
   settleStream();
-  const bool alone =
-      (conn_ && PQtransactionStatus(conn_.get()) == PQTRANS_INERROR) || control.match(sql).hasMatch();
+  const bool alone = (conn_ && PQtransactionStatus(conn_.get()) == PQTRANS_INERROR) ||
+                     control.match(sql).hasMatch();
   // A query's rows are read as they come. Statements that write are read whole, so
   // that they have ended (and, outside a transaction, committed) when this returns.
   static const QRegularExpression query(QStringLiteral(R"(^\s*\(*\s*(?:select|values|table)\b)"),

@@ -106,12 +106,12 @@ class PgConnection : public BackendConnection {
   struct InFlight {
     QString sql;
     long timeoutSeconds = 0;
-    bool pipeline = false;   // settings first, then the statement, then a sync
+    bool pipeline = false;  // settings first, then the statement, then a sync
     bool singleRow = false;
-    int index = 0;           // pipeline: 0 the settings, 1 the statement
+    int index = 0;  // pipeline: 0 the settings, 1 the statement
     bool cancelled = false;
-    bool rowsCame = false;   // a row of the statement was read
-    qint64 deadline = 0;     // ms since the epoch, 0 = none
+    bool rowsCame = false;  // a row of the statement was read
+    qint64 deadline = 0;    // ms since the epoch, 0 = none
     ResultPtr settingsResult;
   } flight_;
   // The row set still reading a statement's rows from the server, if any.

@@ -54,18 +54,18 @@ class PgRows : public BackendRows {
   // error kept for the reader; nothing thrown.
   void readToEnd(bool keep) noexcept;
 
-  PgConnection* conn_;           // still sending rows; nullptr once the statement ended
-  ResultPtr current_;            // the current row as the server sent it
+  PgConnection* conn_;  // still sending rows; nullptr once the statement ended
+  ResultPtr current_;   // the current row as the server sent it
   std::vector<int> types_;
   QStringList names_;
-  int currentRow_ = 0;           // the row of current_ (a whole result holds several)
+  int currentRow_ = 0;  // the row of current_ (a whole result holds several)
   int currentRows_ = 0;
   // Rows read into memory: per column an int length (-1 for NULL), the bytes and a zero.
   QByteArray mem_;
-  qsizetype memNext_ = 0;        // where the row after the current one starts
-  qsizetype memRow_ = -1;        // where the current row starts; -1: not in memory
+  qsizetype memNext_ = 0;  // where the row after the current one starts
+  qsizetype memRow_ = -1;  // where the current row starts; -1: not in memory
   std::vector<std::pair<const char*, int>> memCols_;
-  std::exception_ptr error_;     // what ended the rows read into memory
+  std::exception_ptr error_;  // what ended the rows read into memory
 };
 
 }  // namespace mat::detail
