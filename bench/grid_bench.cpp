@@ -57,26 +57,6 @@ double heapInUseMb() {
   return double(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
 }
 
-// A line of /proc/self/status in MB ("VmRSS", "VmHWM").
-double statusMb(const char* key) {
-  QFile f(QStringLiteral("/proc/self/status"));
-  if (!f.open(QIODevice::ReadOnly)) return 0;
-  for (const QByteArray& line : f.readAll().split('\n'))
-    if (line.startsWith(key) && line.mid(qstrlen(key)).startsWith(':'))
-      return line.mid(qstrlen(key) + 1).trimmed().split(' ').first().toDouble() / 1024;
-  return 0;
-}
-
-// Sets the process's peak resident memory (VmHWM) back to what is resident now, the
-// heap's free memory given back first; returns that, in MB.
-double resetPeak() {
-  malloc_trim(0);
-  QFile f(QStringLiteral("/proc/self/clear_refs"));
-  if (f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) f.write("5");
-  f.close();
-  return statusMb("VmRSS");
-}
-
 void fail(const QString& what) {
   std::fprintf(stderr, "grid_bench: %s\n", qPrintable(what));
   std::exit(1);
@@ -204,9 +184,9 @@ int main(int argc, char** argv) {
   gvCnt = sqliteCnn;
   gvDateQuote = QStringLiteral("#");
   const double beforeFillMb = heapInUseMb();
-  const double fillStartSqlite = resetPeak();
+  const double fillStartSqlite = bench::resetPeakMb();
   const double gridSqlite = timeGrid(form, supplierOf, materials);
-  const double fillPeakSqlite = statusMb("VmHWM");
+  const double fillPeakSqlite = bench::statusMb("VmHWM");
   const double afterFillMb = heapInUseMb();
   const double cliSqlite = bestMs([&] {
     if (!runClient(QStringLiteral("sqlite3"),
@@ -223,9 +203,9 @@ int main(int argc, char** argv) {
   } else {
     gvCnt = pgCnn;
     gvDateQuote = QStringLiteral("'");
-    fillStartPg = resetPeak();
+    fillStartPg = bench::resetPeakMb();
     const double gridPg = timeGrid(form, supplierOf, materials);
-    fillPeakPg = statusMb("VmHWM");
+    fillPeakPg = bench::statusMb("VmHWM");
     auto v = [&](std::initializer_list<const char*> keys) {
       return connectionStringValue(pg, keys).value_or(QString());
     };

@@ -5,6 +5,7 @@
 // settings in one pipeline), and through the pooler when the test cluster runs.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include "db/client.h"
@@ -64,23 +65,25 @@ class PgStream : public test::MatTest, public ::testing::WithParamInterface<Serv
   std::shared_ptr<Connection> admin, c;
 };
 
-// The first row is there while the statement still waits: a whole read would wait
-// with it (and here run into the command time-out).
+// The first rows are there while the statement still waits: a whole read would wait
+// with it, until the lock is let go.
 TEST_P(PgStream, TheFirstRowsArriveBeforeTheStatementEnds) {
   auto holder = open(direct, 0);
   holder->Execute(u"SELECT pg_advisory_lock(318)"_s);
-  auto waiter = open(conn, 5);
-  // 20,000 rows fill the server's send buffer before row 20,001 waits for the lock.
-  auto rs = waiter->Execute(
-      u"SELECT n, repeat('x', 50) FROM generate_series(1, 20002) n "
-      "WHERE n <= 20000 OR pg_advisory_lock_shared(318) IS NOT NULL"_s);
-  ASSERT_FALSE(rs->Eof());
-  EXPECT_EQ(rs->value(0).toInt(), 1);
+  std::atomic<bool> released = false;
   std::thread release([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    released = true;
     holder->Execute(u"SELECT pg_advisory_unlock(318)"_s);
   });
-  const auto [n, error] = readAll(*rs, *waiter);
+  // 20,000 rows fill the server's send buffer before row 20,001 waits for the lock.
+  auto rs = c->Execute(
+      u"SELECT n, repeat('x', 50) FROM generate_series(1, 20002) n "
+      "WHERE n <= 20000 OR pg_advisory_lock_shared(318) IS NOT NULL"_s);
+  EXPECT_FALSE(released) << "the rows came only once the statement had ended";
+  ASSERT_FALSE(rs->Eof());
+  EXPECT_EQ(rs->value(0).toInt(), 1);
+  const auto [n, error] = readAll(*rs, *c);
   release.join();
   EXPECT_EQ(n, 20002);
   EXPECT_EQ(error, QString());
@@ -117,8 +120,7 @@ TEST_P(PgStream, AnErrorAfterRowsIsThrownToTheReader) {
     const auto [n, state] = readAll(*rs, *cnn, [&](int row) {
       if (row != 1000) return;
       if (k.action == Action::Cancel) cnn->canceller()();
-      if (k.action == Action::Kill)
-        admin->Execute(u"SELECT pg_terminate_backend(%1)"_s.arg(pid));
+      if (k.action == Action::Kill) admin->Execute(u"SELECT pg_terminate_backend(%1)"_s.arg(pid));
     });
     EXPECT_EQ(state, k.state) << "after " << n << " rows";
     EXPECT_GE(n, 1000);
@@ -186,11 +188,12 @@ TEST_P(PgStream, OtherStatementsRunWhileARowSetIsOpen) {
   c->Execute(u"DROP TABLE pg_stream_kept"_s);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pg, PgStream,
-                         ::testing::Values(Server{"Direct", "MAT318_PG_CONN", "MAT318_PG_CONN", 0},
-                                           Server{"WithTimeOut", "MAT318_PG_CONN", "MAT318_PG_CONN", 30},
-                                           Server{"Pooler", "MAT318_PG_BOUNCER", "MAT318_PG_PRIMARY", 30}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Pg, PgStream,
+    ::testing::Values(Server{"Direct", "MAT318_PG_CONN", "MAT318_PG_CONN", 0},
+                      Server{"WithTimeOut", "MAT318_PG_CONN", "MAT318_PG_CONN", 30},
+                      Server{"Pooler", "MAT318_PG_BOUNCER", "MAT318_PG_PRIMARY", 30}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace mat

@@ -10,6 +10,9 @@
 // the statement time-out travel with each statement as transaction-local settings.
 // No named prepared statements are made.
 //
+// A query's rows are read as they come (see PgRows): at most one statement streams at a
+// time, and anything else asked of the connection first reads the rest of its rows.
+//
 // Every wait on the server is bounded: a statement with a time-out is cancelled from
 // the client (PQcancel) when the server's own time-out has not ended it, and a server
 // that answers neither the statement nor the cancel loses its connection; TCP
