@@ -408,7 +408,7 @@ std::unique_ptr<BackendRows> PgConnection::execute(const QString& sql, const QVa
   ResultPtr first = nextResult();
   if (stream && first && PQresultStatus(first.get()) == PGRES_SINGLE_TUPLE) {
     streamInTransaction_ = wasInTransaction;
-    auto rows = std::make_unique<PgRows>(std::move(first), this);
+    auto rows = std::make_unique<PgRows>(std::move(first), static_cast<PgRowSource*>(this));
     stream_ = rows.get();
     return rows;
   }

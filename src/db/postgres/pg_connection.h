@@ -40,7 +40,7 @@ using PgConnPtr = std::unique_ptr<PGconn, PgConnDeleter>;
 // The text the server answers a write with on a read-only replica.
 inline constexpr const char* kReadOnlyReplicaText = "this connection reaches a read-only replica";
 
-class PgConnection : public BackendConnection {
+class PgConnection : public BackendConnection, private PgRowSource {
  public:
   // Connection string keys (case-blind): Host/Server/Data Source (several hosts
   // separated by ","), Port (as many, or one for all), Database/Initial Catalog, User
@@ -87,10 +87,11 @@ class PgConnection : public BackendConnection {
   // The next result of the statement sent (the settings' own kept aside); nullptr once
   // all are read. Every wait is bounded: past the deadline the statement is cancelled,
   // and a cancel not answered loses the connection.
-  ResultPtr nextResult();
+  ResultPtr nextResult() override;
   // Reads the rest of the statement's results after `last` and returns its successful
   // result; throws BackendError for a failed one.
-  ResultPtr finish(ResultPtr last);
+  ResultPtr finish(ResultPtr last) override;
+  void streamEnded() noexcept override { stream_ = nullptr; }
   // Before anything else is asked of the server: an open row stream reads its rest.
   void settleStream();
   // The transaction-local settings a statement needs before it ("" when none).
@@ -118,7 +119,6 @@ class PgConnection : public BackendConnection {
     ResultPtr settingsResult;
   } flight_;
   // The row set still reading a statement's rows from the server, if any.
-  friend class PgRows;
   PgRows* stream_ = nullptr;
   bool streamInTransaction_ = false;  // a transaction was open when it began
   QString host_;

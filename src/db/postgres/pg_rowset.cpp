@@ -2,14 +2,13 @@
 
 #include <libpq-fe.h>
 
-#include "db/postgres/pg_connection.h"
 #include "db/postgres/pg_types.h"
 
 namespace mat::detail {
 
 void ResultDeleter::operator()(PGresult* r) const { PQclear(r); }
 
-PgRows::PgRows(ResultPtr first, PgConnection* conn)
+PgRows::PgRows(ResultPtr first, PgRowSource* conn)
     : conn_(conn), current_(std::move(first)), currentRows_(PQntuples(current_.get())) {
   const int n = PQnfields(current_.get());
   for (int i = 0; i < n; ++i) {
@@ -45,7 +44,7 @@ void PgRows::next() {
 void PgRows::takeFromServer() {
   current_.reset();
   currentRow_ = currentRows_ = 0;
-  PgConnection* c = conn_;
+  PgRowSource* c = conn_;
   try {
     ResultPtr r = c->nextResult();
     if (r && PQresultStatus(r.get()) == PGRES_SINGLE_TUPLE) {
@@ -54,10 +53,10 @@ void PgRows::takeFromServer() {
       return;
     }
     conn_ = nullptr;
-    c->stream_ = nullptr;
+    c->streamEnded();
     c->finish(std::move(r));  // the statement's error, if it failed
   } catch (...) {
-    if (conn_) c->stream_ = nullptr;
+    if (conn_) c->streamEnded();
     conn_ = nullptr;
     throw;
   }
@@ -90,9 +89,9 @@ void PgRows::readRest() noexcept { readToEnd(true); }
 
 void PgRows::readToEnd(bool keep) noexcept {
   if (!conn_) return;
-  PgConnection* c = conn_;
+  PgRowSource* c = conn_;
   conn_ = nullptr;
-  c->stream_ = nullptr;
+  c->streamEnded();
   try {
     for (;;) {
       ResultPtr r = c->nextResult();

@@ -15,18 +15,31 @@ typedef struct pg_result PGresult;
 
 namespace mat::detail {
 
-class PgConnection;
-
 struct ResultDeleter {
   void operator()(PGresult* r) const;
 };
 using ResultPtr = std::unique_ptr<PGresult, ResultDeleter>;
 
+// The connection whose statement a PgRows reads, as the rows see it.
+class PgRowSource {
+ public:
+  // The next result of the statement in flight; nullptr once all are read.
+  virtual ResultPtr nextResult() = 0;
+  // Reads the statement's results after `last` and returns its successful result;
+  // throws BackendError for a failed one.
+  virtual ResultPtr finish(ResultPtr last) = 0;
+  // The rows stream no more (they ended, failed or were read into memory).
+  virtual void streamEnded() noexcept = 0;
+
+ protected:
+  ~PgRowSource() = default;
+};
+
 class PgRows : public BackendRows {
  public:
   // first: the statement's first result (its first row, or its whole result). conn: the
   // connection still sending the rest, or nullptr when first holds everything.
-  PgRows(ResultPtr first, PgConnection* conn);
+  PgRows(ResultPtr first, PgRowSource* conn);
   // A row set dropped before its end leaves the rest to be read and thrown away, so the
   // connection is free for the next statement.
   ~PgRows() override;
@@ -54,8 +67,8 @@ class PgRows : public BackendRows {
   // error kept for the reader; nothing thrown.
   void readToEnd(bool keep) noexcept;
 
-  PgConnection* conn_;  // still sending rows; nullptr once the statement ended
-  ResultPtr current_;   // the current row as the server sent it
+  PgRowSource* conn_;  // still sending rows; nullptr once the statement ended
+  ResultPtr current_;  // the current row as the server sent it
   std::vector<int> types_;
   QStringList names_;
   int currentRow_ = 0;  // the row of current_ (a whole result holds several)
