@@ -1,6 +1,7 @@
 // Reads 100,000 rows of 8 columns through the database client and through the raw C API
 // of the same backend, in the same run, and prints the time of each and their ratio
-// (client / raw). SQLite always (a temporary file); PostgreSQL when MAT318_PG_CONN is set.
+// (client / raw). SQLite always (a temporary file); PostgreSQL when MAT318_PG_CONN is set,
+// also against a raw loop that takes the rows one at a time as the client does.
 // The same tables are then read through the ODBC backend (the SQLite ODBC driver,
 // psqlODBC) against a raw ODBC loop on the same driver (SQLFetch + SQLGetData), and against
 // the native backend's value views.
@@ -129,6 +130,34 @@ long long readPostgresRaw(PGconn* conn) {
   return sum;
 }
 
+// The same loop with the rows taken as the server sends them (single-row mode), as the
+// client reads a query: the baseline of a read that never holds the whole result.
+long long readPostgresRawRows(PGconn* conn) {
+  long long sum = 0;
+  must(PQsendQueryParams(conn, "SELECT id, code, name, qty, price, stamp, note, rate FROM bench", 0,
+                         nullptr, nullptr, nullptr, nullptr, 0) &&
+           PQsetSingleRowMode(conn),
+       PQerrorMessage(conn));
+  while (PGresult* r = PQgetResult(conn)) {
+    const auto st = PQresultStatus(r);
+    must(st == PGRES_SINGLE_TUPLE || st == PGRES_TUPLES_OK, PQerrorMessage(conn));
+    if (st == PGRES_SINGLE_TUPLE) {
+      const long id = std::strtol(PQgetvalue(r, 0, 0), nullptr, 10);
+      const char* code = PQgetvalue(r, 0, 1);
+      const char* name = PQgetvalue(r, 0, 2);
+      const long qty = std::strtol(PQgetvalue(r, 0, 3), nullptr, 10);
+      const double price = std::strtod(PQgetvalue(r, 0, 4), nullptr);
+      const char* stamp = PQgetvalue(r, 0, 5);
+      const char* note = PQgetvalue(r, 0, 6);
+      const double rate = std::strtod(PQgetvalue(r, 0, 7), nullptr);
+      sum += (id >= 0) + (*code != 0) + (*name != 0) + (qty >= 0) + (price >= 0) + (*stamp != 0) +
+             (*note != 0) + (rate >= 0);
+    }
+    PQclear(r);
+  }
+  return sum;
+}
+
 // The bench table read through a raw ODBC loop: SQLFetch and SQLGetData into C values.
 long long readOdbcRaw(SQLHDBC dbc) {
   long long sum = 0;
@@ -235,8 +264,12 @@ void benchPostgres(int rows) {
   const double rawMs = bestMs([&] { return readPostgresRaw(raw); }, a);
   const double views = bestMs([&] { return readThroughViews(cnn); }, b);
   const double client = bestMs([&] { return readThroughClient(cnn); }, c);
-  must(a == b && b == c, "the loops read different values");
+  long long d = 0;
+  const double rawRowsMs = bestMs([&] { return readPostgresRawRows(raw); }, d);
+  must(a == b && b == c && c == d, "the loops read different values");
   report("PostgreSQL", rows, views, client, rawMs);
+  std::printf("PostgreSQL raw C API row by row (single-row mode) %.1f ms: client views / it %.2f\n",
+              rawRowsMs, views / rawRowsMs);
   PQfinish(raw);
   auto v = [&](const char* key) {
     return connectionStringValue(connStr, {key}).value_or(QString());

@@ -2,8 +2,8 @@
 // materials) and, in the same run, times the equivalent SELECT with a supplier join
 // exported by the database's own command-line client (sqlite3 -csv, psql -A). Prints
 // both times, their ratio (grid / client), the peak memory of this process, the memory
-// the filled grid holds, and checks that every grid row carries its supplier's name.
-// SQLite always; PostgreSQL when MAT318_PG_CONN is set.
+// the filled grid holds, the peak during each fill, and checks that every grid row carries its
+// supplier's name. SQLite always; PostgreSQL when MAT318_PG_CONN is set.
 //
 //   grid_bench [materials]            default 100000
 //   grid_bench --startup <demo folder>   time of the start sequence to the shown form on a
@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHash>
 #include <QLineEdit>
 #include <QProcess>
@@ -183,7 +184,9 @@ int main(int argc, char** argv) {
   gvCnt = sqliteCnn;
   gvDateQuote = QStringLiteral("#");
   const double beforeFillMb = heapInUseMb();
+  const double fillStartSqlite = bench::resetPeakMb();
   const double gridSqlite = timeGrid(form, supplierOf, materials);
+  const double fillPeakSqlite = bench::statusMb("VmHWM");
   const double afterFillMb = heapInUseMb();
   const double cliSqlite = bestMs([&] {
     if (!runClient(QStringLiteral("sqlite3"),
@@ -194,12 +197,15 @@ int main(int argc, char** argv) {
   report("SQLite", gridSqlite, cliSqlite, "sqlite3 -csv");
 
   // PostgreSQL.
+  double fillStartPg = 0, fillPeakPg = 0;
   if (pg.isEmpty()) {
     std::printf("PostgreSQL skipped: MAT318_PG_CONN is not set\n");
   } else {
     gvCnt = pgCnn;
     gvDateQuote = QStringLiteral("'");
+    fillStartPg = bench::resetPeakMb();
     const double gridPg = timeGrid(form, supplierOf, materials);
+    fillPeakPg = bench::statusMb("VmHWM");
     auto v = [&](std::initializer_list<const char*> keys) {
       return connectionStringValue(pg, keys).value_or(QString());
     };
@@ -227,6 +233,10 @@ int main(int argc, char** argv) {
   gvCnt.reset();
   std::printf("grid contents checked: %d rows, supplier name per row\n", materials);
   std::printf("peak memory: %.1f MB\n", bench::peakMb());
+  std::printf(
+      "resident memory at the start of the fills and their peak: SQLite %.1f -> %.1f MB, "
+      "PostgreSQL %.1f -> %.1f MB\n",
+      fillStartSqlite, fillPeakSqlite, fillStartPg, fillPeakPg);
   std::printf(
       "memory held by the filled grid: %.1f MB (heap in use %.1f MB before the SQLite fill, %.1f "
       "MB after)\n",

@@ -4,10 +4,12 @@
 // the query included) per 1,000 rows, so growth shows; for all rows the time to the
 // preview's first painted page after the document ended, the time of a page flip, the
 // page count, the PDF write time, and the peak memory of the process with the query
-// grid and the kept lines held (the data is made by a process of its own beforehand). In the same run LibreOffice (when installed, see
-// bench/setup) converts the same lines (CSV) to PDF; the ratio is printed.
+// grid and the kept lines held (the data is made by a process of its own beforehand). In
+// the same run LibreOffice (when installed, see bench/setup) converts the same lines
+// (CSV) to PDF; the ratio is printed.
 //
-//   report_bench [materials]     default 100000
+//   report_bench [materials]              default 100000
+//   report_bench --postgres [materials]   the full-size report alone, on MAT318_PG_CONN
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -25,6 +27,7 @@
 #include "app/globals.h"
 #include "bench_support.h"
 #include "db/client.h"
+#include "db/connection_string.h"
 #include "db/schema.h"
 #include "forms/flex_grid.h"
 #include "material_form/fm_mat318.h"
@@ -101,6 +104,48 @@ BuildRun buildReport(fmMAT318& form, const QString& file) {
   return {endAt, shownAt - endAt, w.vsp->pageCount()};
 }
 
+// The full-size report on PostgreSQL alone, in a process of its own so that its peak
+// memory is its own: build time and peak.
+int postgresRun(fmMAT318& form, int materials) {
+  const QString pg = qEnvironmentVariable("MAT318_PG_CONN");
+  if (pg.isEmpty()) fail(QStringLiteral("--postgres needs MAT318_PG_CONN"));
+  const int suppliers = std::max(1, materials / 50);
+  auto cnn = std::make_shared<Connection>();
+  try {
+    auto admin = std::make_shared<Connection>();
+    admin->Open(pg);
+    admin->Execute(QStringLiteral("DROP SCHEMA IF EXISTS reportbench CASCADE"));
+    admin->Execute(QStringLiteral("CREATE SCHEMA reportbench"));
+    cnn->setCommandTimeout(0);
+    cnn->Open(pg + QStringLiteral(";Search Path=reportbench"));
+    applySchema(*cnn, QStringLiteral("main"));
+    demo::insertSuppliers(*cnn, demo::suppliers(suppliers));
+    demo::insertMaterials(*cnn, demo::materials(materials, suppliers, QDate::currentDate()));
+    cnn->Execute(QStringLiteral("ANALYZE"));
+  } catch (const RunError& e) {
+    fail(maskPasswords(e.description()));
+  }
+  gvCnt = cnn;
+  gvDateQuote = QStringLiteral("'");
+  const double beforeMb = bench::resetPeakMb();
+  frmPrint& w = frmPrint::Default();
+  QElapsedTimer clock;
+  clock.start();
+  form.cmdPrint_Click();
+  paintPreview(w);
+  const double shownMs = ms(clock);
+  if (w.fgList->rows() != materials + 3)
+    fail(QStringLiteral("%1 kept lines for %2 rows").arg(w.fgList->rows()).arg(materials));
+  std::printf("material list, %d materials on PostgreSQL: shown after %.0f ms, %d pages\n",
+              materials, shownMs, w.vsp->pageCount());
+  std::printf(
+      "peak memory of the process during the report: %.0f MB (%.0f MB resident before it)\n",
+      bench::statusMb("VmHWM"), beforeMb);
+  cnn->Execute(QStringLiteral("DROP SCHEMA reportbench CASCADE"));
+  gvCnt.reset();
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -109,7 +154,7 @@ int main(int argc, char** argv) {
   substituteSuiteFonts();
   RecordingUi ui;
   setUi(&ui);
-  const QStringList args = app.arguments();
+  QStringList args = app.arguments();
   if (args.size() == 4 && args[1] == QStringLiteral("--make")) {
     try {
       makeSqliteFile(args[2], args[3].toInt());
@@ -118,6 +163,8 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
+  const bool postgres = args.size() > 1 && args[1] == QLatin1String("--postgres");
+  if (postgres) args.removeAt(1);
   const int materials = args.size() > 1 ? args[1].toInt() : 100000;
   if (materials < 4) fail(QStringLiteral("give at least 4 materials"));
   gvCalendar = QStringLiteral("YYYY/MM/DD");
@@ -132,6 +179,7 @@ int main(int argc, char** argv) {
   form.txtDateE->clear();
   frmPrint& w = frmPrint::Default();
   w.resize(1280, 1000);
+  if (postgres) return postgresRun(form, materials);
 
   std::printf("material list, %d materials, one supplier per 50 (SQLite)\n", materials);
   const int sizes[] = {materials / 4, materials / 2, materials, 100};

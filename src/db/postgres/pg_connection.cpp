@@ -165,6 +165,10 @@ PgConnection::PgConnection(const ParsedConnectionString& connStr, const QString&
 
 void PgConnDeleter::operator()(PGconn* conn) const { PQfinish(conn); }
 
+PgConnection::~PgConnection() {
+  if (stream_) stream_->detach();
+}
+
 std::function<void()> PgConnection::canceller() {
   if (!conn_) return {};
   std::shared_ptr<PGcancel> key(PQgetCancel(conn_.get()), PQfreeCancel);
@@ -248,6 +252,17 @@ void PgConnection::throwFailed(const PGresult* res, bool cancelled, long timeout
 
 ResultPtr PgConnection::exec(const QByteArray& text, const std::vector<const char*>& values,
                              long timeoutSeconds, const QString& sql, bool settings) {
+  send(text, values, timeoutSeconds, sql, settings, false);
+  return finish(nextResult());
+}
+
+void PgConnection::settleStream() {
+  if (stream_) stream_->readRest();
+}
+
+void PgConnection::send(const QByteArray& text, const std::vector<const char*>& values,
+                        long timeoutSeconds, const QString& sql, bool settings, bool singleRow) {
+  settleStream();
   if (!conn_) throwLost(QStringLiteral("the connection was closed"), sql);
   PGconn* c = conn_.get();
   const QByteArray before = settings ? prelude(timeoutSeconds) : QByteArray();
@@ -263,63 +278,94 @@ ResultPtr PgConnection::exec(const QByteArray& text, const std::vector<const cha
            PQpipelineSync(c);
   } else {
     sent = PQsendQueryParams(c, text.constData(), n, nullptr, values.data(), nullptr, nullptr, 0);
+    // Refused, the rows come whole: read as before.
+    if (sent && singleRow) PQsetSingleRowMode(c);
   }
   if (!sent) {
     if (PQstatus(c) == CONNECTION_BAD) throwLost(QString::fromUtf8(PQerrorMessage(c)), sql);
     if (pipeline) PQexitPipelineMode(c);
     throwPgConnectionError(c, "HY000", sql);
   }
+  flight_.sql = sql;
+  flight_.timeoutSeconds = timeoutSeconds;
+  flight_.pipeline = pipeline;
+  flight_.singleRow = singleRow;
+  flight_.index = 0;
+  flight_.cancelled = false;
+  flight_.rowsCame = false;
+  flight_.deadline = timeoutSeconds > 0 ? nowMs() + timeoutSeconds * 1000 + kCancelAfterMs : 0;
+  flight_.settingsResult.reset();
+}
 
-  qint64 deadline = timeoutSeconds > 0 ? nowMs() + timeoutSeconds * 1000 + kCancelAfterMs : 0;
-  bool cancelled = false;
-  ResultPtr result, preludeResult;
-  int index = 0;  // pipeline: 0 the settings, 1 the statement
+ResultPtr PgConnection::nextResult() {
+  InFlight& f = flight_;
+  if (!conn_) return nullptr;
+  PGconn* c = conn_.get();
+  // Once rows come the statement is alive: each wait for the next is bounded afresh, as
+  // the time the reader spends on a row is not the server's (the server's own time-out
+  // bounds the statement as a whole).
+  if (f.rowsCame && f.timeoutSeconds > 0 && !f.cancelled)
+    f.deadline = nowMs() + f.timeoutSeconds * 1000 + kCancelAfterMs;
   for (;;) {
-    if (!waitReadable(deadline)) {
-      if (cancelled)
+    if (!waitReadable(f.deadline)) {
+      if (f.cancelled)
         throwLost(QStringLiteral("the server answered neither the statement nor its cancel "
                                  "within %1 seconds")
-                      .arg(timeoutSeconds),
-                  sql);
+                      .arg(f.timeoutSeconds),
+                  f.sql);
       if (PGcancel* k = PQgetCancel(c)) {
         char err[256];
         PQcancel(k, err, sizeof err);
         PQfreeCancel(k);
       }
-      cancelled = true;
-      deadline = nowMs() + kGiveUpAfterMs;
+      f.cancelled = true;
+      f.deadline = nowMs() + kGiveUpAfterMs;
       continue;
     }
     PGresult* r = PQgetResult(c);
     if (!r) {
-      if (PQstatus(c) == CONNECTION_BAD) break;
-      if (!pipeline) break;
-      ++index;
+      if (PQstatus(c) == CONNECTION_BAD || !f.pipeline) break;
+      // The settings are read: the statement's rows come next.
+      if (++f.index == 1 && f.singleRow) PQsetSingleRowMode(c);
       continue;
     }
-    const auto st = PQresultStatus(r);
-    if (st == PGRES_PIPELINE_SYNC) {
+    if (PQresultStatus(r) == PGRES_PIPELINE_SYNC) {
       PQclear(r);
       break;
     }
-    if (pipeline && index == 0)
-      preludeResult.reset(r);
-    else if (!result || PQresultStatus(result.get()) != PGRES_FATAL_ERROR)
-      result.reset(r);
-    else
-      PQclear(r);
+    if (f.pipeline && f.index == 0) {
+      f.settingsResult.reset(r);
+      continue;
+    }
+    if (PQresultStatus(r) == PGRES_SINGLE_TUPLE) f.rowsCame = true;
+    return ResultPtr(r);
   }
-  if (pipeline && PQstatus(c) != CONNECTION_BAD) PQexitPipelineMode(c);
-  if (PQstatus(c) == CONNECTION_BAD) {
-    const PGresult* err = result ? result.get() : preludeResult.get();
+  if (f.pipeline && PQstatus(c) != CONNECTION_BAD) PQexitPipelineMode(c);
+  f.pipeline = false;
+  return nullptr;
+}
+
+ResultPtr PgConnection::finish(ResultPtr last) {
+  // The first failure is the one to report; results after it say less.
+  ResultPtr result = std::move(last);
+  if (result)
+    while (ResultPtr r = nextResult())
+      if (PQresultStatus(result.get()) != PGRES_FATAL_ERROR) result = std::move(r);
+  const InFlight& f = flight_;
+  PGconn* c = conn_.get();
+  if (!c || PQstatus(c) == CONNECTION_BAD) {
+    const PGresult* err = result ? result.get() : f.settingsResult.get();
     const char* msg = err ? PQresultErrorField(err, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
-    throwLost(QString::fromUtf8(msg ? msg : PQerrorMessage(c)), sql);
+    throwLost(QString::fromUtf8(msg ? msg
+                                : c ? PQerrorMessage(c)
+                                    : "the connection was closed"),
+              f.sql);
   }
-  if (preludeResult && PQresultStatus(preludeResult.get()) == PGRES_FATAL_ERROR)
-    throwFailed(preludeResult.get(), cancelled, timeoutSeconds, sql);
+  if (f.settingsResult && PQresultStatus(f.settingsResult.get()) == PGRES_FATAL_ERROR)
+    throwFailed(f.settingsResult.get(), f.cancelled, f.timeoutSeconds, f.sql);
   const auto st = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
   if (st == PGRES_TUPLES_OK || st == PGRES_COMMAND_OK) return result;
-  throwFailed(result.get(), cancelled, timeoutSeconds, sql);
+  throwFailed(result.get(), f.cancelled, f.timeoutSeconds, f.sql);
 }
 
 std::unique_ptr<BackendRows> PgConnection::execute(const QString& sql, const QVariantList& params,
@@ -349,10 +395,26 @@ std::unique_ptr<BackendRows> PgConnection::execute(const QString& sql, const QVa
           R"(^\s*(?:(?:begin|start|commit|end|rollback|abort|savepoint|release|vacuum)\b|)"
           R"((?:create|drop|alter)\s+(?:database|tablespace|system)\b|reindex\s+(?:database|system)\b))"),
       QRegularExpression::CaseInsensitiveOption);
-  const bool alone =
-      PQtransactionStatus(conn_.get()) == PQTRANS_INERROR || control.match(sql).hasMatch();
-  ResultPtr res = exec(text, values, timeoutSeconds, sql, !alone);
-  if (PQresultStatus(res.get()) == PGRES_TUPLES_OK) return std::make_unique<PgRows>(std::move(res));
+  settleStream();
+  const bool alone = (conn_ && PQtransactionStatus(conn_.get()) == PQTRANS_INERROR) ||
+                     control.match(sql).hasMatch();
+  // A query's rows are read as they come. Statements that write are read whole, so
+  // that they have ended (and, outside a transaction, committed) when this returns.
+  static const QRegularExpression query(QStringLiteral(R"(^\s*\(*\s*(?:select|values|table)\b)"),
+                                        QRegularExpression::CaseInsensitiveOption);
+  const bool stream = !alone && query.match(sql).hasMatch();
+  const bool wasInTransaction = inTransaction();
+  send(text, values, timeoutSeconds, sql, !alone, stream);
+  ResultPtr first = nextResult();
+  if (stream && first && PQresultStatus(first.get()) == PGRES_SINGLE_TUPLE) {
+    streamInTransaction_ = wasInTransaction;
+    auto rows = std::make_unique<PgRows>(std::move(first), static_cast<PgRowSource*>(this));
+    stream_ = rows.get();
+    return rows;
+  }
+  ResultPtr res = finish(std::move(first));
+  if (PQresultStatus(res.get()) == PGRES_TUPLES_OK)
+    return std::make_unique<PgRows>(std::move(res), nullptr);
   if (affected) {
     const char* n = PQcmdTuples(res.get());
     *affected = n && *n ? std::strtol(n, nullptr, 10) : -1;
@@ -371,6 +433,7 @@ void PgConnection::beginLocked(long timeoutSeconds) {
 }
 
 void PgConnection::commit() {
+  settleStream();
   // The server answers the COMMIT of a transaction whose statement failed with a rollback,
   // and no error: say it, rather than report the work kept.
   if (conn_ && PQtransactionStatus(conn_.get()) == PQTRANS_INERROR) {
@@ -382,10 +445,14 @@ void PgConnection::commit() {
 }
 
 bool PgConnection::inTransaction() const {
+  // While rows stream the server says "active": the transaction is what it was when the
+  // statement began (one statement alone is no transaction of its own).
+  if (conn_ && stream_) return streamInTransaction_;
   return conn_ && PQtransactionStatus(conn_.get()) != PQTRANS_IDLE;
 }
 
 void PgConnection::rollback() noexcept {
+  settleStream();
   if (!conn_ || PQstatus(conn_.get()) == CONNECTION_BAD) return;
   if (PQtransactionStatus(conn_.get()) == PQTRANS_IDLE) return;
   try {

@@ -10,6 +10,9 @@
 // the statement time-out travel with each statement as transaction-local settings.
 // No named prepared statements are made.
 //
+// A query's rows are read as they come (see PgRows): at most one statement streams at a
+// time, and anything else asked of the connection first reads the rest of its rows.
+//
 // Every wait on the server is bounded: a statement with a time-out is cancelled from
 // the client (PQcancel) when the server's own time-out has not ended it, and a server
 // that answers neither the statement nor the cancel loses its connection; TCP
@@ -37,7 +40,7 @@ using PgConnPtr = std::unique_ptr<PGconn, PgConnDeleter>;
 // The text the server answers a write with on a read-only replica.
 inline constexpr const char* kReadOnlyReplicaText = "this connection reaches a read-only replica";
 
-class PgConnection : public BackendConnection {
+class PgConnection : public BackendConnection, private PgRowSource {
  public:
   // Connection string keys (case-blind): Host/Server/Data Source (several hosts
   // separated by ","), Port (as many, or one for all), Database/Initial Catalog, User
@@ -50,6 +53,7 @@ class PgConnection : public BackendConnection {
   // statements the connection runs on its own (BEGIN, COMMIT, ROLLBACK; seconds, 0 = none).
   PgConnection(const ParsedConnectionString& connStr, const QString& user, const QString& password,
                long connectTimeout, long commandTimeout);
+  ~PgConnection() override;
 
   QString name() const override { return QStringLiteral("postgres"); }
   QString provider() const override { return QStringLiteral("PostgreSQL"); }
@@ -76,6 +80,20 @@ class PgConnection : public BackendConnection {
   // otherwise.
   ResultPtr exec(const QByteArray& text, const std::vector<const char*>& values,
                  long timeoutSeconds, const QString& sql, bool settings);
+  // Sends the statement (after its settings when `settings`); its results are then read
+  // with nextResult(). singleRow: its rows come one result each.
+  void send(const QByteArray& text, const std::vector<const char*>& values, long timeoutSeconds,
+            const QString& sql, bool settings, bool singleRow);
+  // The next result of the statement sent (the settings' own kept aside); nullptr once
+  // all are read. Every wait is bounded: past the deadline the statement is cancelled,
+  // and a cancel not answered loses the connection.
+  ResultPtr nextResult() override;
+  // Reads the rest of the statement's results after `last` and returns its successful
+  // result; throws BackendError for a failed one.
+  ResultPtr finish(ResultPtr last) override;
+  void streamEnded() noexcept override { stream_ = nullptr; }
+  // Before anything else is asked of the server: an open row stream reads its rest.
+  void settleStream();
   // The transaction-local settings a statement needs before it ("" when none).
   QByteArray prelude(long timeoutSeconds) const;
   // Waits until a result can be read without blocking; false when the deadline (ms
@@ -88,6 +106,21 @@ class PgConnection : public BackendConnection {
   void run(const char* sql, std::optional<long> timeoutSeconds = std::nullopt);
 
   PgConnPtr conn_;
+  // The statement whose results are being read.
+  struct InFlight {
+    QString sql;
+    long timeoutSeconds = 0;
+    bool pipeline = false;  // settings first, then the statement, then a sync
+    bool singleRow = false;
+    int index = 0;  // pipeline: 0 the settings, 1 the statement
+    bool cancelled = false;
+    bool rowsCame = false;  // a row of the statement was read
+    qint64 deadline = 0;    // ms since the epoch, 0 = none
+    ResultPtr settingsResult;
+  } flight_;
+  // The row set still reading a statement's rows from the server, if any.
+  PgRows* stream_ = nullptr;
+  bool streamInTransaction_ = false;  // a transaction was open when it began
   QString host_;
   QByteArray searchPath_;
   bool readOnly_ = false;
