@@ -126,9 +126,8 @@ QStringList TextMeasure::wrap(const QString& text, double maxWidth) const {
   plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   plain.replace(u'\r', u'\n');
   for (const QString& hard : plain.split(u'\n'))
-    breakLine(hard, maxWidth, [&](qsizetype from, qsizetype to) {
-      lines.append(hard.mid(from, to - from));
-    });
+    breakLine(hard, maxWidth,
+              [&](qsizetype from, qsizetype to) { lines.append(hard.mid(from, to - from)); });
   return lines;
 }
 

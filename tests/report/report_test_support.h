@@ -19,7 +19,8 @@ namespace mat::test {
 // The primitives of one kind on a laid-out page; it holds the page they point into.
 class PagePrims {
  public:
-  PagePrims(PrintPage page, PagePrim::Kind kind) : page_(std::make_shared<PrintPage>(std::move(page))) {
+  PagePrims(PrintPage page, PagePrim::Kind kind)
+      : page_(std::make_shared<PrintPage>(std::move(page))) {
     for (const PagePrim& p : page_->prims)
       if (p.kind == kind) prims_.push_back(&p);
   }
