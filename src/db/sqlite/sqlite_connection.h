@@ -19,6 +19,7 @@ struct SqliteDbDeleter {
 using SqliteDbPtr = std::unique_ptr<sqlite3, SqliteDbDeleter>;
 
 class SqliteConnection : public BackendConnection,
+                         public SqliteStatementKeeper,
                          public std::enable_shared_from_this<SqliteConnection> {
  public:
   // Throws BackendError (SQLITE_CANTOPEN) when the file does not exist or is not a
@@ -46,7 +47,7 @@ class SqliteConnection : public BackendConnection,
 
   // Keeps a statement that ran without failing for the next execute of the same sql
   // (as the caller wrote it): reset, its values unbound. The few most recent are kept.
-  void keepStatement(const QString& sql, StmtPtr stmt) noexcept;
+  void keepStatement(const QString& sql, StmtPtr stmt) noexcept override;
 
  private:
   // A kept statement of sql, taken out of the cache (so a second run of the same text

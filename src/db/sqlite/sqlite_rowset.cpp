@@ -2,7 +2,6 @@
 
 #include <sqlite3.h>
 
-#include "db/sqlite/sqlite_connection.h"
 #include "db/sqlite/sqlite_errors.h"
 #include "db/sqlite/sqlite_types.h"
 
@@ -10,7 +9,7 @@ namespace mat::detail {
 
 void StmtDeleter::operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
 
-SqliteRows::SqliteRows(std::shared_ptr<SqliteConnection> owner, sqlite3* db, StmtPtr stmt,
+SqliteRows::SqliteRows(std::shared_ptr<SqliteStatementKeeper> owner, sqlite3* db, StmtPtr stmt,
                        bool hasRow, QString sql)
     : owner_(std::move(owner)),
       db_(db),

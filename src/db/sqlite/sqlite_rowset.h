@@ -16,14 +16,24 @@ struct StmtDeleter {
 };
 using StmtPtr = std::unique_ptr<sqlite3_stmt, StmtDeleter>;
 
-class SqliteConnection;
+// Where rows give their statement back when they go: the connection, which keeps it for
+// the next run of the same text. An interface of its own, so the rows need not know the
+// connection.
+class SqliteStatementKeeper {
+ public:
+  // Keeps a statement that ran without failing for the next execute of the same sql.
+  virtual void keepStatement(const QString& sql, StmtPtr stmt) noexcept = 0;
+
+ protected:
+  ~SqliteStatementKeeper() = default;
+};
 
 class SqliteRows : public BackendRows {
  public:
   // stmt has been stepped once; hasRow is whether that step gave a row. owner keeps the
   // database handle alive as long as the rows, and gets the statement back for its next
   // run of sql when the rows go (a statement that failed is finalized instead).
-  SqliteRows(std::shared_ptr<SqliteConnection> owner, sqlite3* db, StmtPtr stmt, bool hasRow,
+  SqliteRows(std::shared_ptr<SqliteStatementKeeper> owner, sqlite3* db, StmtPtr stmt, bool hasRow,
              QString sql);
   ~SqliteRows() override;
   SqliteRows(const SqliteRows&) = delete;
@@ -36,7 +46,7 @@ class SqliteRows : public BackendRows {
   void next() override;
 
  private:
-  std::shared_ptr<SqliteConnection> owner_;
+  std::shared_ptr<SqliteStatementKeeper> owner_;
   sqlite3* db_;
   StmtPtr stmt_;
   std::vector<int> declared_;                  // declared type codes; adEmpty for expressions
