@@ -9,7 +9,8 @@
 // (CSV) to PDF; the ratio is printed.
 //
 //   report_bench [materials]              default 100000
-//   report_bench --postgres [materials]   the full-size report alone, on MAT318_PG_CONN
+//   report_bench --postgres [materials]   the full-size report alone, on MAT318_PG_CONN (and
+//                                         through MAT318_PG_BOUNCER against it when set)
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -141,6 +142,37 @@ int postgresRun(fmMAT318& form, int materials) {
   std::printf(
       "peak memory of the process during the report: %.0f MB (%.0f MB resident before it)\n",
       bench::statusMb("VmHWM"), beforeMb);
+  // The same report through the connection pooler (MAT318_PG_BOUNCER, which
+  // scripts/pg-test-cluster prints) against the direct road, each the best of three, taken
+  // in turns.
+  const QString bouncer = qEnvironmentVariable("MAT318_PG_BOUNCER");
+  if (!bouncer.isEmpty()) {
+    auto pooled = std::make_shared<Connection>();
+    try {
+      pooled->setCommandTimeout(0);
+      pooled->Open(bouncer + QStringLiteral(";Search Path=reportbench"));
+    } catch (const RunError& e) {
+      fail(maskPasswords(e.description()));
+    }
+    auto shown = [&](const std::shared_ptr<Connection>& road) {
+      gvCnt = road;
+      QElapsedTimer t;
+      t.start();
+      form.cmdPrint_Click();
+      paintPreview(w);
+      if (w.fgList->rows() != materials + 3)
+        fail(QStringLiteral("the report through the pooler differs"));
+      return ms(t);
+    };
+    double direct = 1e300, pooler = 1e300;
+    for (int i = 0; i < 3; ++i) {
+      direct = std::min(direct, shown(cnn));
+      pooler = std::min(pooler, shown(pooled));
+    }
+    std::printf("through the pooler %.0f ms, direct %.0f ms (best of 3): ratio %.2f\n", pooler,
+                direct, pooler / direct);
+    gvCnt = cnn;
+  }
   cnn->Execute(QStringLiteral("DROP SCHEMA reportbench CASCADE"));
   gvCnt.reset();
   return 0;
