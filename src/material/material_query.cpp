@@ -70,36 +70,35 @@ bool suppNameOn(Connection& cnn, const QString& suppNo, QString& name) {
   return true;
 }
 
-void prefetchSupplierNames(Connection& cnn, const QString& where, SuppNameCache& cache,
-                           const std::function<void()>& stop) {
+void prefetchSupplierNames(Connection& cnn, const QString& where, SuppNameCache& cache) {
   // The lookup asks for the number without its outer blanks (QuoteStr): a number with
   // blanks, or empty, is left to it.
   auto plain = [](const QString& no) { return !no.isEmpty() && trimBlanks(no) == no; };
-  // Each row's number and the name it stands for; false when the statement failed.
-  auto read = [&](const QString& sql, bool names) {
-    try {
-      const auto rs = cnn.Execute(sql);
-      for (; !rs->Eof(); rs->MoveNext()) {
-        const QString no = rs->view(0).text();
-        if (plain(no)) cache.know(no, names ? rs->view(1).text() : QString());
+  // One statement, one pass over STK: each supplier number the rows use, with the Supp
+  // row the database takes as equal to it, or none. A name is kept under Supp's own
+  // text of the number and a miss under STK's, each only by its exact text.
+  QList<QString> misses;
+  QList<std::pair<QString, QString>> names;
+  try {
+    const auto rs = cnn.Execute(
+        QStringLiteral(" Select t.BuySuppNo, Supp.SuppNo, Supp.SuppName From (Select Distinct "
+                       "BuySuppNo From STK ") +
+        where + QStringLiteral(") t Left Join Supp On Supp.SuppNo = t.BuySuppNo"));
+    for (; !rs->Eof(); rs->MoveNext()) {
+      if (rs->view(1).isNull()) {
+        if (QString no = rs->view(0).text(); plain(no)) misses.append(std::move(no));
+      } else if (QString no = rs->view(1).text(); plain(no)) {
+        names.append({std::move(no), rs->view(2).text()});
       }
-      return true;
-    } catch (const RunError& e) {
-      if (e.number() == errConnectionLost) throw;
-      return false;
     }
-  };
-  // Misses first: a name found for the same text below wins.
-  if (!read(QStringLiteral(" Select Distinct BuySuppNo From STK ") + where +
-                QStringLiteral(
-                    " and Not Exists (Select SuppNo From Supp Where Supp.SuppNo = STK.BuySuppNo)"),
-            false))
+  } catch (const RunError& e) {
+    // The rows' lookups then report what is wrong, or find the names one by one.
+    if (e.number() == errConnectionLost) throw;
     return;
-  if (stop) stop();
-  read(QStringLiteral(
-           " Select SuppNo ,SuppName From Supp Where SuppNo In (Select BuySuppNo From STK ") +
-           where + u')',
-       true);
+  }
+  // A name found for the same text wins over a miss.
+  for (const QString& no : misses) cache.know(no, QString());
+  for (const auto& [no, name] : names) cache.know(no, name);
 }
 
 int readMaterialRows(const QString& select, const QString& where, Connection& cnn,
@@ -107,7 +106,7 @@ int readMaterialRows(const QString& select, const QString& where, Connection& cn
                      const std::function<void(std::span<const QStringView> cells)>& row,
                      const std::function<void()>& stop) {
   SuppNameCache supp;
-  prefetchSupplierNames(cnn, where, supp, stop);
+  prefetchSupplierNames(cnn, where, supp);
   if (stop) stop();
   const auto rs = cnn.Execute(select);
   if (rs->Eof()) return 0;

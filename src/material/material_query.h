@@ -78,15 +78,14 @@ bool suppNameOn(Connection& cnn, const QString& suppNo, QString& name);
 // How a run looks a supplier's name up: true with the name when the supplier exists.
 using SuppLookup = std::function<bool(const QString& suppNo, QString& name)>;
 
-// The names of the suppliers of the materials where (materialWhere) selects, read in two
-// statements before the rows: those Supp has, and the supplier numbers it has not. A
+// The names of the suppliers of the materials where (materialWhere) selects, read in one
+// statement before the rows: those Supp has, and the supplier numbers it has not. A
 // number not known by its exact text afterwards (another letter case, which some
 // databases take as equal; outer blanks, which the lookup drops; the empty number) is
 // still looked up on its own,
 // so the names are the ones the lookup gives. A failure other than a lost connection
-// leaves the cache as it was (the lookups then report it). stop: see readMaterialRows.
-void prefetchSupplierNames(Connection& cnn, const QString& where, SuppNameCache& cache,
-                           const std::function<void()>& stop = {});
+// leaves the cache as it was (the lookups then report it).
+void prefetchSupplierNames(Connection& cnn, const QString& where, SuppNameCache& cache);
 
 // Runs select (materialSelect of where) on cnn and hands each row to row as the result grid
 // holds it: STKNo, STKName, STKDscp, Unit, BuyPrice, BuyDate, the supplier's name
