@@ -216,6 +216,8 @@ bool PgConnection::waitReadable(qint64 deadline) {
 
 void PgConnection::throwLost(const QString& why, const QString& sql) {
   conn_.reset();
+  deferred_.clear();
+  savepoints_.clear();
   // One line: libpq's first, which says what happened (its later ones add advice, or
   // the "invalid socket" of the calls that followed).
   QString reason;
@@ -265,15 +267,23 @@ void PgConnection::send(const QByteArray& text, const std::vector<const char*>& 
   settleStream();
   if (!conn_) throwLost(QStringLiteral("the connection was closed"), sql);
   PGconn* c = conn_.get();
-  const QByteArray before = settings ? prelude(timeoutSeconds) : QByteArray();
-  const bool pipeline = !before.isEmpty();
+  QByteArrayList leading;
+  leading.swap(deferred_);
+  if (const QByteArray before = settings ? prelude(timeoutSeconds) : QByteArray();
+      !before.isEmpty())
+    leading << before;
+  const bool pipeline = !leading.isEmpty();
   const int n = static_cast<int>(values.size());
   bool sent;
   if (pipeline) {
-    // The settings and the statement travel together and end at one sync: one implicit
-    // transaction, so the settings hold for this statement alone.
-    sent = PQenterPipelineMode(c) &&
-           PQsendQueryParams(c, before.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) &&
+    // The savepoint steps, the settings and the statement travel together and end at one
+    // sync: outside a transaction one implicit transaction, so the settings hold for this
+    // statement alone.
+    sent = PQenterPipelineMode(c);
+    for (const QByteArray& command : leading)
+      sent = sent &&
+             PQsendQueryParams(c, command.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+    sent = sent &&
            PQsendQueryParams(c, text.constData(), n, nullptr, values.data(), nullptr, nullptr, 0) &&
            PQpipelineSync(c);
   } else {
@@ -290,11 +300,14 @@ void PgConnection::send(const QByteArray& text, const std::vector<const char*>& 
   flight_.timeoutSeconds = timeoutSeconds;
   flight_.pipeline = pipeline;
   flight_.singleRow = singleRow;
+  flight_.leading = int(leading.size());
   flight_.index = 0;
   flight_.cancelled = false;
   flight_.rowsCame = false;
   flight_.deadline = timeoutSeconds > 0 ? nowMs() + timeoutSeconds * 1000 + kCancelAfterMs : 0;
-  flight_.settingsResult.reset();
+  flight_.leadingTexts = std::move(leading);
+  flight_.leadingResult.reset();
+  flight_.leadingSql.clear();
 }
 
 ResultPtr PgConnection::nextResult() {
@@ -325,16 +338,24 @@ ResultPtr PgConnection::nextResult() {
     PGresult* r = PQgetResult(c);
     if (!r) {
       if (PQstatus(c) == CONNECTION_BAD || !f.pipeline) break;
-      // The settings are read: the statement's rows come next.
-      if (++f.index == 1 && f.singleRow) PQsetSingleRowMode(c);
+      // The commands before the statement are read: its rows come next.
+      if (++f.index == f.leading && f.singleRow) PQsetSingleRowMode(c);
       continue;
     }
     if (PQresultStatus(r) == PGRES_PIPELINE_SYNC) {
       PQclear(r);
       break;
     }
-    if (f.pipeline && f.index == 0) {
-      f.settingsResult.reset(r);
+    if (f.pipeline && f.index < f.leading) {
+      // The first failure is the one to report; the commands after it were skipped.
+      if (!f.leadingResult || PQresultStatus(f.leadingResult.get()) != PGRES_FATAL_ERROR) {
+        f.leadingResult.reset(r);
+        // A savepoint step is reported as itself; the settings as part of the statement.
+        const QByteArray& command = f.leadingTexts[f.index];
+        f.leadingSql = command.startsWith("SELECT ") ? f.sql : QString::fromUtf8(command);
+      } else {
+        PQclear(r);
+      }
       continue;
     }
     if (PQresultStatus(r) == PGRES_SINGLE_TUPLE) f.rowsCame = true;
@@ -354,15 +375,15 @@ ResultPtr PgConnection::finish(ResultPtr last) {
   const InFlight& f = flight_;
   PGconn* c = conn_.get();
   if (!c || PQstatus(c) == CONNECTION_BAD) {
-    const PGresult* err = result ? result.get() : f.settingsResult.get();
+    const PGresult* err = result ? result.get() : f.leadingResult.get();
     const char* msg = err ? PQresultErrorField(err, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
     throwLost(QString::fromUtf8(msg ? msg
                                 : c ? PQerrorMessage(c)
                                     : "the connection was closed"),
               f.sql);
   }
-  if (f.settingsResult && PQresultStatus(f.settingsResult.get()) == PGRES_FATAL_ERROR)
-    throwFailed(f.settingsResult.get(), f.cancelled, f.timeoutSeconds, f.sql);
+  if (f.leadingResult && PQresultStatus(f.leadingResult.get()) == PGRES_FATAL_ERROR)
+    throwFailed(f.leadingResult.get(), f.cancelled, f.timeoutSeconds, f.leadingSql);
   const auto st = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
   if (st == PGRES_TUPLES_OK || st == PGRES_COMMAND_OK) return result;
   throwFailed(result.get(), f.cancelled, f.timeoutSeconds, f.sql);
@@ -370,6 +391,10 @@ ResultPtr PgConnection::finish(ResultPtr last) {
 
 std::unique_ptr<BackendRows> PgConnection::execute(const QString& sql, const QVariantList& params,
                                                    long* affected, long timeoutSeconds) {
+  if (params.isEmpty() && deferSavepointStep(sql)) {
+    if (affected) *affected = -1;
+    return nullptr;
+  }
   const QByteArray text = (params.isEmpty() ? sql : pgNumberMarkers(sql)).toUtf8();
   std::vector<std::optional<QByteArray>> texts;
   std::vector<const char*> values;
@@ -398,6 +423,11 @@ std::unique_ptr<BackendRows> PgConnection::execute(const QString& sql, const QVa
   settleStream();
   const bool alone = (conn_ && PQtransactionStatus(conn_.get()) == PQTRANS_INERROR) ||
                      control.match(sql).hasMatch();
+  // A transaction begun or ended by the caller's own text: its savepoints are gone.
+  static const QRegularExpression ends(
+      QStringLiteral(R"(^\s*(?:begin|start|commit|end|abort|rollback(?!\s+to\b))\b)"),
+      QRegularExpression::CaseInsensitiveOption);
+  if (alone && ends.match(sql).hasMatch()) savepoints_.clear();
   // A query's rows are read as they come. Statements that write are read whole, so
   // that they have ended (and, outside a transaction, committed) when this returns.
   static const QRegularExpression query(QStringLiteral(R"(^\s*\(*\s*(?:select|values|table)\b)"),
@@ -422,7 +452,37 @@ std::unique_ptr<BackendRows> PgConnection::execute(const QString& sql, const QVa
   return nullptr;
 }
 
+bool PgConnection::deferSavepointStep(const QString& sql) {
+  static const QRegularExpression step(
+      QStringLiteral(R"(^\s*(savepoint|release\s+savepoint|rollback\s+to\s+savepoint)\s+)"
+                     R"(([A-Za-z_][A-Za-z0-9_]*)\s*$)"),
+      QRegularExpression::CaseInsensitiveOption);
+  const auto m = step.match(sql);
+  if (!m.hasMatch()) return false;
+  if (!conn_ || stream_ || PQtransactionStatus(conn_.get()) != PQTRANS_INTRANS) {
+    savepoints_.clear();
+    return false;
+  }
+  const QString verb = m.captured(1).toLower();
+  const QString name = m.captured(2).toLower();
+  const qsizetype at = savepoints_.lastIndexOf(name);
+  if (verb.startsWith(u"rollback")) {
+    // Goes at once (after any steps waiting); the savepoint stays, the later ones go.
+    if (at >= 0) savepoints_.resize(at + 1);
+    return false;
+  }
+  if (verb == u"savepoint") {
+    savepoints_.append(name);
+  } else {
+    if (at < 0) return false;  // not set here: the server's own answer, now
+    savepoints_.resize(at);
+  }
+  deferred_ << sql.trimmed().toUtf8();
+  return true;
+}
+
 void PgConnection::beginLocked(long timeoutSeconds) {
+  savepoints_.clear();
   run("BEGIN");
   // The lock waits of the transaction are bounded as its statements are; local to the
   // transaction, so nothing of it outlives the COMMIT on a pooled server connection.
@@ -437,10 +497,14 @@ void PgConnection::commit() {
   // The server answers the COMMIT of a transaction whose statement failed with a rollback,
   // and no error: say it, rather than report the work kept.
   if (conn_ && PQtransactionStatus(conn_.get()) == PQTRANS_INERROR) {
+    deferred_.clear();
+    savepoints_.clear();
     run("ROLLBACK");
     throwDbError(QStringLiteral("PostgreSQL"), QStringLiteral("25P02"), 0,
                  QStringLiteral("The transaction was rolled back: a statement in it had failed."));
   }
+  // Savepoint steps still waiting travel with the COMMIT.
+  savepoints_.clear();
   run("COMMIT");
 }
 
@@ -452,6 +516,9 @@ bool PgConnection::inTransaction() const {
 }
 
 void PgConnection::rollback() noexcept {
+  // Steps waiting for a statement go with the transaction.
+  deferred_.clear();
+  savepoints_.clear();
   settleStream();
   if (!conn_ || PQstatus(conn_.get()) == CONNECTION_BAD) return;
   if (PQtransactionStatus(conn_.get()) == PQTRANS_IDLE) return;

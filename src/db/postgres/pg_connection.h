@@ -13,6 +13,9 @@
 // A query's rows are read as they come (see PgRows): at most one statement streams at a
 // time, and anything else asked of the connection first reads the rest of its rows.
 //
+// Savepoint steps inside a sound transaction wait for the next statement and travel
+// with it in one pipeline (see deferred_).
+//
 // Every wait on the server is bounded: a statement with a time-out is cancelled from
 // the client (PQcancel) when the server's own time-out has not ended it, and a server
 // that answers neither the statement nor the cancel loses its connection; TCP
@@ -110,14 +113,25 @@ class PgConnection : public BackendConnection, private PgRowSource {
   struct InFlight {
     QString sql;
     long timeoutSeconds = 0;
-    bool pipeline = false;  // settings first, then the statement, then a sync
+    bool pipeline = false;  // commands first (leading), then the statement, then a sync
     bool singleRow = false;
-    int index = 0;  // pipeline: 0 the settings, 1 the statement
+    int leading = 0;  // pipeline: the savepoint steps and settings before the statement
+    int index = 0;    // pipeline: the command whose results are read
     bool cancelled = false;
     bool rowsCame = false;  // a row of the statement was read
     qint64 deadline = 0;    // ms since the epoch, 0 = none
-    ResultPtr settingsResult;
+    QByteArrayList leadingTexts;
+    ResultPtr leadingResult;  // the first failed leading command's, else the last one's
+    QString leadingSql;       // the text to report a failed leading command with
   } flight_;
+  // Savepoint steps of a sound transaction that wait for the next statement, to travel
+  // with it in one pipeline: a unit of work (SAVEPOINT, the statement, RELEASE) then costs
+  // the server round trips of its statement alone. Steps that could fail on their own
+  // (releasing a name this transaction has not set) go at once.
+  QByteArrayList deferred_;
+  QStringList savepoints_;  // names set in the open transaction, lower case, oldest first
+  // Whether sql is a savepoint step that may wait (see deferred_); keeps it when so.
+  bool deferSavepointStep(const QString& sql);
   // The row set still reading a statement's rows from the server, if any.
   PgRows* stream_ = nullptr;
   bool streamInTransaction_ = false;  // a transaction was open when it began
