@@ -3,6 +3,8 @@
 #include <QFontMetricsF>
 #include <QTextBoundaryFinder>
 
+#include <cmath>
+#include <limits>
 #include <map>
 #include <tuple>
 
@@ -53,10 +55,14 @@ QList<qsizetype> characterEnds(QStringView text) {
 }
 
 double TextMeasure::advance(QChar c) const {
-  auto it = advances_.constFind(c.unicode());
-  if (it != advances_.constEnd()) return *it;
-  const double w = QFontMetricsF(font_).horizontalAdvance(c);
-  advances_.insert(c.unicode(), w);
+  const char16_t u = c.unicode();
+  auto& block = advances_[u >> 8];
+  if (!block) {
+    block = std::make_unique<AdvanceBlock>();
+    block->fill(std::numeric_limits<double>::quiet_NaN());
+  }
+  double& w = (*block)[u & 0xff];
+  if (std::isnan(w)) w = QFontMetricsF(font_).horizontalAdvance(c);
   return w;
 }
 
@@ -88,13 +94,17 @@ double TextMeasure::width(QStringView text) const {
 
 template <typename Line>
 void TextMeasure::breakLine(QStringView hard, double maxWidth, Line&& line) const {
-  const QList<qsizetype> ends = characterEnds(hard);
+  // Most text is a character per unit: its ends are not listed.
+  const bool perUnit = isOneUnitPerCharacter(hard);
+  const QList<qsizetype> ends = perUnit ? QList<qsizetype>() : characterEnds(hard);
+  const qsizetype characters = perUnit ? hard.size() : ends.size();
   qsizetype start = 0;
   double w = 0;
   qsizetype lastBlank = -1;
   qsizetype i = 0;  // where the character being placed begins
-  for (qsizetype end : ends) {
-    const QStringView character = hard.mid(i, end - i);
+  for (qsizetype k = 0; k < characters; ++k) {
+    const qsizetype end = perUnit ? k + 1 : ends[k];
+    const QStringView character = hard.sliced(i, end - i);
     const bool blank = character.size() == 1 && character.front() == u' ';
     const double a = advance(character);
     if (w + a > maxWidth && i > start) {

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <memory>
 
 namespace mat {
@@ -47,7 +48,10 @@ class TextMeasure {
   QFont font_;
   double lineHeight_ = 0;
   double ascent_ = 0;
-  mutable QHash<char16_t, double> advances_;
+  // The advance of each UTF-16 unit measured so far, in blocks of 256 units made when
+  // first needed (NaN: not measured yet): a lookup per character without hashing.
+  using AdvanceBlock = std::array<double, 256>;
+  mutable std::array<std::unique_ptr<AdvanceBlock>, 256> advances_;
   mutable QHash<QString, double> clusterAdvances_;  // characters of more than one UTF-16 unit
 };
 
