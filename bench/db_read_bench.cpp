@@ -189,6 +189,14 @@ long long readOdbcRaw(SQLHDBC dbc) {
 // Reads the bench table through the ODBC backend (odbc: the client's connection string)
 // and through a raw ODBC connection with the same driver string, and prints both beside
 // the native backend's figure.
+// The growth of the process's peak resident size, in MB, while the client reads the bench
+// table once through its value views.
+double readPeakMb(Connection& cnn) {
+  const double before = bench::resetPeakMb();
+  readThroughViews(cnn);
+  return bench::statusMb("VmHWM") - before;
+}
+
 void benchOdbc(const char* backend, int rows, const QString& odbc, double nativeViews) {
   Connection cnn;
   cnn.Open(odbc);
@@ -209,9 +217,10 @@ void benchOdbc(const char* backend, int rows, const QString& odbc, double native
   must(a == b && b == c, "the ODBC loops read different values");
   std::printf(
       "%-10s rows=%d  client views %.1f ms  raw ODBC %.1f ms  ratio %.2f   (field values %.1f ms, "
-      "ratio %.2f; native backend's views %.1f ms, ODBC / native %.2f)\n",
+      "ratio %.2f; native backend's views %.1f ms, ODBC / native %.2f; peak +%.1f MB while "
+      "read)\n",
       backend, rows, views, raw, views / raw, client, client / raw, nativeViews,
-      views / nativeViews);
+      views / nativeViews, readPeakMb(cnn));
   SQLDisconnect(dbc);
   SQLFreeHandle(SQL_HANDLE_DBC, dbc);
   SQLFreeHandle(SQL_HANDLE_ENV, env);
@@ -241,9 +250,12 @@ void benchSqlite(int rows) {
   const double client = bestMs([&] { return readThroughClient(cnn); }, c);
   must(a == b && b == c, "the loops read different values");
   report("SQLite", rows, views, client, raw);
+  std::printf("SQLite peak +%.1f MB while the client reads the rows\n", readPeakMb(cnn));
   sqlite3_close(db);
-  benchOdbc("ODBC SQLite", rows,
-            "Provider=MSDASQL;Driver={SQLite3};Database=" + path + ";NoCreat=1;", views);
+  const QString odbc = "Provider=MSDASQL;Driver={SQLite3};Database=" + path + ";NoCreat=1;";
+  benchOdbc("ODBC SQLite", rows, odbc, views);
+  // The SQLite driver reads a whole result first unless told to step through it.
+  benchOdbc("ODBC SQLite, StepAPI=1", rows, odbc + QStringLiteral("StepAPI=1;"), views);
 }
 
 void benchPostgres(int rows) {
@@ -268,17 +280,21 @@ void benchPostgres(int rows) {
   const double rawRowsMs = bestMs([&] { return readPostgresRawRows(raw); }, d);
   must(a == b && b == c && c == d, "the loops read different values");
   report("PostgreSQL", rows, views, client, rawMs);
+  std::printf("PostgreSQL peak +%.1f MB while the client reads the rows\n", readPeakMb(cnn));
   std::printf("PostgreSQL raw C API row by row (single-row mode) %.1f ms: client views / it %.2f\n",
               rawRowsMs, views / rawRowsMs);
   PQfinish(raw);
   auto v = [&](const char* key) {
     return connectionStringValue(connStr, {key}).value_or(QString());
   };
-  benchOdbc("ODBC PostgreSQL", rows,
-            QStringLiteral("Provider=MSDASQL;Driver={PostgreSQL "
-                           "Unicode};Server=%1;Port=%2;Database=%3;UID=%4;PWD=%5;")
-                .arg(v("Host"), v("Port"), v("Database"), v("User ID"), v("Password")),
-            views);
+  const QString odbc =
+      QStringLiteral(
+          "Provider=MSDASQL;Driver={PostgreSQL Unicode};Server=%1;Port=%2;Database=%3;UID=%4;PWD=%5;")
+          .arg(v("Host"), v("Port"), v("Database"), v("User ID"), v("Password"));
+  benchOdbc("ODBC PostgreSQL", rows, odbc, views);
+  // psqlODBC keeps a whole result unless told to read it through a cursor in blocks.
+  benchOdbc("ODBC PostgreSQL, UseDeclareFetch=1;Fetch=1000", rows,
+            odbc + QStringLiteral("UseDeclareFetch=1;Fetch=1000;"), views);
   cnn.Execute("DROP TABLE bench");
 }
 
