@@ -287,10 +287,10 @@ void benchPostgres(int rows) {
   auto v = [&](const char* key) {
     return connectionStringValue(connStr, {key}).value_or(QString());
   };
-  const QString odbc =
-      QStringLiteral(
-          "Provider=MSDASQL;Driver={PostgreSQL Unicode};Server=%1;Port=%2;Database=%3;UID=%4;PWD=%5;")
-          .arg(v("Host"), v("Port"), v("Database"), v("User ID"), v("Password"));
+  const QString odbc = QStringLiteral(
+                           "Provider=MSDASQL;Driver={PostgreSQL "
+                           "Unicode};Server=%1;Port=%2;Database=%3;UID=%4;PWD=%5;")
+                           .arg(v("Host"), v("Port"), v("Database"), v("User ID"), v("Password"));
   benchOdbc("ODBC PostgreSQL", rows, odbc, views);
   // psqlODBC keeps a whole result unless told to read it through a cursor in blocks.
   benchOdbc("ODBC PostgreSQL, UseDeclareFetch=1;Fetch=1000", rows,

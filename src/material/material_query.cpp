@@ -124,14 +124,26 @@ int readMaterialRows(const QString& select, const QString& where, Connection& cn
   QString line;
   std::array<qsizetype, kMaterialGridCols + 1> starts{};
   std::array<QStringView, kMaterialGridCols> cells;
+  // The rows come in supplier order: the name of the row before serves while the number
+  // stays the same.
+  QString suppNo, lastSuppNo, lastName;
+  bool haveLast = false;
   int count = 0;
   while (!rs->Eof()) {
     line.resize(0);
     for (int i = 0; i < kMaterialGridCols; ++i) {
-      if (i == kSupplier)
-        line += supp.name(rs->view(at[kSupplier]).text(), lookup);
-      else
+      if (i == kSupplier) {
+        suppNo.resize(0);
+        rs->view(at[kSupplier]).appendText(suppNo);
+        if (!haveLast || suppNo != lastSuppNo) {
+          lastName = supp.name(suppNo, lookup);
+          lastSuppNo.swap(suppNo);  // neither shares its text: both are reused as they are
+          haveLast = true;
+        }
+        line += lastName;
+      } else {
         rs->view(at[i]).appendText(line);
+      }
       line += u'\t';
       starts[size_t(i) + 1] = line.size();
     }
