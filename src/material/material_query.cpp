@@ -73,15 +73,20 @@ bool suppNameOn(Connection& cnn, const QString& suppNo, QString& name) {
 void prefetchSupplierNames(Connection& cnn, const QString& where, SuppNameCache& cache,
                            const std::function<void()>& stop) {
   // The lookup asks for the number without its outer blanks (QuoteStr): a number with
-  // blanks, or empty, is left to it.
+  // blanks, or empty (Null too), is looked up on its own, here rather than in the middle
+  // of the rows, where a server's streamed rows would first be read whole to run it.
   auto plain = [](const QString& no) { return !no.isEmpty() && trimBlanks(no) == no; };
+  QStringList ownLookups;
   // Each row's number and the name it stands for; false when the statement failed.
   auto read = [&](const QString& sql, bool names) {
     try {
       const auto rs = cnn.Execute(sql);
       for (; !rs->Eof(); rs->MoveNext()) {
         const QString no = rs->view(0).text();
-        if (plain(no)) cache.know(no, names ? rs->view(1).text() : QString());
+        if (plain(no))
+          cache.know(no, names ? rs->view(1).text() : QString());
+        else if (!names && !ownLookups.contains(no))
+          ownLookups << no;
       }
       return true;
     } catch (const RunError& e) {
@@ -100,6 +105,16 @@ void prefetchSupplierNames(Connection& cnn, const QString& where, SuppNameCache&
            " Select SuppNo ,SuppName From Supp Where SuppNo In (Select BuySuppNo From STK ") +
            where + u')',
        true);
+  for (const QString& no : ownLookups) {
+    if (stop) stop();
+    try {
+      QString name;
+      cache.know(no, suppNameOn(cnn, no, name) ? name : QString());
+    } catch (const RunError& e) {
+      if (e.number() == errConnectionLost) throw;
+      // Left unknown: the row's own lookup reports the failure.
+    }
+  }
 }
 
 int readMaterialRows(const QString& select, const QString& where, Connection& cnn,
