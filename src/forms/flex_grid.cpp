@@ -515,8 +515,10 @@ void FlexGrid::appendRows(std::span<RowCells> list) {
   if (list.empty()) return;
   const int n = cols();
   std::vector<GridRow> fresh(list.size());
-  for (size_t i = 0; i < list.size(); ++i)
-    fresh[i].cells = list[i].count() > n ? list[i].truncated(n) : std::move(list[i]);
+  for (size_t i = 0; i < list.size(); ++i) {
+    RowCells taken = std::move(list[i]);
+    fresh[i].cells = taken.count() > n ? taken.truncated(n) : std::move(taken);
+  }
   model_->appendGridRows(std::move(fresh));
   if (redraw_) syncCurrent();
 }
