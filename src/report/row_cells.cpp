@@ -3,6 +3,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <new>
 
@@ -25,17 +26,23 @@ RowCells RowCells::pack(std::span<const QStringView> cells) {
   if (count == 0) return row;
   size_t chars = 0;
   for (size_t i = 0; i < count; ++i) chars += size_t(cells[i].size());
-  if (chars > std::numeric_limits<quint32>::max()) throw std::bad_alloc();
-  row.p_ = ::operator new(sizeof(quint32) * (1 + count) + sizeof(char16_t) * chars);
-  auto* head = static_cast<quint32*>(row.p_);
-  head[0] = quint32(count);
-  char16_t* out = reinterpret_cast<char16_t*>(head + 1 + count);
+  if (chars > std::numeric_limits<quint32>::max() || count > kCountMask) throw std::bad_alloc();
+  const bool wide = chars > std::numeric_limits<quint16>::max();
+  const size_t endSize = wide ? sizeof(quint32) : sizeof(quint16);
+  row.p_ = ::operator new(sizeof(quint32) + endSize * count + sizeof(char16_t) * chars);
+  auto* bytes = static_cast<unsigned char*>(row.p_);
+  const quint32 head = quint32(count) | (wide ? kWideEnds : 0);
+  std::memcpy(bytes, &head, sizeof head);
+  char16_t* out = reinterpret_cast<char16_t*>(bytes + sizeof(quint32) + endSize * count);
   quint32 end = 0;
   for (size_t i = 0; i < count; ++i) {
     const QStringView cell = cells[i];
     std::copy_n(cell.utf16(), cell.size(), out + end);
     end += quint32(cell.size());
-    head[1 + i] = end;
+    if (wide)
+      reinterpret_cast<quint32*>(bytes + sizeof(quint32))[i] = end;
+    else
+      reinterpret_cast<quint16*>(bytes + sizeof(quint32))[i] = quint16(end);
   }
   return row;
 }

@@ -88,6 +88,7 @@ TEST_F(FlexGridTest, AppendRowTakesCellsAsTheyAre) {
 
 TEST_F(FlexGridTest, EditingOneCellKeepsEveryOtherCellOfTheGrid) {
   const QString longText = QString(u"長"_qs).repeated(5000);
+  const QString hugeText = QString(u"長"_qs).repeated(70000);
   const std::array<QStringView, 6> wide = {u"w0", u"w1", u"w2", u"w3", u"w4", u"w5"};
   struct Case {
     const char* name;
@@ -110,6 +111,9 @@ TEST_F(FlexGridTest, EditingOneCellKeepsEveryOtherCellOfTheGrid) {
       {"the first cell grown long",
        [&] { g.setTextMatrix(2, 0, longText); },
        {{"A1", "甲1", "", "D1"}, {longText, "乙2", "C2", ""}, {"A3", "", "", ""}}},
+      {"a cell longer than 16-bit offsets reach, the cells after it kept",
+       [&] { g.setTextMatrix(1, 1, hugeText); },
+       {{"A1", hugeText, "", "D1"}, {"A2", "乙2", "C2", ""}, {"A3", "", "", ""}}},
       {"columns cut and added again come back empty",
        [&] {
          g.setCols(2);
