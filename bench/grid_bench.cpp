@@ -304,7 +304,8 @@ int main(int argc, char** argv) {
     report("PostgreSQL", gridPg, cliPg, "psql -A");
   }
   gvCnt.reset();
-  if (pgCnn) ignoreErrors({[&] { pgCnn->Execute(QStringLiteral("DROP SCHEMA gridbench CASCADE")); }});
+  if (pgCnn)
+    ignoreErrors({[&] { pgCnn->Execute(QStringLiteral("DROP SCHEMA gridbench CASCADE")); }});
   std::printf("grid contents checked: %d rows, material and supplier name per row\n", materials);
   std::printf("peak memory: %.1f MB\n", bench::peakMb());
   std::printf(

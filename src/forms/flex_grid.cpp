@@ -773,9 +773,7 @@ void FlexGrid::autoSize(int c1, std::optional<int> c2) {
   const auto narrower = [](const Candidate& a, const Candidate& b) {
     return a.estimate < b.estimate;
   };
-  const auto wider = [](const Candidate& a, const Candidate& b) {
-    return a.estimate > b.estimate;
-  };
+  const auto wider = [](const Candidate& a, const Candidate& b) { return a.estimate > b.estimate; };
   struct Column {
     std::vector<Candidate> candidates;  // while reading: a heap, narrowest estimate on top
     QSet<QStringView> cellLines;        // the cell lines among them (a repeat adds nothing)

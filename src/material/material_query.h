@@ -83,8 +83,9 @@ using SuppLookup = std::function<bool(const QString& suppNo, QString& name)>;
 // empty number (Null too) and numbers with outer blanks (which the lookup drops) are
 // looked up here as the lookup does (suppNameOn), before the rows; a number still not
 // known by its exact text (another letter case, which some databases take as equal) is
-// looked up on its own among the rows, so the names are the ones the lookup gives. A failure other than a lost connection
-// leaves the cache as it was (the lookups then report it). stop: see readMaterialRows.
+// looked up on its own among the rows, so the names are the ones the lookup gives. A
+// failure other than a lost connection leaves the cache as it was (the lookups then report
+// it). stop: see readMaterialRows.
 void prefetchSupplierNames(Connection& cnn, const QString& where, SuppNameCache& cache,
                            const std::function<void()>& stop = {});
 
