@@ -307,7 +307,8 @@ int main(int argc, char** argv) {
   if (pgCnn)
     ignoreErrors({[&] { pgCnn->Execute(QStringLiteral("DROP SCHEMA gridbench CASCADE")); }});
   std::printf("grid contents checked: %d rows, material and supplier name per row\n", materials);
-  std::printf("peak memory: %.1f MB\n", bench::peakMb());
+  // Each fill's peak is read before the next resets it: the process's peak is the largest.
+  std::printf("peak memory: %.1f MB\n", std::max({bench::peakMb(), fillPeakSqlite, fillPeakPg}));
   std::printf(
       "resident memory at the start of the fills and their peak: SQLite %.1f -> %.1f MB, "
       "PostgreSQL %.1f -> %.1f MB\n",
