@@ -2,8 +2,11 @@
 // materials) and, in the same run, times the equivalent SELECT with a supplier join
 // exported by the database's own command-line client (sqlite3 -csv, psql -A). Prints
 // both times, their ratio (grid / client), the peak memory of this process, the memory
-// the filled grid holds, the peak during each fill, and checks that every grid row carries its
-// supplier's name. SQLite always; PostgreSQL when MAT318_PG_CONN is set.
+// the filled grid holds, the resident size before and the peak during each fill, and
+// checks that every grid row carries its material and its supplier's name. The data is
+// made by a child process (this program with --make), so the measured process holds
+// neither the demo lists nor the expected names. SQLite always; PostgreSQL when
+// MAT318_PG_CONN is set.
 //
 //   grid_bench [materials]            default 100000
 //   grid_bench --startup <demo folder>   time of the start sequence to the shown form on a
@@ -72,15 +75,91 @@ bool runClient(const QString& program, const QStringList& args,
   return p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
-// Fills the grid through the query button and checks every row's supplier name.
-double timeGrid(fmMAT318& form, const QHash<QString, QString>& supplierOfMaterial, int materials) {
+// Fills the grid through the query button; the grid must hold one row per material.
+double timeGrid(fmMAT318& form, int materials) {
   const double ms = bestMs([&] { form.cmdQRY_Click(); });
-  FlexGrid* g = form.fgList;
-  if (g->rows() != materials + 1) fail(QStringLiteral("grid holds %1 rows").arg(g->rows() - 1));
-  for (int r = 1; r < g->rows(); ++r)
-    if (g->textMatrix(r, 6) != supplierOfMaterial.value(g->textMatrix(r, 0)))
-      fail(QStringLiteral("row %1: supplier name %2").arg(r).arg(g->textMatrix(r, 6)));
+  if (form.fgList->rows() != materials + 1)
+    fail(QStringLiteral("grid holds %1 rows").arg(form.fgList->rows() - 1));
   return ms;
+}
+
+// Checks every grid row's material and supplier name against the expected file
+// ("material no<TAB>supplier name" lines in the query's order), read a line at a time, so
+// no map of the expected names is held.
+void checkSuppliers(const FlexGrid& g, const QString& expectedFile) {
+  QFile f(expectedFile);
+  if (!f.open(QIODevice::ReadOnly)) fail(QStringLiteral("cannot read ") + expectedFile);
+  for (int r = g.fixedRows(); r < g.rows(); ++r) {
+    const QString line = QString::fromUtf8(f.readLine()).chopped(1);
+    const qsizetype tab = line.indexOf(u'\t');
+    if (tab < 0 || QStringView(line).first(tab) != g.textMatrix(r, 0))
+      fail(QStringLiteral("row %1: material %2").arg(r).arg(g.textMatrix(r, 0)));
+    if (QStringView(line).sliced(tab + 1) != g.textMatrix(r, 6))
+      fail(QStringLiteral("row %1: supplier name %2").arg(r).arg(g.textMatrix(r, 6)));
+  }
+  if (!f.atEnd()) fail(QStringLiteral("materials missing from the grid"));
+}
+
+// The resident size now as its anonymous and file-backed parts, for the report.
+QString residentParts() {
+  return QStringLiteral("%1 MB anonymous, %2 MB files")
+      .arg(bench::statusMb("RssAnon"), 0, 'f', 1)
+      .arg(bench::statusMb("RssFile"), 0, 'f', 1);
+}
+
+// The child's part (--make): both databases filled from one generation of the demo lists,
+// and the expected supplier name of every material written to a file. In a process of its
+// own, so the measuring one never holds the lists or their heap.
+void makeData(const QString& file, const QString& expectedFile, int materials) {
+  const int suppliers = std::max(1, materials / 50);
+  const auto supp = demo::suppliers(suppliers);
+  const auto mats = demo::materials(materials, suppliers, QDate::currentDate());
+  {
+    QHash<QString, QString> names;
+    for (const auto& s : supp) names.insert(s.no, s.name);
+    // In the query's order: no supplier (Null) first, then by supplier and material
+    // number, letter case aside.
+    std::vector<const demo::Material*> order;
+    for (const auto& m : mats) order.push_back(&m);
+    auto caseBlind = [](const QString& a, const QString& b) {
+      return QString::compare(a, b, Qt::CaseInsensitive);
+    };
+    std::sort(order.begin(), order.end(), [&](const demo::Material* a, const demo::Material* b) {
+      if (const int c = caseBlind(a->suppNo, b->suppNo)) return c < 0;
+      return caseBlind(a->no, b->no) < 0;
+    });
+    QFile out(expectedFile);
+    if (!out.open(QIODevice::WriteOnly)) fail(QStringLiteral("cannot write ") + expectedFile);
+    for (const demo::Material* m : order)
+      out.write((m->no + u'\t' + names.value(m->suppNo) + u'\n').toUtf8());
+  }
+  try {
+    createDatabaseFile(file);
+    Connection cnn;
+    cnn.Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file);
+    applySchema(cnn, QStringLiteral("main"));
+    demo::insertSuppliers(cnn, supp);
+    demo::insertMaterials(cnn, mats);
+  } catch (const RunError& e) {
+    fail(e.description());
+  }
+  const QString pg = qEnvironmentVariable("MAT318_PG_CONN");
+  if (pg.isEmpty()) return;
+  try {
+    Connection admin;
+    admin.Open(pg);
+    admin.Execute(QStringLiteral("DROP SCHEMA IF EXISTS gridbench CASCADE"));
+    admin.Execute(QStringLiteral("CREATE SCHEMA gridbench"));
+    Connection cnn;
+    cnn.setCommandTimeout(0);
+    cnn.Open(pg + QStringLiteral(";Search Path=gridbench"));
+    applySchema(cnn, QStringLiteral("main"));
+    demo::insertSuppliers(cnn, supp);
+    demo::insertMaterials(cnn, mats);
+    cnn.Execute(QStringLiteral("ANALYZE"));
+  } catch (const RunError& e) {
+    fail(maskPasswords(e.description()));
+  }
 }
 
 void report(const char* backend, double gridMs, double clientMs, const char* client) {
@@ -122,6 +201,10 @@ int main(int argc, char** argv) {
     std::printf("application object: %.1f ms\n", appMs);
     return startup(args[2]);
   }
+  if (args.size() == 5 && args[1] == QLatin1String("--make")) {
+    makeData(args[2], args[3], args[4].toInt());
+    return 0;
+  }
   const int materials = args.size() > 1 ? args[1].toInt() : 100000;
   const int suppliers = std::max(1, materials / 50);
 
@@ -133,61 +216,47 @@ int main(int argc, char** argv) {
   form.txtDateB->clear();
   form.txtDateE->clear();
 
-  // Both databases are filled from one generation of the demo lists, which live only
-  // while they are inserted: the timed fills run without them in memory. Only the
-  // supplier name per material stays, for the contents check.
+  // The demo data and the expected names are made by this program run with --make in a
+  // process of its own: this one measures the fills, not the making of 100,000 rows.
   QTemporaryDir tmp;
   const QString file = tmp.filePath(QStringLiteral("bench.mdb"));
+  const QString expected = tmp.filePath(QStringLiteral("expected.txt"));
   const QString pg = qEnvironmentVariable("MAT318_PG_CONN");
-  std::shared_ptr<Connection> sqliteCnn, pgCnn;
-  QHash<QString, QString> supplierOf;
   {
-    const auto supp = demo::suppliers(suppliers);
-    const auto mats = demo::materials(materials, suppliers, QDate::currentDate());
-    // Copies, not shares of the lists' strings: the lists' memory is then free as a whole
-    // once they go, and serves the fills.
-    QHash<QString, QString> names;
-    for (const auto& s : supp) names.insert(s.no, QString(s.name.constData(), s.name.size()));
-    supplierOf.reserve(mats.size());
-    for (const auto& m : mats)
-      supplierOf.insert(QString(m.no.constData(), m.no.size()), names.value(m.suppNo));
-    try {
-      createDatabaseFile(file);
-      sqliteCnn = std::make_shared<Connection>();
-      sqliteCnn->Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file);
-      applySchema(*sqliteCnn, QStringLiteral("main"));
-      demo::insertSuppliers(*sqliteCnn, supp);
-      demo::insertMaterials(*sqliteCnn, mats);
-    } catch (const RunError& e) {
-      fail(e.description());
-    }
+    QProcess make;
+    make.setProcessChannelMode(QProcess::ForwardedChannels);
+    make.start(QCoreApplication::applicationFilePath(),
+               {QStringLiteral("--make"), file, expected, QString::number(materials)});
+    if (!make.waitForFinished(-1) || make.exitStatus() != QProcess::NormalExit ||
+        make.exitCode() != 0)
+      fail(QStringLiteral("making the demo data failed"));
+  }
+  std::shared_ptr<Connection> sqliteCnn, pgCnn;
+  try {
+    sqliteCnn = std::make_shared<Connection>();
+    sqliteCnn->Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file);
     if (!pg.isEmpty()) {
-      try {
-        auto admin = std::make_shared<Connection>();
-        admin->Open(pg);
-        admin->Execute(QStringLiteral("DROP SCHEMA IF EXISTS gridbench CASCADE"));
-        admin->Execute(QStringLiteral("CREATE SCHEMA gridbench"));
-        pgCnn = std::make_shared<Connection>();
-        pgCnn->setCommandTimeout(0);
-        pgCnn->Open(pg + QStringLiteral(";Search Path=gridbench"));
-        applySchema(*pgCnn, QStringLiteral("main"));
-        demo::insertSuppliers(*pgCnn, supp);
-        demo::insertMaterials(*pgCnn, mats);
-        pgCnn->Execute(QStringLiteral("ANALYZE"));
-      } catch (const RunError& e) {
-        fail(maskPasswords(e.description()));
-      }
+      pgCnn = std::make_shared<Connection>();
+      pgCnn->setCommandTimeout(0);
+      pgCnn->Open(pg + QStringLiteral(";Search Path=gridbench"));
     }
+  } catch (const RunError& e) {
+    fail(maskPasswords(e.description()));
   }
 
   // SQLite.
+  // The dialect as the start sets it: the query's order (which the check follows) is the
+  // dialect's.
   gvCnt = sqliteCnn;
+  gvDBType = QStringLiteral("ACCESS");
   gvDateQuote = QStringLiteral("#");
   const double beforeFillMb = heapInUseMb();
   const double fillStartSqlite = bench::resetPeakMb();
-  const double gridSqlite = timeGrid(form, supplierOf, materials);
+  const QString partsSqlite = residentParts();
+  const double gridSqlite = timeGrid(form, materials);
   const double fillPeakSqlite = bench::statusMb("VmHWM");
   const double afterFillMb = heapInUseMb();
+  checkSuppliers(*form.fgList, expected);
   const double cliSqlite = bestMs([&] {
     if (!runClient(QStringLiteral("sqlite3"),
                    {QStringLiteral("-csv"), file, QString::fromLatin1(kJoin)}))
@@ -198,14 +267,18 @@ int main(int argc, char** argv) {
 
   // PostgreSQL.
   double fillStartPg = 0, fillPeakPg = 0;
+  QString partsPg;
   if (pg.isEmpty()) {
     std::printf("PostgreSQL skipped: MAT318_PG_CONN is not set\n");
   } else {
     gvCnt = pgCnn;
+    gvDBType = QStringLiteral("PG_SQL");
     gvDateQuote = QStringLiteral("'");
     fillStartPg = bench::resetPeakMb();
-    const double gridPg = timeGrid(form, supplierOf, materials);
+    partsPg = residentParts();
+    const double gridPg = timeGrid(form, materials);
     fillPeakPg = bench::statusMb("VmHWM");
+    checkSuppliers(*form.fgList, expected);
     auto v = [&](std::initializer_list<const char*> keys) {
       return connectionStringValue(pg, keys).value_or(QString());
     };
@@ -231,12 +304,17 @@ int main(int argc, char** argv) {
     report("PostgreSQL", gridPg, cliPg, "psql -A");
   }
   gvCnt.reset();
-  std::printf("grid contents checked: %d rows, supplier name per row\n", materials);
-  std::printf("peak memory: %.1f MB\n", bench::peakMb());
+  if (pgCnn)
+    ignoreErrors({[&] { pgCnn->Execute(QStringLiteral("DROP SCHEMA gridbench CASCADE")); }});
+  std::printf("grid contents checked: %d rows, material and supplier name per row\n", materials);
+  // Each fill's peak is read before the next resets it: the process's peak is the largest.
+  std::printf("peak memory: %.1f MB\n", std::max({bench::peakMb(), fillPeakSqlite, fillPeakPg}));
   std::printf(
       "resident memory at the start of the fills and their peak: SQLite %.1f -> %.1f MB, "
       "PostgreSQL %.1f -> %.1f MB\n",
       fillStartSqlite, fillPeakSqlite, fillStartPg, fillPeakPg);
+  std::printf("resident at the start of the fills: SQLite %s; PostgreSQL %s\n",
+              qPrintable(partsSqlite), pg.isEmpty() ? "-" : qPrintable(partsPg));
   std::printf(
       "memory held by the filled grid: %.1f MB (heap in use %.1f MB before the SQLite fill, %.1f "
       "MB after)\n",

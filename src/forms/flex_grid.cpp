@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QSet>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -13,91 +14,19 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <memory>
-#include <new>
 #include <utility>
 
 #include "app/run_error.h"
 #include "forms/form_conventions.h"
 #include "forms/screen_units.h"
+#include "report/row_cells.h"
 
 namespace mat {
 
 namespace {
 
 constexpr long kErrSubscriptRange = 381;
-
-// The texts of one row's cells in one allocation: the cell count, each cell's end
-// offset, then the UTF-16 characters of all cells back to back. A grid of 100,000 rows
-// costs one allocation per row instead of one per cell. Cells beyond the count (and a
-// row with no allocation at all) read as empty; trailing empty cells are not stored.
-class RowCells {
- public:
-  RowCells() = default;
-  RowCells(RowCells&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
-  RowCells& operator=(RowCells&& o) noexcept {
-    if (this != &o) {
-      ::operator delete(p_);
-      p_ = std::exchange(o.p_, nullptr);
-    }
-    return *this;
-  }
-  RowCells(const RowCells&) = delete;
-  RowCells& operator=(const RowCells&) = delete;
-  ~RowCells() { ::operator delete(p_); }
-
-  static RowCells pack(std::span<const QStringView> cells) {
-    size_t count = cells.size();
-    while (count > 0 && cells[count - 1].isEmpty()) --count;
-    RowCells row;
-    if (count == 0) return row;
-    size_t chars = 0;
-    for (size_t i = 0; i < count; ++i) chars += size_t(cells[i].size());
-    if (chars > std::numeric_limits<quint32>::max()) throw std::bad_alloc();
-    row.p_ = ::operator new(sizeof(quint32) * (1 + count) + sizeof(char16_t) * chars);
-    auto* head = static_cast<quint32*>(row.p_);
-    head[0] = quint32(count);
-    char16_t* out = reinterpret_cast<char16_t*>(head + 1 + count);
-    quint32 end = 0;
-    for (size_t i = 0; i < count; ++i) {
-      const QStringView cell = cells[i];
-      std::copy_n(cell.utf16(), cell.size(), out + end);
-      end += quint32(cell.size());
-      head[1 + i] = end;
-    }
-    return row;
-  }
-
-  int count() const { return p_ ? int(head()[0]) : 0; }
-
-  QStringView at(int c) const {
-    if (c >= count()) return {};
-    const quint32* ends = head() + 1;
-    const quint32 begin = c > 0 ? ends[c - 1] : 0;
-    return QStringView(reinterpret_cast<const char16_t*>(ends + count()) + begin,
-                       qsizetype(ends[c] - begin));
-  }
-
-  // The same cells with cell c replaced by text (the row growing to reach it), or cut to
-  // the first n cells.
-  RowCells with(int c, QStringView text) const {
-    QVarLengthArray<QStringView, 16> cells(std::max(count(), c + 1));
-    for (int i = 0; i < cells.size(); ++i) cells[i] = at(i);
-    cells[c] = text;
-    return pack(cells);
-  }
-  RowCells truncated(int n) const {
-    QVarLengthArray<QStringView, 16> cells(std::min(count(), n));
-    for (int i = 0; i < cells.size(); ++i) cells[i] = at(i);
-    return pack(cells);
-  }
-
- private:
-  const quint32* head() const { return static_cast<const quint32*>(p_); }
-
-  void* p_ = nullptr;
-};
 
 // What only some rows have: cell colours and the caller's row data.
 struct RowExtra {
@@ -582,12 +511,14 @@ void FlexGrid::appendRow(std::span<const QStringView> cells) {
   insertRow(rows(), cells.first(std::min(cells.size(), size_t(cols()))), false);
 }
 
-void FlexGrid::appendRows(std::span<const std::span<const QStringView>> list) {
+void FlexGrid::appendRows(std::span<RowCells> list) {
   if (list.empty()) return;
-  const size_t n = size_t(cols());
+  const int n = cols();
   std::vector<GridRow> fresh(list.size());
-  for (size_t i = 0; i < list.size(); ++i)
-    fresh[i].cells = RowCells::pack(list[i].first(std::min(list[i].size(), n)));
+  for (size_t i = 0; i < list.size(); ++i) {
+    RowCells taken = std::move(list[i]);
+    fresh[i].cells = taken.count() > n ? taken.truncated(n) : std::move(taken);
+  }
   model_->appendGridRows(std::move(fresh));
   if (redraw_) syncCurrent();
 }
@@ -832,13 +763,45 @@ void FlexGrid::autoSize(int c1, std::optional<int> c2) {
     WidthEstimator* w;
     QStringView line;
   };
+  const int first = std::min(c1, last);
+  const int count = std::max(c1, last) - first + 1;
+  // A column shapes at most kShapedPerColumn new lines; every other line it takes off its
+  // candidates is one shaped before (by an earlier column, at most kShapedPerColumn each)
+  // or the one that ends it. So only that many of the widest distinct lines can ever be
+  // taken: a column keeps no more, whatever the number of rows.
+  const size_t keep = size_t(kShapedPerColumn) * size_t(count + 1) + 2;
+  const auto narrower = [](const Candidate& a, const Candidate& b) {
+    return a.estimate < b.estimate;
+  };
+  const auto wider = [](const Candidate& a, const Candidate& b) { return a.estimate > b.estimate; };
   struct Column {
-    std::vector<Candidate> candidates;
+    std::vector<Candidate> candidates;  // while reading: a heap, narrowest estimate on top
+    QSet<QStringView> cellLines;        // the cell lines among them (a repeat adds nothing)
     qreal widestEstimate = 0;
     qreal droppedEstimate = 0;  // the widest estimate among the lines not kept
+    qreal pushedOut = 0;        // the widest estimate among the candidates let go
   };
-  const int first = std::min(c1, last);
-  std::vector<Column> columns(size_t(std::max(c1, last) - first + 1));
+  std::vector<Column> columns(static_cast<size_t>(count));
+  const auto offer = [&](Column& col, const Candidate& k) {
+    const bool cellLine = k.w == &cellW;
+    if (col.candidates.size() >= keep) {
+      if (k.estimate <= col.candidates.front().estimate) {
+        col.pushedOut = std::max(col.pushedOut, k.estimate);
+        return;
+      }
+      if (cellLine && col.cellLines.contains(k.line)) return;
+      std::pop_heap(col.candidates.begin(), col.candidates.end(), wider);
+      const Candidate& out = col.candidates.back();
+      col.pushedOut = std::max(col.pushedOut, out.estimate);
+      if (out.w == &cellW) col.cellLines.remove(out.line);
+      col.candidates.pop_back();
+    } else if (cellLine && col.cellLines.contains(k.line)) {
+      return;
+    }
+    if (cellLine) col.cellLines.insert(k.line);
+    col.candidates.push_back(k);
+    std::push_heap(col.candidates.begin(), col.candidates.end(), wider);
+  };
   // Row by row, so that each row's cells are read from memory once for all columns.
   for (int r = 0; r < rows(); ++r) {
     WidthEstimator& w = r < fixedRows_ ? headW : cellW;
@@ -854,7 +817,7 @@ void FlexGrid::autoSize(int c1, std::optional<int> c2) {
         // Keep only lines that may still turn out widest once shaped.
         if (e + e / 8 + 4 >= col.widestEstimate) {
           col.widestEstimate = std::max(col.widestEstimate, e);
-          col.candidates.push_back({e, &w, line});
+          offer(col, {e, &w, line});
         } else {
           col.droppedEstimate = std::max(col.droppedEstimate, e);
         }
@@ -872,23 +835,25 @@ void FlexGrid::autoSize(int c1, std::optional<int> c2) {
     Column& col = columns[i];
     // A heap by estimate: usually one or two lines are taken off it, so no full sort.
     auto& heap = col.candidates;
-    const auto narrower = [](const Candidate& a, const Candidate& b) {
-      return a.estimate < b.estimate;
-    };
     std::make_heap(heap.begin(), heap.end(), narrower);
     const int shapedBefore = cellW.shaped() + headW.shaped();
     int widest = 0;
+    bool ended = false;
     for (auto end = heap.end(); end != heap.begin(); --end) {
       std::pop_heap(heap.begin(), end, narrower);
       const Candidate& k = *(end - 1);
       const int bound = int(std::ceil(k.estimate));
-      if (bound <= widest) break;
+      ended = bound <= widest;
+      if (ended) break;
       if (cellW.shaped() + headW.shaped() - shapedBefore >= kShapedPerColumn) {
         widest = bound;
+        ended = true;
         break;
       }
       widest = std::max(widest, k.w->exact(k.line));
     }
+    // Every candidate taken without an end: the ones let go bound the rest.
+    if (!ended) widest = std::max(widest, int(std::ceil(col.pushedOut)));
     widest = std::max(widest, int(std::ceil(col.droppedEstimate)));
     setColWidth(first + int(i), pxToTwips(widest + pad));
   }

@@ -32,6 +32,7 @@ class QModelIndex;
 namespace mat {
 
 class FlexGridModel;
+class RowCells;
 class FlexGridView;
 
 // Column data types, as the suite's grids and record fields number them.
@@ -127,9 +128,10 @@ class FlexGrid : public QWidget, public GridCells {
   // The same for cells seen in the caller's buffers: each cell's characters are copied
   // into the grid's row once, with no string made per cell.
   void appendRow(std::span<const QStringView> cells);
-  // Appends rows of such cells, the view told of them once (a fill that shows its rows
-  // while they come appends them a block at a time, its redraw on).
-  void appendRows(std::span<const std::span<const QStringView>> rows);
+  // Appends rows packed elsewhere (a query's worker packs them), taking them over as they
+  // are: the rows of the span are left empty. The view is told of them once (a fill that
+  // shows its rows while they come appends them a block at a time, its redraw on).
+  void appendRows(std::span<RowCells> rows);
   // Removes row `at`, or the current row without one.
   void removeItem(std::optional<int> at = {});
   // Empties every cell text and colour; counts, row data and sizes stay.

@@ -70,15 +70,18 @@ bool suppNameOn(Connection& cnn, const QString& suppNo, QString& name) {
   return true;
 }
 
-void prefetchSupplierNames(Connection& cnn, const QString& where, SuppNameCache& cache) {
+void prefetchSupplierNames(Connection& cnn, const QString& where, SuppNameCache& cache,
+                           const std::function<void()>& stop) {
   // The lookup asks for the number without its outer blanks (QuoteStr): a number with
-  // blanks, or empty, is left to it.
+  // blanks, or empty (Null too), is looked up on its own, here rather than in the middle
+  // of the rows, where a server's streamed rows would first be read whole to run it.
   auto plain = [](const QString& no) { return !no.isEmpty() && trimBlanks(no) == no; };
   // One statement, one pass over STK: each supplier number the rows use, with the Supp
   // row the database takes as equal to it, or none. A name is kept under Supp's own
   // text of the number and a miss under STK's, each only by its exact text.
   QList<QString> misses;
   QList<std::pair<QString, QString>> names;
+  QStringList ownLookups;
   try {
     const auto rs = cnn.Execute(
         QStringLiteral(" Select t.BuySuppNo, Supp.SuppNo, Supp.SuppName From (Select Distinct "
@@ -86,7 +89,11 @@ void prefetchSupplierNames(Connection& cnn, const QString& where, SuppNameCache&
         where + QStringLiteral(") t Left Join Supp On Supp.SuppNo = t.BuySuppNo"));
     for (; !rs->Eof(); rs->MoveNext()) {
       if (rs->view(1).isNull()) {
-        if (QString no = rs->view(0).text(); plain(no)) misses.append(std::move(no));
+        QString no = rs->view(0).text();
+        if (plain(no))
+          misses.append(std::move(no));
+        else if (!ownLookups.contains(no))
+          ownLookups.append(std::move(no));
       } else if (QString no = rs->view(1).text(); plain(no)) {
         names.append({std::move(no), rs->view(2).text()});
       }
@@ -99,6 +106,16 @@ void prefetchSupplierNames(Connection& cnn, const QString& where, SuppNameCache&
   // A name found for the same text wins over a miss.
   for (const QString& no : misses) cache.know(no, QString());
   for (const auto& [no, name] : names) cache.know(no, name);
+  for (const QString& no : ownLookups) {
+    if (stop) stop();
+    try {
+      QString name;
+      cache.know(no, suppNameOn(cnn, no, name) ? name : QString());
+    } catch (const RunError& e) {
+      if (e.number() == errConnectionLost) throw;
+      // Left unknown: the row's own lookup reports the failure.
+    }
+  }
 }
 
 int readMaterialRows(const QString& select, const QString& where, Connection& cnn,
@@ -106,7 +123,7 @@ int readMaterialRows(const QString& select, const QString& where, Connection& cn
                      const std::function<void(std::span<const QStringView> cells)>& row,
                      const std::function<void()>& stop) {
   SuppNameCache supp;
-  prefetchSupplierNames(cnn, where, supp);
+  prefetchSupplierNames(cnn, where, supp, stop);
   if (stop) stop();
   const auto rs = cnn.Execute(select);
   if (rs->Eof()) return 0;

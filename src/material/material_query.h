@@ -79,13 +79,15 @@ bool suppNameOn(Connection& cnn, const QString& suppNo, QString& name);
 using SuppLookup = std::function<bool(const QString& suppNo, QString& name)>;
 
 // The names of the suppliers of the materials where (materialWhere) selects, read in one
-// statement before the rows: those Supp has, and the supplier numbers it has not. A
-// number not known by its exact text afterwards (another letter case, which some
-// databases take as equal; outer blanks, which the lookup drops; the empty number) is
-// still looked up on its own,
-// so the names are the ones the lookup gives. A failure other than a lost connection
-// leaves the cache as it was (the lookups then report it).
-void prefetchSupplierNames(Connection& cnn, const QString& where, SuppNameCache& cache);
+// statement before the rows: those Supp has, and the supplier numbers it has not. The
+// empty number (Null too) and numbers with outer blanks (which the lookup drops) are
+// looked up here as the lookup does (suppNameOn), before the rows; a number still not
+// known by its exact text (another letter case, which some databases take as equal) is
+// looked up on its own among the rows, so the names are the ones the lookup gives. A
+// failure other than a lost connection leaves the cache as it was (the lookups then report
+// it). stop: see readMaterialRows.
+void prefetchSupplierNames(Connection& cnn, const QString& where, SuppNameCache& cache,
+                           const std::function<void()>& stop = {});
 
 // Runs select (materialSelect of where) on cnn and hands each row to row as the result grid
 // holds it: STKNo, STKName, STKDscp, Unit, BuyPrice, BuyDate, the supplier's name

@@ -18,33 +18,6 @@ RunError cancelledError() {
 
 }  // namespace
 
-void MaterialRowBlock::add(std::span<const QStringView> cells) {
-  rowFirst_.push_back(cellEnds_.size());
-  rowCells_.push_back(int(cells.size()));
-  for (QStringView cell : cells) {
-    text_ += cell;
-    cellEnds_.push_back(text_.size());
-  }
-}
-
-int MaterialRowBlock::forEach(int from,
-                              const std::function<bool(std::span<const QStringView>)>& row) const {
-  QStringView all(text_);
-  std::vector<QStringView> cells;
-  for (int r = from; r < rows(); ++r) {
-    const size_t first = rowFirst_[size_t(r)];
-    cells.clear();
-    qsizetype start = first == 0 ? 0 : cellEnds_[first - 1];
-    for (int c = 0; c < rowCells_[size_t(r)]; ++c) {
-      const qsizetype end = cellEnds_[first + size_t(c)];
-      cells.push_back(all.sliced(start, end - start));
-      start = end;
-    }
-    if (!row(cells)) return r + 1;
-  }
-  return rows();
-}
-
 std::shared_ptr<MaterialRun> MaterialRun::start(MaterialRunRequest request,
                                                 std::function<void()> wake) {
   std::shared_ptr<MaterialRun> run(new MaterialRun);
@@ -122,9 +95,11 @@ void MaterialRun::work(const MaterialRunRequest& request) {
       check();
       auto addRow = [&](std::span<const QStringView> cells) {
         check();
+        // Packed here, outside the lock: the grid keeps this very allocation.
+        RowCells row = RowCells::pack(cells);
         {
           std::lock_guard g(lock_);
-          waiting_.rows.add(cells);
+          waiting_.rows.push_back(std::move(row));
           ++waiting_.rowsRead;
         }
         notify(!std::exchange(rowsWoken_, true));  // the first rows at once

@@ -14,7 +14,6 @@
 // over, and the worker closes its connection and ends its thread when its statement
 // returns, however long the server takes.
 #include <QString>
-#include <QStringView>
 
 #include <atomic>
 #include <chrono>
@@ -22,12 +21,12 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <span>
 #include <vector>
 
 #include "app/run_error.h"
 #include "db/client.h"
 #include "material/material_query.h"
+#include "report/row_cells.h"
 
 namespace mat {
 
@@ -43,22 +42,9 @@ struct MaterialRunRequest {
   MaterialCriteria criteria;      // the list's criteria lines (Report)
 };
 
-// Result rows as the grid holds them, in one buffer.
-class MaterialRowBlock {
- public:
-  void add(std::span<const QStringView> cells);
-  int rows() const { return int(rowCells_.size()); }
-  bool empty() const { return rowCells_.empty(); }
-  // Calls row with the cells of each row in turn, from row `from` on; stops early when
-  // row returns false and gives the index of the first row not handed out.
-  int forEach(int from, const std::function<bool(std::span<const QStringView>)>& row) const;
-
- private:
-  QString text_;
-  std::vector<qsizetype> cellEnds_;
-  std::vector<int> rowCells_;     // cells of each row
-  std::vector<size_t> rowFirst_;  // index of each row's first cell end
-};
+// Result rows packed as the grid keeps them: the grid takes them over as they are, so a
+// row is held once between the worker and the grid (and freed by whoever holds it last).
+using MaterialRowBlock = std::vector<RowCells>;
 
 class MaterialRun {
  public:

@@ -186,7 +186,7 @@ class fmMAT318 : public QWidget {
   bool runShowsRows_ = false;
   bool taking_ = false;
   std::deque<MaterialRowBlock> runRows_;  // taken, not yet in the grid
-  int runRowsFrom_ = 0;                   // rows of runRows_.front() already in the grid
+  size_t runRowsFrom_ = 0;                // rows of runRows_.front() already in the grid
   QShortcut* escCancel_ = nullptr;
   QList<QWidget*> tabOrder_;
 };

@@ -8,6 +8,9 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <algorithm>
+#include <span>
+
 #include "app/error_report.h"
 #include "app/run_error.h"
 #include "forms/flex_grid.h"
@@ -23,7 +26,7 @@ namespace {
 // run: a repaint, a click, 取消.
 constexpr int kSliceMs = 12;
 // Rows the grid takes in one insertion.
-constexpr int kRowsAtOnce = 2000;
+constexpr size_t kRowsAtOnce = 2000;
 }  // namespace
 
 std::shared_ptr<MaterialRun> fmMAT318::runOnWorker(MaterialRunRequest request, bool showRows) {
@@ -88,26 +91,17 @@ void fmMAT318::takeFromRun() {
     return;
   }
   // Rows into the grid for a slice of time, a block of rows at a time: the grid keeps
-  // its redraw on and shows them as they come.
+  // its redraw on and shows them as they come. The grid takes the worker's packed rows
+  // over; nothing is copied.
   QElapsedTimer slice;
   slice.start();
   const bool firstRows = fgList->rows() == fgList->fixedRows() && !runRows_.empty();
-  std::vector<QStringView> cells;
-  std::vector<std::pair<size_t, size_t>> rowCells;  // first cell, cells
-  std::vector<std::span<const QStringView>> rows;
   while (!runRows_.empty() && slice.elapsed() < kSliceMs) {
-    const MaterialRowBlock& block = runRows_.front();
-    cells.clear();
-    rowCells.clear();
-    runRowsFrom_ = block.forEach(runRowsFrom_, [&](std::span<const QStringView> row) {
-      rowCells.emplace_back(cells.size(), row.size());
-      cells.insert(cells.end(), row.begin(), row.end());
-      return rowCells.size() < size_t(kRowsAtOnce);
-    });
-    rows.clear();
-    for (const auto& [first, count] : rowCells) rows.emplace_back(cells.data() + first, count);
-    fgList->appendRows(rows);
-    if (runRowsFrom_ < block.rows()) continue;
+    MaterialRowBlock& block = runRows_.front();
+    const size_t count = std::min(block.size() - runRowsFrom_, kRowsAtOnce);
+    fgList->appendRows(std::span(block).subspan(runRowsFrom_, count));
+    runRowsFrom_ += count;
+    if (runRowsFrom_ < block.size()) continue;
     runRows_.pop_front();
     runRowsFrom_ = 0;
   }

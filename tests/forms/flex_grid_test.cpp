@@ -1,5 +1,6 @@
 #include "forms/flex_grid.h"
 
+#include <QFile>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -11,7 +12,9 @@
 #include <functional>
 
 #include "app/run_error.h"
+#include "forms/grid_export.h"
 #include "forms/screen_units.h"
+#include "report/row_cells.h"
 #include "support/fixtures.h"
 #include "support/grid_view.h"
 
@@ -85,6 +88,7 @@ TEST_F(FlexGridTest, AppendRowTakesCellsAsTheyAre) {
 
 TEST_F(FlexGridTest, EditingOneCellKeepsEveryOtherCellOfTheGrid) {
   const QString longText = QString(u"長"_qs).repeated(5000);
+  const QString hugeText = QString(u"長"_qs).repeated(70000);
   const std::array<QStringView, 6> wide = {u"w0", u"w1", u"w2", u"w3", u"w4", u"w5"};
   struct Case {
     const char* name;
@@ -107,6 +111,9 @@ TEST_F(FlexGridTest, EditingOneCellKeepsEveryOtherCellOfTheGrid) {
       {"the first cell grown long",
        [&] { g.setTextMatrix(2, 0, longText); },
        {{"A1", "甲1", "", "D1"}, {longText, "乙2", "C2", ""}, {"A3", "", "", ""}}},
+      {"a cell longer than 16-bit offsets reach, the cells after it kept",
+       [&] { g.setTextMatrix(1, 1, hugeText); },
+       {{"A1", hugeText, "", "D1"}, {"A2", "乙2", "C2", ""}, {"A3", "", "", ""}}},
       {"columns cut and added again come back empty",
        [&] {
          g.setCols(2);
@@ -145,6 +152,75 @@ TEST_F(FlexGridTest, EditingOneCellKeepsEveryOtherCellOfTheGrid) {
         EXPECT_EQ(m->data(m->index(r - 1, col)).toString(), g.textMatrix(r, col))
             << "shown cell " << r;
     }
+  }
+}
+
+// A query's worker packs its rows and the grid takes them over a block at a time. The
+// rows must then read, edit, move and export exactly as rows appended one by one do, at
+// the blocks' edges too.
+TEST_F(FlexGridTest, RowsTakenOverFromPackedBlocksActAsAppendedOnes) {
+  const std::vector<std::vector<QStringView>> lines = {
+      {u"A1", u"甲1", u"", u"D1"},
+      {u"A2", u"x\ty\nz", u"C2"},
+      {},
+      {u"A4", u"", u"", u"", u"beyond the last column"},
+      {u"長長長長長長長長", u"乙5", u"C5", u"D5"},
+      {u"A6"},
+      {u"A7", u"丙7", u"", u""},
+  };
+  const size_t blocks[] = {2, 1, 0, 3, 1};  // rows per block taken over
+  FlexGrid added;
+  for (FlexGrid* grid : {&g, &added}) {
+    grid->setCols(4);
+    grid->setRow(0);
+  }
+  for (const auto& cells : lines) added.appendRow(std::span<const QStringView>(cells));
+  size_t next = 0;
+  for (size_t n : blocks) {
+    std::vector<RowCells> block;
+    for (size_t i = 0; i < n; ++i) block.push_back(RowCells::pack(lines[next + i]));
+    g.appendRows(block);
+    next += n;
+    EXPECT_EQ(g.rows(), int(next) + 1);
+    EXPECT_EQ(view->model()->rowCount(), int(next)) << "the view is told of each block";
+    for (const RowCells& taken : block) EXPECT_EQ(taken.count(), 0) << "taken over, not copied";
+  }
+  ASSERT_EQ(next, lines.size());
+  EXPECT_EQ(g.row(), 0) << "the current row stays";
+
+  const std::function<void(FlexGrid&)> edits[] = {
+      [](FlexGrid&) {},
+      [](FlexGrid& x) { x.setTextMatrix(2, 3, u"末"_qs); },  // the last row of a block
+      [](FlexGrid& x) { x.setTextMatrix(3, 0, u"新"_qs); },  // an empty row
+      [](FlexGrid& x) { x.removeItem(3); },
+      [](FlexGrid& x) { x.addItem(u"ins\t入"_qs, 4); },
+      [](FlexGrid& x) {
+        x.setCols(2);
+        x.setCols(4);
+      },
+  };
+  const auto tabFile = [&](FlexGrid& x, const QString& name) {
+    const QString path = tmpPath(name);
+    EXPECT_TRUE(SaveFG2File(&x, path));
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return f.readAll();
+  };
+  int step = 0;
+  for (const auto& edit : edits) {
+    SCOPED_TRACE(step);
+    edit(g);
+    edit(added);
+    ASSERT_EQ(g.rows(), added.rows());
+    for (int r = 0; r < g.rows(); ++r)
+      for (int c = 0; c < g.cols(); ++c)
+        EXPECT_EQ(g.textMatrix(r, c), added.textMatrix(r, c)) << r << "," << c;
+    const QAbstractItemModel* m = view->model();
+    for (int r = 1; r < g.rows(); ++r)
+      for (int c = 0; c < g.cols(); ++c)
+        EXPECT_EQ(m->data(m->index(r - 1, c)).toString(), g.textMatrix(r, c)) << r << "," << c;
+    EXPECT_EQ(tabFile(g, u"taken%1.txt"_qs.arg(step)), tabFile(added, u"added%1.txt"_qs.arg(step)));
+    ++step;
   }
 }
 
@@ -384,6 +460,45 @@ TEST_F(FlexGridTest, AutoSizeFitsATextOutrankedByManyKernedOnes) {
   single.addItem(plain);
   single.autoSize(0);
   EXPECT_GE(g.colWidth(0), single.colWidth(0));
+}
+
+TEST_F(FlexGridTest, AutoSizeOfManyRowsFitsTheWidestLineWhereverItStands) {
+  // Thousands of lines that estimate alike (distinct codes, one text repeated) beside
+  // the widest one: sizing keeps only a few lines per column, and must keep that one.
+  const QString widest = u"這是一段比較長的說明文字"_qs;
+  struct Case {
+    const char* name;
+    std::function<void(FlexGrid&)> fill;
+  } cases[] = {
+      {"after distinct codes",
+       [&](FlexGrid& x) {
+         for (int i = 0; i < 5000; ++i) x.addItem(u"A%1"_qs.arg(i, 5, 10, QChar(u'0')));
+         x.addItem(widest);
+       }},
+      {"before distinct codes",
+       [&](FlexGrid& x) {
+         x.addItem(widest);
+         for (int i = 0; i < 5000; ++i) x.addItem(u"A%1"_qs.arg(i, 5, 10, QChar(u'0')));
+       }},
+      {"amid one text repeated",
+       [&](FlexGrid& x) {
+         for (int i = 0; i < 5000; ++i) x.addItem(i == 2500 ? widest : u"說明文字"_qs);
+       }},
+  };
+  FlexGrid single;
+  single.setCols(1);
+  single.addItem(widest);
+  single.autoSize(0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FlexGrid x;
+    x.setCols(1);
+    x.setRedraw(false);
+    c.fill(x);
+    x.setRedraw(true);
+    x.autoSize(0);
+    EXPECT_EQ(x.colWidth(0), single.colWidth(0));
+  }
 }
 
 // The grid is no Qt view: a caller cannot reach the view's pixel sizes or model rows

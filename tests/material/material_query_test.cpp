@@ -169,9 +169,10 @@ TEST_P(SameRowsEverywhere, SupplierNamesAreReadBeforeTheRowsAsTheLookupGivesThem
           expected << name;
         });
     EXPECT_EQ(got, expected) << c.suppNo.toStdString();
-    // Only the numbers not known by their exact text are looked up on their own.
-    for (const QString& no : lookedUp)
-      EXPECT_TRUE(no == u"s0001" || no == u"S0001 " || no.isEmpty()) << no.toStdString();
+    // Only a number in another letter case, which a case-blind database takes as Supp's
+    // own, is looked up among the rows: the empty number and one with blanks are read
+    // before them, so no statement interrupts a server's streamed rows.
+    for (const QString& no : lookedUp) EXPECT_EQ(no, u"s0001") << no.toStdString();
   }
 }
 
