@@ -66,7 +66,7 @@ void addComponents(const TrueTypeTables& t, quint32 gid, std::vector<bool>& used
         todo.push_back(component);
       }
       at += 4 + ((flags & 0x0001) ? 4 : 2);  // ARG_1_AND_2_ARE_WORDS
-      if (flags & 0x0008)                   // WE_HAVE_A_SCALE
+      if (flags & 0x0008)                    // WE_HAVE_A_SCALE
         at += 2;
       else if (flags & 0x0040)  // WE_HAVE_AN_X_AND_Y_SCALE
         at += 4;
@@ -81,8 +81,7 @@ quint32 checksum(const QByteArray& table) {
   quint32 sum = 0;
   for (qsizetype i = 0; i < table.size(); i += 4) {
     quint32 word = 0;
-    for (int k = 0; k < 4; ++k)
-      word = word << 8 | (i + k < table.size() ? uchar(table[i + k]) : 0);
+    for (int k = 0; k < 4; ++k) word = word << 8 | (i + k < table.size() ? uchar(table[i + k]) : 0);
     sum += word;
   }
   return sum;
@@ -129,7 +128,7 @@ QByteArray subsetTrueType(const TrueTypeTables& t, const std::vector<quint32>& u
     }
     // An empty glyph's metrics are zero: the file then packs into little.
     const quint32 advance = used[g] ? u16(t.hmtx, qsizetype(std::min(g, metrics - 1)) * 4) : 0;
-    const quint32 lsb = !used[g]        ? 0
+    const quint32 lsb = !used[g]      ? 0
                         : g < metrics ? u16(t.hmtx, qsizetype(g) * 4 + 2)
                                       : u16(t.hmtx, qsizetype(metrics) * 4 + (g - metrics) * 2);
     append16(hmtx, advance);
@@ -147,9 +146,9 @@ QByteArray subsetTrueType(const TrueTypeTables& t, const std::vector<quint32>& u
   append32(post, 0x00030000);
   post.append(28, '\0');
 
-  std::map<QByteArray, const QByteArray*> tables{
-      {"head", &head}, {"hhea", &hhea}, {"maxp", &maxp}, {"loca", &loca},
-      {"glyf", &glyf}, {"hmtx", &hmtx}, {"post", &post}};
+  std::map<QByteArray, const QByteArray*> tables{{"head", &head}, {"hhea", &hhea}, {"maxp", &maxp},
+                                                 {"loca", &loca}, {"glyf", &glyf}, {"hmtx", &hmtx},
+                                                 {"post", &post}};
   if (!t.cvt.isEmpty()) tables["cvt "] = &t.cvt;
   if (!t.fpgm.isEmpty()) tables["fpgm"] = &t.fpgm;
   if (!t.prep.isEmpty()) tables["prep"] = &t.prep;

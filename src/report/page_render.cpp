@@ -165,8 +165,7 @@ void paintPage(const PrintDoc& doc, int page, QPainter& painter, bool withPaper)
 namespace {
 
 // Writes the file through the painter's PDF engine, into out (open, empty).
-void writePainterPdf(const PrintDoc& doc, FileReplacement& out,
-                     const std::function<void()>& fail) {
+void writePainterPdf(const PrintDoc& doc, FileReplacement& out, const std::function<void()>& fail) {
   QPdfWriter pdf(&out.file());
   pdf.setResolution(1200);
   pdf.setPageLayout(pageLayoutOf(doc));
@@ -195,7 +194,8 @@ void writePdfAs(const PrintDoc& doc, const QString& path, PdfWay way) {
                    QStringLiteral("Path/File access error：") + out.errorString(), {}, path);
   };
   if (!out.open()) fail();
-  if (way == PdfWay::Own && writeReportPdf(doc, out.file())) {
+  if (way == PdfWay::Own &&
+      writeReportPdf(doc, pageLayoutOf(doc).fullRectPoints().size(), out.file())) {
     if (!out.commit()) fail();
     return;
   }
@@ -207,9 +207,7 @@ void writePdfAs(const PrintDoc& doc, const QString& path, PdfWay way) {
 
 }  // namespace
 
-void writePdf(const PrintDoc& doc, const QString& path) {
-  writePdfAs(doc, path, PdfWay::Own);
-}
+void writePdf(const PrintDoc& doc, const QString& path) { writePdfAs(doc, path, PdfWay::Own); }
 
 void writePdfThroughPainter(const PrintDoc& doc, const QString& path) {
   writePdfAs(doc, path, PdfWay::Painter);

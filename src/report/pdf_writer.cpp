@@ -3,7 +3,6 @@
 #include <QDateTime>
 #include <QFontMetricsF>
 #include <QGlyphRun>
-#include <QPageLayout>
 #include <QRawFont>
 #include <QTextLayout>
 
@@ -16,7 +15,6 @@
 
 #include "report/font_subset.h"
 #include "report/frame_lines.h"
-#include "report/page_render.h"
 #include "report/print_doc.h"
 #include "report/text_measure.h"
 
@@ -186,13 +184,14 @@ struct DocFont {
 
 class PageWriter {
  public:
-  PageWriter(const PrintDoc& doc, PdfFile& file) : doc_(doc), file_(file) {}
+  PageWriter(const PrintDoc& doc, QSize paper, PdfFile& file)
+      : doc_(doc), paper_(paper), file_(file) {}
 
   int pagesObject() const { return pagesObject_; }
 
   void writePages() {
     pagesObject_ = file_.reserve();
-    const QRect paper = pageLayoutOf(doc_).fullRectPoints();
+    const QSize paper = paper_;
     const int pages = std::max(1, doc_.pageCount());
     std::vector<int> kids;
     for (int n = 1; n <= pages && file_.ok(); ++n) {
@@ -430,8 +429,8 @@ class PageWriter {
       content_.num(size) << "Tf\n";
       s.font = font;
       s.size = size;
-      if (pageFonts_.empty() || std::find(pageFonts_.begin(), pageFonts_.end(), font) ==
-                                    pageFonts_.end())
+      if (pageFonts_.empty() ||
+          std::find(pageFonts_.begin(), pageFonts_.end(), font) == pageFonts_.end())
         pageFonts_.push_back(font);
     }
     if (!s.inArray || y != s.y || newRun_) {
@@ -496,8 +495,8 @@ class PageWriter {
     for (const auto& [known, index] : rawFonts_)
       if (known == raw) return index;
     const QByteArray head = raw.fontTable("head");
-    const QString key = raw.familyName() + u'|' + raw.styleName() + u'|' +
-                        QString::fromLatin1(head.toHex());
+    const QString key =
+        raw.familyName() + u'|' + raw.styleName() + u'|' + QString::fromLatin1(head.toHex());
     int index = -1;
     for (size_t i = 0; i < fonts_.size(); ++i)
       if (fontKeys_[i] == key) index = int(i);
@@ -505,8 +504,12 @@ class PageWriter {
       PdfFont f;
       f.tables = trueTypeTablesOf(raw);
       if (!hasTrueTypeOutlines(f.tables)) throw UnsupportedFont{};
-      f.object = file_.reserve();
+      // A font whose licence allows no embedding (or bitmaps only) is left to the
+      // painter's engine, which draws its glyphs as outlines.
       const QByteArray os2 = raw.fontTable("OS/2");
+      const int fsType = os2.size() > 9 ? (uchar(os2[8]) << 8 | uchar(os2[9])) : 0;
+      if ((fsType & 0x000F) == 2 || (fsType & 0x0200)) throw UnsupportedFont{};
+      f.object = file_.reserve();
       const bool macBold = f.tables.head.size() > 45 && (uchar(f.tables.head[45]) & 1);
       const bool os2Bold = os2.size() > 63 && (uchar(os2[63]) & 0x20);
       f.boldFace = macBold || os2Bold;
@@ -540,7 +543,8 @@ class PageWriter {
                    PdfFile::Best);
       Bytes d;
       d << "<< /Type /FontDescriptor /FontName /" << f.name << " /Flags 4 /FontBBox [";
-      d.num(box.xMin, 6).num(box.yMin, 6).num(box.xMax, 6).num(box.yMax, 6) << "] /ItalicAngle 0 /Ascent ";
+      d.num(box.xMin, 6).num(box.yMin, 6).num(box.xMax, 6).num(box.yMax, 6)
+          << "] /ItalicAngle 0 /Ascent ";
       d.num(box.ascent, 6) << "/Descent ";
       d.num(box.descent, 6) << "/CapHeight ";
       d.num(box.ascent, 6) << "/StemV 80 /FontFile2 " << fontFile << " 0 R >>";
@@ -610,8 +614,8 @@ class PageWriter {
     const QRectF r = p.rect;
     content_ << "q ";
     content_.num(r.width()) << "0 0 ";
-    content_.num(-r.height()).num(r.x()).num(r.y() + r.height()) << "cm /Im" << p.picture
-                                                                    << " Do Q\n";
+    content_.num(-r.height()).num(r.x()).num(r.y() + r.height())
+        << "cm /Im" << p.picture << " Do Q\n";
   }
 
   int writeImage(const QImage& image) {
@@ -652,6 +656,7 @@ class PageWriter {
   }
 
   const PrintDoc& doc_;
+  const QSize paper_;
   PdfFile& file_;
   int pagesObject_ = 0;
   Bytes content_;
@@ -669,22 +674,22 @@ class PageWriter {
 
 }  // namespace
 
-bool writeReportPdf(const PrintDoc& doc, QIODevice& out) {
+bool writeReportPdf(const PrintDoc& doc, QSize paperPoints, QIODevice& out) {
   PdfFile file(out);
   file.write("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
   const int catalog = file.reserve();
   const int info = file.reserve();
-  PageWriter pages(doc, file);
+  PageWriter pages(doc, paperPoints, file);
   try {
     pages.writePages();
   } catch (const UnsupportedFont&) {
     return false;
   }
-  file.object(catalog, "<< /Type /Catalog /Pages " + QByteArray::number(pages.pagesObject()) +
-                           " 0 R >>");
+  file.object(catalog,
+              "<< /Type /Catalog /Pages " + QByteArray::number(pages.pagesObject()) + " 0 R >>");
   const QString now = QDateTime::currentDateTimeUtc().toString(u"yyyyMMddHHmmss");
-  file.object(info, "<< /Creator (MAT318) /Producer (MAT318) /CreationDate (D:" +
-                        now.toLatin1() + "Z) >>");
+  file.object(
+      info, "<< /Creator (MAT318) /Producer (MAT318) /CreationDate (D:" + now.toLatin1() + "Z) >>");
   file.finish(catalog, info);
   return true;
 }
