@@ -34,7 +34,7 @@ class PdfWriterTest : public test::MatTest {
     doc.setFontBold(true);
     doc.paragraph(u"物料資料列印 Material List"_s);
     doc.setFontBold(false);
-    doc.paragraph(u"笑臉 😀 與 𠀀 字，e\u0301 合成"_s);
+    doc.paragraph(u"笑臉 😀 與 𠀀 字，e\u0301 合成 ẫ Ǻ"_s);
     doc.setFontName(u"新細明體"_s);
     doc.paragraph(u"新細明體：六角螺栓 M6 x 20"_s);
     doc.setFontName(u"標楷體"_s);
