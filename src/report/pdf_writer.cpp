@@ -6,7 +6,10 @@
 #include <QRawFont>
 #include <QTextLayout>
 
+#include <zlib.h>
+
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -88,6 +91,40 @@ QByteArray deflated(const QByteArray& data, int level) {
   return qCompress(data, level).mid(4);
 }
 
+// Deflates page after page at the fastest level through one zlib stream: no new
+// compressor state (a few hundred kilobytes, cleared) and no new output buffer a page.
+class PageDeflater {
+ public:
+  PageDeflater() { ready_ = deflateInit(&z_, 1) == Z_OK; }
+  ~PageDeflater() {
+    if (ready_) deflateEnd(&z_);
+  }
+  PageDeflater(const PageDeflater&) = delete;
+  PageDeflater& operator=(const PageDeflater&) = delete;
+
+  // The zlib stream of data; valid until the next call.
+  const QByteArray& operator()(const QByteArray& data) {
+    if (ready_ && data.size() < INT_MAX / 2 && deflateReset(&z_) == Z_OK) {
+      out_.resize(qsizetype(deflateBound(&z_, uLong(data.size()))));
+      z_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+      z_.avail_in = uInt(data.size());
+      z_.next_out = reinterpret_cast<Bytef*>(out_.data());
+      z_.avail_out = uInt(out_.size());
+      if (deflate(&z_, Z_FINISH) == Z_STREAM_END) {
+        out_.resize(qsizetype(z_.total_out));
+        return out_;
+      }
+    }
+    out_ = deflated(data, 1);
+    return out_;
+  }
+
+ private:
+  z_stream z_{};
+  bool ready_ = false;
+  QByteArray out_;
+};
+
 // The numbered objects of the file, written in turn; the cross-reference table at the end.
 class PdfFile {
  public:
@@ -108,12 +145,14 @@ class PdfFile {
     write(body);
     write("\nendobj\n");
   }
-  // A stream compressed here (fast: pages; best: what a file holds once, the fonts);
-  // extra goes into its dictionary.
-  enum Packing { Fast = 1, Best = 9 };
+  // A stream compressed here (fast: pages, pictures; best: what a file holds once, the
+  // fonts); extra goes into its dictionary.
+  enum Packing { Fast, Best };
   void stream(int number, const QByteArray& data, const QByteArray& extra = {},
               Packing packing = Fast) {
-    const QByteArray packed = deflated(data, packing);
+    QByteArray best;
+    if (packing == Best) best = deflated(data, 9);
+    const QByteArray& packed = packing == Best ? best : fast_(data);
     begin(number);
     Bytes head;
     head << "<< /Length " << int(packed.size()) << " /Filter /FlateDecode " << extra
@@ -144,6 +183,7 @@ class PdfFile {
   }
 
   QIODevice& out_;
+  PageDeflater fast_;
   qint64 pos_ = 0;
   std::vector<qint64> offsets_;
   bool ok_ = true;
