@@ -337,7 +337,6 @@ class PageWriter {
       content_ << "q ";
       rect(p.clip) << "re W n\n";
     }
-    newRun_ = true;
     if (!drawDirect(f, baseline, p.text)) drawShaped(f, baseline, p.text);
     drawEmboldened();
     if (p.clipped) {
