@@ -217,7 +217,7 @@ struct DocFont {
   double ascent = 0;
   bool bold = false;
   // A bold font whose face has no bold is drawn twice, the second time this far to the
-  // right, as the painter's PDF engine draws it.
+  // left, as the painter's PDF engine draws it.
   double boldShift = 0;
   std::vector<CharGlyph> chars;
 };
@@ -238,7 +238,11 @@ class PageWriter {
       content_.data.clear();
       pageFonts_.clear();
       pageImages_.clear();
-      content_ << "0.05 0 0 -0.05 0 " << paper.height() << " cm\n";
+      // Twips on the page, y downwards, through the matrices the painter's PDF engine writes
+      // (1/1200 inch, then 1200/1440): text extraction groups words by comparing their
+      // coordinates, and gives the same text as before from the same numbers only.
+      content_ << "0.06 0 0 -0.06 0 " << paper.height()
+               << " cm 0.833333333 0 0 0.833333333 0 0 cm\n";
       if (n <= doc_.pageCount()) drawPage(doc_.page(n));
       const int contents = file_.reserve();
       const int page = file_.reserve();
@@ -439,7 +443,7 @@ class PageWriter {
              double advance, QStringView chars) {
     glyph(font, size, x, y, gid, advance, chars);
     if (f.bold && !fonts_[size_t(font)].boldFace)
-      emboldened_.push_back({font, size, x + f.boldShift, y, gid, advance});
+      emboldened_.push_back({font, size, x - f.boldShift, y, gid, advance});
   }
 
   // Draws the made-up bold's second copy, which text extraction leaves out.

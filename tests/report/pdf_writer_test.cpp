@@ -77,11 +77,13 @@ class PdfWriterTest : public test::MatTest {
   PrintDoc doc;
 };
 
-// pdftotext's text of a file in the order it is drawn, not rearranged into columns.
-QString rawText(const QString& pdf) {
+// pdftotext's text of a file: as a reader copies it (columns found by the words'
+// places) or in the order it is drawn (raw), from page `from` on.
+QString textOf(const QString& pdf, bool raw, int from = 1) {
+  QStringList args{u"-f"_s, QString::number(from), u"-enc"_s, u"UTF-8"_s, pdf, u"-"_s};
+  if (raw) args.prepend(u"-raw"_s);
   bool ok = false;
-  const QByteArray text =
-      test::runTool(u"pdftotext"_s, {u"-raw"_s, u"-enc"_s, u"UTF-8"_s, pdf, u"-"_s}, &ok);
+  const QByteArray text = test::runTool(u"pdftotext"_s, args, &ok);
   EXPECT_TRUE(ok);
   return QString::fromUtf8(text);
 }
@@ -133,12 +135,15 @@ TEST_F(PdfWriterTest, PagesLookAndReadAsThePaintersPdf) {
     EXPECT_LE(unmatchedPixels(paintedPages[i], ownPages[i]), 20);
   }
 
-  // The text in the order it is drawn. The painter's engine loses characters outside
-  // the 16-bit plane (its text map has no room for them); this writer keeps them.
-  const QString text = rawText(own);
+  // The text as it is copied out. The painter's engine loses characters outside the
+  // 16-bit plane (its text map has no room for them), and with them the places that put
+  // page 1's first lines together; this writer keeps them.
+  const QString text = textOf(own, false);
   for (const QString& part : {u"物料資料列印"_s, u"😀"_s, u"𠀀"_s, u"新細明體"_s, u"螺栓😀𠀀"_s})
     EXPECT_TRUE(text.contains(part)) << part.toStdString();
-  EXPECT_EQ(withoutOutsideThePlane(text), withoutOutsideThePlane(rawText(painted)));
+  EXPECT_EQ(textOf(own, false, 2), textOf(painted, false, 2));
+  EXPECT_EQ(withoutOutsideThePlane(textOf(own, true)),
+            withoutOutsideThePlane(textOf(painted, true)));
 }
 
 // Every font is embedded as a subset: the file holds the glyphs it draws, not the 20 MB
