@@ -136,8 +136,8 @@ TEST_F(PdfWriterTest, PagesLookAndReadAsThePaintersPdf) {
   }
 
   // The text as it is copied out. The painter's engine loses characters outside the
-  // 16-bit plane (its text map has no room for them), and with them the places that put
-  // page 1's first lines together; this writer keeps them.
+  // 16-bit plane (its text map has no room for them), which also regroups page 1's first
+  // lines; this writer keeps them.
   const QString text = textOf(own, false);
   for (const QString& part : {u"物料資料列印"_s, u"😀"_s, u"𠀀"_s, u"新細明體"_s, u"螺栓😀𠀀"_s})
     EXPECT_TRUE(text.contains(part)) << part.toStdString();
