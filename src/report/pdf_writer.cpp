@@ -410,25 +410,43 @@ class PageWriter {
     layout.endLayout();
     if (!line.isValid()) return;
     const double lineAscent = line.ascent();
+    // The glyphs of each character in turn; a glyph that stands for several characters
+    // (a ligature) comes with each of them and is drawn once, with all their text.
+    struct Shaped {
+      int font;
+      double size, x, y;
+      quint32 gid;
+      double advance;
+      QString text;
+    };
+    std::vector<Shaped> glyphs;
     qsizetype start = 0;
     for (qsizetype end : characterEnds(text)) {
       const QStringView cluster = QStringView(text).mid(start, end - start);
-      const bool blank = cluster.trimmed().isEmpty();
-      if (!blank) {
+      if (!cluster.trimmed().isEmpty()) {
         for (const QGlyphRun& run : layout.glyphRuns(int(start), int(end - start))) {
           const QRawFont raw = run.rawFont();
           const int font = pdfFont(raw);
           const QList<quint32> ids = run.glyphIndexes();
           const QList<QPointF> positions = run.positions();
           const QList<QPointF> advances = raw.advancesForGlyphIndexes(ids);
-          for (qsizetype g = 0; g < ids.size() && g < positions.size(); ++g)
-            place(f, font, raw.pixelSize(), baseline.x() + positions[g].x(),
-                  baseline.y() + positions[g].y() - lineAscent, ids[g], advances[g].x(),
-                  g == 0 ? cluster : QStringView());
+          for (qsizetype g = 0; g < ids.size() && g < positions.size(); ++g) {
+            const double x = baseline.x() + positions[g].x();
+            const double y = baseline.y() + positions[g].y() - lineAscent;
+            auto same = std::find_if(glyphs.begin(), glyphs.end(), [&](const Shaped& s) {
+              return s.font == font && s.gid == ids[g] && s.x == x && s.y == y;
+            });
+            if (same != glyphs.end())
+              same->text += cluster;
+            else
+              glyphs.push_back({font, raw.pixelSize(), x, y, ids[g], advances[g].x(),
+                                g == 0 ? cluster.toString() : QString()});
+          }
         }
       }
       start = end;
     }
+    for (const Shaped& g : glyphs) place(f, g.font, g.size, g.x, g.y, g.gid, g.advance, g.text);
   }
 
   // A glyph of the text being drawn, kept for the second drawing of a made-up bold.
