@@ -269,6 +269,19 @@ int main(int argc, char** argv) {
   const double pdfMs = ms(t);
   std::printf("PDF of %d pages: %.0f ms, %.1f MB\n", full.pages, pdfMs,
               QFile(pdf).size() / 1048576.0);
+  // The same pages through the painter's PDF engine, which writes them when a font has no
+  // TrueType outlines.
+  const QString painted = tmp.filePath(QStringLiteral("painted.pdf"));
+  t.restart();
+  try {
+    writePdfThroughPainter(*w.vsp, painted);
+  } catch (const RunError& e) {
+    fail(e.description());
+  }
+  const double paintedMs = ms(t);
+  std::printf("the same through the painter's PDF engine: %.0f ms, %.1f MB (%.1f times the time)\n",
+              paintedMs, QFile(painted).size() / 1048576.0, paintedMs / pdfMs);
+  QFile::remove(painted);
 
   const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
   if (soffice.isEmpty()) {

@@ -16,15 +16,14 @@
 
 #include "app/run_error.h"
 #include "platform/file_replace.h"
+#include "report/frame_lines.h"
+#include "report/pdf_writer.h"
 #include "report/print_doc.h"
 #include "report/text_measure.h"
 
 namespace mat {
 
 namespace {
-
-// Frame lines: half a point.
-constexpr int kFrameTwips = 10;
 
 // Draws text runs as glyphs of the font itself when it has every glyph: no shaping per
 // run, which is what makes thousands of pages quick to write. Such runs are gathered and
@@ -81,39 +80,6 @@ class GlyphPainter {
   QRawFont raw_;
   QList<quint32> indexes_;
   QList<QPointF> positions_;
-};
-
-// The frame lines of a page, joined: the bottom of one row is the top of the next, and
-// the edges of rows one under the other make one line each, so a page of rows strokes a
-// few dozen lines rather than eleven a row. The lines cover what the rows' own would.
-class FrameLines {
- public:
-  void across(int y, int x1, int x2) { across_[y].push_back({x1, x2}); }
-  void down(int x, int y1, int y2) { down_[x].push_back({y1, y2}); }
-  QList<QLine> lines() {
-    QList<QLine> out;
-    for (auto& [y, spans] : across_)
-      for (const auto& [a, b] : joined(spans)) out.append(QLine(a, y, b, y));
-    for (auto& [x, spans] : down_)
-      for (const auto& [a, b] : joined(spans)) out.append(QLine(x, a, x, b));
-    return out;
-  }
-
- private:
-  using Spans = std::vector<std::pair<int, int>>;
-  static Spans joined(Spans& spans) {
-    std::sort(spans.begin(), spans.end());
-    Spans out;
-    for (const auto& s : spans) {
-      if (!out.empty() && s.first <= out.back().second)
-        out.back().second = std::max(out.back().second, s.second);
-      else
-        out.push_back(s);
-    }
-    return out;
-  }
-  std::map<int, Spans> across_;
-  std::map<int, Spans> down_;
 };
 
 }  // namespace
@@ -196,33 +162,55 @@ void paintPage(const PrintDoc& doc, int page, QPainter& painter, bool withPaper)
   glyphs.flush();
 }
 
-void writePdf(const PrintDoc& doc, const QString& path) {
+namespace {
+
+// Writes the file through the painter's PDF engine, into out (open, empty).
+void writePainterPdf(const PrintDoc& doc, FileReplacement& out, const std::function<void()>& fail) {
+  QPdfWriter pdf(&out.file());
+  pdf.setResolution(1200);
+  pdf.setPageLayout(pageLayoutOf(doc));
+  pdf.setCreator(QStringLiteral("MAT318"));
+  QPainter painter;
+  if (!painter.begin(&pdf)) fail();
+  beginTwips(painter, pdf.resolution(), pdf.resolution());
+  try {
+    paintPages(doc, painter, 1, qMax(1, doc.pageCount()), [&] { return pdf.newPage(); });
+  } catch (const RunError&) {
+    // A page the file would not take (a full disk): the file's own reason, not the
+    // printer's.
+    painter.end();
+    if (out.file().error() != QFileDevice::NoError && !out.commit()) fail();
+    throw;
+  }
+  painter.end();
+}
+
+enum class PdfWay { Own, Painter };
+
+void writePdfAs(const PrintDoc& doc, const QString& path, PdfWay way) {
   FileReplacement out(path);
   auto fail = [&] {
     throw RunError(errPathFileAccess,
                    QStringLiteral("Path/File access error：") + out.errorString(), {}, path);
   };
   if (!out.open()) fail();
-  {
-    QPdfWriter pdf(&out.file());
-    pdf.setResolution(1200);
-    pdf.setPageLayout(pageLayoutOf(doc));
-    pdf.setCreator(QStringLiteral("MAT318"));
-    QPainter painter;
-    if (!painter.begin(&pdf)) fail();
-    beginTwips(painter, pdf.resolution(), pdf.resolution());
-    try {
-      paintPages(doc, painter, 1, qMax(1, doc.pageCount()), [&] { return pdf.newPage(); });
-    } catch (const RunError&) {
-      // A page the file would not take (a full disk): the file's own reason, not the
-      // printer's.
-      painter.end();
-      if (out.file().error() != QFileDevice::NoError && !out.commit()) fail();
-      throw;
-    }
-    painter.end();
+  if (way == PdfWay::Own &&
+      writeReportPdf(doc, pageLayoutOf(doc).fullRectPoints().size(), out.file())) {
+    if (!out.commit()) fail();
+    return;
   }
+  // A font without TrueType outlines: the painter's PDF engine embeds it.
+  if (!out.file().seek(0) || !out.file().resize(0)) fail();
+  writePainterPdf(doc, out, fail);
   if (!out.commit()) fail();
+}
+
+}  // namespace
+
+void writePdf(const PrintDoc& doc, const QString& path) { writePdfAs(doc, path, PdfWay::Own); }
+
+void writePdfThroughPainter(const PrintDoc& doc, const QString& path) {
+  writePdfAs(doc, path, PdfWay::Painter);
 }
 
 }  // namespace mat

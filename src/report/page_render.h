@@ -31,6 +31,11 @@ void paintPages(const PrintDoc& doc, QPainter& painter, int from, int to,
 // Writes every page into a PDF file with the fonts embedded. The file is written whole
 // or not at all (an existing file stays as it was when writing fails): RunError 75
 // "Path/File access error" when it cannot be written.
+// The pages are written by writeReportPdf (pdf_writer.h), or by the painter's PDF engine
+// when a font has no TrueType outlines.
 void writePdf(const PrintDoc& doc, const QString& path);
+// The same file written through the painter's PDF engine whatever the fonts: what
+// writePdf falls back to, and what its pages are compared with.
+void writePdfThroughPainter(const PrintDoc& doc, const QString& path);
 
 }  // namespace mat
