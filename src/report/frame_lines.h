@@ -5,6 +5,7 @@
 // Both page renderers (the painter's and the PDF writer's) draw them.
 #include <QLine>
 #include <QList>
+#include <QRect>
 
 #include <algorithm>
 #include <map>
@@ -20,6 +21,12 @@ class FrameLines {
  public:
   void across(int y, int x1, int x2) { across_[y].push_back({x1, x2}); }
   void down(int x, int y1, int y2) { down_[x].push_back({y1, y2}); }
+  // A row's frame: its top and bottom, and an edge down at every x of edges.
+  void frame(const QRect& r, const std::vector<int>& edges) {
+    across(r.top(), r.left(), r.left() + r.width());
+    across(r.top() + r.height(), r.left(), r.left() + r.width());
+    for (int x : edges) down(x, r.top(), r.top() + r.height());
+  }
   QList<QLine> lines() {
     QList<QLine> out;
     for (auto& [y, spans] : across_)

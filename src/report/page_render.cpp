@@ -118,10 +118,7 @@ void paintPage(const PrintDoc& doc, int page, QPainter& painter, bool withPaper)
     if (p.kind == PagePrim::Shade) {
       painter.fillRect(p.rect, QColor::fromRgb(p.color));
     } else if (p.kind == PagePrim::Frames) {
-      const QRect& r = p.rect;
-      frames.across(r.top(), r.left(), r.left() + r.width());
-      frames.across(r.top() + r.height(), r.left(), r.left() + r.width());
-      for (int x : *p.edges) frames.down(x, r.top(), r.top() + r.height());
+      frames.frame(p.rect, *p.edges);
     }
   }
   if (const QList<QLine> lines = frames.lines(); !lines.isEmpty()) {
