@@ -121,11 +121,21 @@ void singleThreadList(fmMAT318& f) {
   w.fvHeader = QString::fromUtf16(kMaterialReportTitle);
   w.ResetPage(kMaterialKeptFields);
   RedrawOff redraw(*f.fgList);
+  // The rows come on the thread that reads them: kept, and put in the grid here.
+  std::vector<QStringList> read;
   MaterialReportHooks hooks;
-  hooks.row = [&](std::span<const QStringView> cells) { f.fgList->appendRow(cells); };
+  hooks.row = [&](std::span<const QStringView> cells) {
+    QStringList row;
+    for (QStringView c : cells) row << c.toString();
+    read.push_back(std::move(row));
+  };
   const MaterialReportResult r =
       buildMaterialReport(criteriaOf(f), *gvCnt, *w.vsp, *w.fgList, hooks);
   if (r.status == MaterialReportResult::Failed) fail(r.error->description());
+  for (const QStringList& row : read) {
+    std::vector<QStringView> cells(row.begin(), row.end());
+    f.fgList->appendRow(cells);
+  }
   redraw.restore();
   f.fgList->autoSize(0, f.fgList->cols() - 1);
   w.showReport();

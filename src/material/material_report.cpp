@@ -1,9 +1,17 @@
 #include "material/material_report.h"
 
 #include <QColor>
+#include <QScopeGuard>
 
+#include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <iterator>
+#include <mutex>
+#include <thread>
 #include <vector>
 
+#include "db/client.h"
 #include "report/kept_lines.h"
 #include "report/page_stamps.h"
 #include "report/print_doc.h"
@@ -12,6 +20,77 @@
 namespace mat {
 
 namespace {
+
+// Rows laid out per hand-over from the reading thread.
+constexpr size_t kRowsHandedOverAtOnce = 512;
+
+// The body rows the reading thread hands to the layout, in blocks, and how the reading
+// ended. The layout that gives up (an error of its own) abandons it: the reader's next
+// hand-over then throws, and its read ends.
+class RowHandOver {
+ public:
+  struct Abandoned {};
+
+  // Hands block over (it is left empty). Throws Abandoned when the layout gave up.
+  void put(std::vector<QString>& block) {
+    {
+      std::lock_guard g(lock_);
+      if (abandoned_) throw Abandoned{};
+      move(block);
+    }
+    ready_cv_.notify_one();
+  }
+  // The reading ended: with the last rows, or with error (the rows not laid out then are
+  // dropped).
+  void end(std::vector<QString>& block, std::exception_ptr error) {
+    {
+      std::lock_guard g(lock_);
+      if (!error) move(block);
+      error_ = error;
+      ended_ = true;
+    }
+    ready_cv_.notify_one();
+  }
+  void abandon() {
+    std::lock_guard g(lock_);
+    abandoned_ = true;
+  }
+  // The number of rows the reading is expected to give (counted beforehand).
+  void expect(int rows) {
+    std::lock_guard g(lock_);
+    expected_ = rows;
+  }
+  // Waits for rows or the end; rows gets the rows handed over since the last take. Returns
+  // whether more may come; total is set to the number read once the reading ended, to the
+  // number expected before that (-1: not known). Throws the reader's error.
+  bool take(std::vector<QString>& rows, int& total) {
+    std::unique_lock g(lock_);
+    ready_cv_.wait(g, [&] { return !ready_.empty() || ended_; });
+    if (error_) std::rethrow_exception(error_);
+    rows.clear();
+    rows.swap(ready_);
+    total = ended_ ? count_ : expected_;
+    return !ended_;
+  }
+
+ private:
+  void move(std::vector<QString>& block) {
+    count_ += int(block.size());
+    if (ready_.empty())
+      ready_.swap(block);
+    else
+      std::move(block.begin(), block.end(), std::back_inserter(ready_));
+    block.clear();
+  }
+  std::mutex lock_;
+  std::condition_variable ready_cv_;
+  std::vector<QString> ready_;
+  int count_ = 0;
+  int expected_ = -1;
+  bool ended_ = false;
+  bool abandoned_ = false;
+  std::exception_ptr error_;
+};
 
 QColor shadeOf(long bgr) {
   return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
@@ -83,31 +162,63 @@ MaterialReportResult buildMaterialReport(const MaterialCriteria& criteria, const
     }
     keep(last);
 
-    // The rows are read whole before the table is laid out, so the layout can tell how
-    // far it has come.
-    std::vector<QString> bodyRows;
+    // The rows are read on a thread of their own and laid out here as they come, in
+    // blocks: reading (the query, the driver, the grid's copy) and laying out take about
+    // as long as each other, and each gets a core.
+    RowHandOver handOver;
     // Every lookup throws on failure: the first error ends the list.
     auto lookup = [&cnn](const QString& no, QString& name) { return suppNameOn(cnn, no, name); };
-    readMaterialRows(
-        select, where, cnn, lookup,
-        [&](std::span<const QStringView> cells) {
-          if (hooks.row) hooks.row(cells);
-          bodyRows.push_back(materialBodyRow(cells));
-        },
-        hooks.stop);
+    std::thread reader([&] {
+      std::vector<QString> block;
+      try {
+        // The rows counted first, so the layout can tell how far it has come while the
+        // rows still come.
+        try {
+          const auto rs = cnn.Execute(QStringLiteral(" Select Count(*) From STK ") + where);
+          if (!rs->Eof()) handOver.expect(int(rs->view(0).toVariant().toLongLong()));
+        } catch (const RunError& e) {
+          if (e.number() == errConnectionLost) throw;  // the rows would not come either
+        }
+        if (hooks.stop) hooks.stop();
+        readMaterialRows(
+            select, where, cnn, lookup,
+            [&](std::span<const QStringView> cells) {
+              if (hooks.row) hooks.row(cells);
+              block.push_back(materialBodyRow(cells));
+              if (block.size() == kRowsHandedOverAtOnce) handOver.put(block);
+            },
+            hooks.stop);
+        handOver.end(block, nullptr);
+      } catch (...) {
+        handOver.end(block, std::current_exception());
+      }
+    });
+    // Whatever ends the layout, the reader is told and waited for: it reads on cnn.
+    const auto joinReader = qScopeGuard([&] {
+      handOver.abandon();
+      reader.join();
+    });
 
     const QString layout = QString::fromUtf16(kMaterialReportLayout);
     const QString heading = QString::fromUtf16(kMaterialReportHeading);
     const QColor shade = shadeOf(kMaterialHeadingShade);
+    std::vector<QString> rows;
+    int total = -1;  // as counted beforehand, exact once every row is read; -1: not known
+    int done = 0;
+    bool more = handOver.take(rows, total);  // throws the reader's error
     doc.setTableSeparators(QStringLiteral("|;"));
     doc.setTextAlign(TextAlign::Center);
     doc.addTable(layout, QString(), heading, QColor(), shade);
     keep(heading);
-    const int total = int(bodyRows.size());
-    for (int r = 0; r < total; ++r) {
-      doc.addTable(layout, heading, bodyRows[size_t(r)], shade, QColor(), true);
-      keep(bodyRows[size_t(r)]);
-      if (hooks.progress) hooks.progress(r + 1, total);
+    for (;;) {
+      for (const QString& row : rows) {
+        doc.addTable(layout, heading, row, shade, QColor(), true);
+        keep(row);
+        ++done;
+        if (total >= 0 && hooks.progress) hooks.progress(done, std::max(total, done));
+      }
+      if (!more) break;
+      more = handOver.take(rows, total);
     }
     result.rows = total;
     result.status = total > 0 ? MaterialReportResult::Ok : MaterialReportResult::NoRows;

@@ -46,13 +46,17 @@ struct MaterialReportResult {
   std::optional<RunError> error;  // Failed: the first error met
 };
 
-// What a caller follows while the report is built (all optional).
+// What a caller follows while the report is built (all optional). The rows are read on a
+// thread of their own while the table is laid out on the caller's: stop and row are
+// called on the reading thread, progress on the caller's.
 struct MaterialReportHooks {
   // Between the statements: throws to stop the report (a cancelled run).
   std::function<void()> stop;
-  // Each material as the result grid holds it, as it is read.
+  // Each material as the result grid holds it, as it is read; throws to stop the report.
   std::function<void(std::span<const QStringView> cells)> row;
-  // While the table is laid out: rows done of the total, after each row.
+  // While the table is laid out: rows done of the total, after each row. The total is
+  // the number of rows counted before they are read, and exact once every row is read (a
+  // list changed meanwhile by another user may move it); never below done.
   std::function<void(int done, int total)> progress;
 };
 

@@ -132,7 +132,8 @@ void MaterialRun::work(const MaterialRunRequest& request) {
         hooks.progress = [&](int done, int total) {
           check();
           const int percent = int((qint64(done) * 100 + total - 1) / total);
-          if (percent == shown) return;
+          // The total is the rows counted until every row is read: the bar never goes back.
+          if (percent <= shown) return;
           shown = percent;
           {
             std::lock_guard g(lock_);
