@@ -66,9 +66,10 @@ void MaterialRun::cancel() {
 
 void MaterialRun::notify(bool urgent) {
   if (cancelled_) return;
-  const auto now = std::chrono::steady_clock::now();
-  if (!urgent && now - lastWake_ < std::chrono::milliseconds(kWakeEveryMs)) return;
-  lastWake_ = now;
+  const auto now = std::chrono::steady_clock::now().time_since_epoch();
+  const auto last = std::chrono::steady_clock::duration(lastWake_.load());
+  if (!urgent && now - last < std::chrono::milliseconds(kWakeEveryMs)) return;
+  lastWake_ = now.count();
   if (wakePosted_.exchange(true)) return;
   std::lock_guard g(lock_);
   if (wake_) wake_();

@@ -96,8 +96,10 @@ class MaterialRun {
   int reportRows_ = 0;
   std::atomic<bool> cancelled_{false};
   std::atomic<bool> wakePosted_{false};
-  std::chrono::steady_clock::time_point lastWake_;  // the worker's own
-  bool rowsWoken_ = false;                          // the worker's own: first rows told
+  // When the window was last woken, in steady-clock ticks: the report's reading and
+  // layout threads both wake it.
+  std::atomic<std::chrono::steady_clock::rep> lastWake_{0};
+  bool rowsWoken_ = false;  // the worker's own: first rows told
 };
 
 }  // namespace mat
