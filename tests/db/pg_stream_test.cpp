@@ -132,8 +132,10 @@ TEST_P(PgStream, AnErrorAfterRowsIsThrownToTheReader) {
 // Another statement on the connection while rows are still coming: the rest of them is
 // read into memory first, and the reader gets every row and the error that ended them.
 TEST_P(PgStream, OtherStatementsRunWhileARowSetIsOpen) {
-  c->Execute(u"CREATE TABLE IF NOT EXISTS pg_stream_kept (n int)"_s);
-  c->Execute(u"DELETE FROM pg_stream_kept"_s);
+  // A table of this instance's own: the instances on one server may run at the same time.
+  const QString kept = u"pg_stream_kept_"_s + QString::fromLatin1(GetParam().name).toLower();
+  c->Execute(u"CREATE TABLE IF NOT EXISTS "_s + kept + u" (n int)"_s);
+  c->Execute(u"DELETE FROM "_s + kept);
   struct Case {
     const char* what;
     std::function<void()> step;
@@ -146,7 +148,7 @@ TEST_P(PgStream, OtherStatementsRunWhileARowSetIsOpen) {
        [&] {
          c->BeginTrans();
          EXPECT_TRUE(c->inTransaction());
-         c->Execute(u"INSERT INTO pg_stream_kept VALUES (1)"_s);
+         c->Execute(u"INSERT INTO "_s + kept + u" VALUES (1)"_s);
          c->CommitTrans();
        }},
       {"a row set half read and dropped",
@@ -165,7 +167,7 @@ TEST_P(PgStream, OtherStatementsRunWhileARowSetIsOpen) {
     EXPECT_EQ(n, 100000);
     EXPECT_EQ(state, QString());
   }
-  EXPECT_EQ(admin->Execute(u"SELECT count(*) FROM pg_stream_kept"_s)->value(0).toInt(), 1);
+  EXPECT_EQ(admin->Execute(u"SELECT count(*) FROM "_s + kept)->value(0).toInt(), 1);
 
   // A stream that fails after the other statement: its rows, then its error.
   auto failing = c->Execute(u"SELECT n, 1 / (50000 - n) FROM generate_series(1, 100000) n"_s);
@@ -181,11 +183,11 @@ TEST_P(PgStream, OtherStatementsRunWhileARowSetIsOpen) {
   c->BeginTrans();
   auto inside = c->Execute(u"SELECT n FROM generate_series(1, 50000) n"_s);
   EXPECT_TRUE(c->inTransaction());
-  c->Execute(u"INSERT INTO pg_stream_kept VALUES (2)"_s);
+  c->Execute(u"INSERT INTO "_s + kept + u" VALUES (2)"_s);
   c->RollbackTrans();
   EXPECT_EQ(readAll(*inside, *c).first, 50000);
-  EXPECT_EQ(admin->Execute(u"SELECT count(*) FROM pg_stream_kept"_s)->value(0).toInt(), 1);
-  c->Execute(u"DROP TABLE pg_stream_kept"_s);
+  EXPECT_EQ(admin->Execute(u"SELECT count(*) FROM "_s + kept)->value(0).toInt(), 1);
+  c->Execute(u"DROP TABLE "_s + kept);
 }
 
 INSTANTIATE_TEST_SUITE_P(
